@@ -1,0 +1,32 @@
+// Codec names from the table file "kvx-codec.ini" (CP932, sections of
+// "key<TAB>name" lines), read afresh for every lookup so that users may edit it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+// One lookup, zeroed by the caller.
+struct Codecread {
+    char16_t path[512];  // the table file's full path
+    char section[64];    // "[AVI-Audio]"
+    char fourcc[64];     // the wanted key
+    char name[512];      // the name found
+};
+
+enum CodecResult { kCodecFound = 0, kCodecNoEntry = 1, kCodecNoTable = 2 };
+
+// Looks the key up in the section; an entry whose key equals the wanted key
+// or is a leading part of it matches, and the first match wins.
+int getcodec(Codecread& lookup);
+
+// The folder handed over by SetPath (it ends with '/'); empty until then.
+void SetCodecFolder(std::u16string_view folder);
+std::u16string CodecTablePath();
+
+// getcodec with the callers' fallbacks: the name found, or "該当無し" + key
+// (no entry), or "C無" + key (no table file).
+std::string CodecName(const char* section, const std::string& key);
+
+}  // namespace kvx

@@ -1,0 +1,66 @@
+// Format detection: the FILETYPE code of a file from its content alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kvx.h"
+#include "mediafile.h"
+
+namespace kvx {
+
+// The first bytes of a file (up to 5 MiB from a start offset), read on demand:
+// most files are decided by their first few bytes, so detection reads more
+// only when a search walks on.  Bytes at or past n() read as zero.
+class DetectBuffer {
+public:
+    static constexpr size_t kLimit = 5 * 1024 * 1024;
+    static constexpr size_t kPad = 64 * 1024;
+
+    // Bytes of `f` from `start`.  ok() is false when no memory could be had.
+    DetectBuffer(MediaFile& f, uint64_t start);
+    // Bytes held in memory (tests).
+    DetectBuffer(const uint8_t* data, size_t n);
+
+    bool ok() const { return storage_ != nullptr; }
+    size_t n() const { return n_; }
+    uint8_t at(uint64_t i) {
+        if (i < loaded_) return storage_.get()[i];
+        return SlowAt(i);
+    }
+    // Bytes [i, i + len) with len <= kPad and i <= kLimit, loaded.
+    const uint8_t* span(size_t i, size_t len);
+    // Loads the first bytes; false when nothing can be read.
+    bool Prime();
+    // Whether a 0x00 byte occurs among the first `limit` bytes.
+    bool HasZero(size_t limit);
+    // Starts over from another offset of the file (after ID3v2 tags).
+    void Restart(uint64_t start);
+
+private:
+    void Load(size_t end);
+    uint8_t SlowAt(uint64_t i);
+
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t, Free> storage_;
+    MediaFile* file_ = nullptr;
+    uint64_t start_ = 0;
+    size_t loaded_ = 0;
+    size_t n_ = 0;
+};
+
+// The searches, on bytes from `start` of the buffer.
+int64_t MpegAudioCheck(DetectBuffer& b, size_t start, bool only_offset0);  // offset or -1
+int64_t MpegTsCheck(DetectBuffer& b, int* packet_size);                    // offset or -1
+int64_t MpegSequenceCheck(DetectBuffer& b, size_t start);                  // offset or -1
+int64_t Ac3Check(DetectBuffer& b, size_t start);                           // offset or -1
+
+// GetFileFormat's work on a record: filesize, filetype and the format lines.
+// Returns the detection status: 0 matched, -1 to -6 refused or failed.
+int DetectInto(FileInfo* fi);
+
+}  // namespace kvx

@@ -1,0 +1,37 @@
+// Text helpers shared by every parser: play times, grouped numbers, the
+// MPEG-2 profile@level text and two joiners.  They produce ASCII only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kvx {
+
+// "%d:%.2d:%.2d.%.3d" (hours, minutes, seconds, milliseconds cut, not rounded)
+// into `out`; returns 0.  A negative value writes nothing and returns 1.
+int timeformat(double seconds, std::string& out);
+
+// The value cut to whole milliseconds.
+double reform_msec(double seconds);
+
+// Decimal digits grouped by three with commas: 1234567 -> "1,234,567".
+std::string FormatThousands(int64_t value);
+
+// Main-profile level names ("MP@ML"...), "profile:%d level:%d" for other
+// levels; empty for any profile but Main (4).
+std::string Mpeg2ProfileLevelText(int profile, int level);
+
+// Appends `piece`; a non-empty text first gets "," (kind 1) or " " (kind 2).
+enum AppendKind { kJoinNone = 0, kJoinComma = 1, kJoinSpace = 2 };
+void AppendText(std::string& text, const std::string& piece, int kind);
+
+// 1-based position of `piece` in `text`, or -1.
+int FindText(const std::string& text, const std::string& piece);
+
+// True for bytes below 0x20, 0x7F and every byte from 0x80 up.
+inline bool IsControlChar(char c) {
+    signed char s = static_cast<signed char>(c);
+    return s < 0x20 || s == 0x7F;
+}
+
+}  // namespace kvx

@@ -1,0 +1,171 @@
+#include "mediafile.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "cp932.h"
+
+namespace kvx {
+namespace {
+
+bool NativePath(std::u16string_view path, std::string& out) {
+    return !path.empty() && Utf16ToUtf8(path, out);
+}
+
+size_t NameStart(std::u16string_view path) {
+    size_t slash = path.rfind(u'/');
+    return slash == std::u16string_view::npos ? 0 : slash + 1;
+}
+
+size_t ExtensionStart(std::u16string_view path) {
+    size_t name = NameStart(path);
+    size_t dot = path.rfind(u'.');
+    return dot == std::u16string_view::npos || dot < name ? path.size() : dot;
+}
+
+}  // namespace
+
+int OpenMediaFile(MediaFile& f, std::u16string_view path) {
+    f = MediaFile{};
+    std::string native;
+    if (!NativePath(path, native)) return 1;
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 1;
+    }
+    f.handle = fd;
+    f.size = static_cast<uint64_t>(st.st_size);
+    return 0;
+}
+
+uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin) {
+    int64_t base = origin == kSeekBegin     ? 0
+                   : origin == kSeekCurrent ? static_cast<int64_t>(f.position)
+                                            : static_cast<int64_t>(f.size);
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return f.position;
+    f.position = static_cast<uint64_t>(target);
+    return f.position;
+}
+
+uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count) {
+    if (f.handle < 0) return 0;
+    auto* out = static_cast<unsigned char*>(dst);
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t r = ::pread(f.handle, out + done, count - done,
+                            static_cast<off_t>(f.position + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<uint32_t>(r);
+    }
+    f.position += done;
+    f.bytes_read += done;
+    return done;
+}
+
+void CloseMediaFile(MediaFile& f) {
+    if (f.handle >= 0) ::close(f.handle);
+    f.handle = -1;
+}
+
+uint64_t GetFileSize64(std::u16string_view path) {
+    MediaFile f;
+    if (OpenMediaFile(f, path) != 0) return 0;
+    uint64_t size = f.size;
+    CloseMediaFile(f);
+    return size;
+}
+
+bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
+    size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::u16string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+int FileExists(std::u16string_view path) {
+    size_t name = NameStart(path);
+    std::u16string_view pattern = path.substr(name);
+    if (pattern.find_first_of(u"*?") == std::u16string_view::npos) {
+        std::string native;
+        struct stat st;
+        return NativePath(path, native) && ::stat(native.c_str(), &st) == 0 ? 0 : 1;
+    }
+    std::string folder;
+    if (name == 0) {
+        folder = ".";
+    } else if (!Utf16ToUtf8(path.substr(0, name), folder)) {
+        return 1;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 1;
+    int result = 1;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::u16string entry;
+        if (!Utf8ToUtf16(e->d_name, entry)) continue;
+        if (entry == u"." || entry == u"..") continue;
+        if (WildcardMatch(pattern, entry)) {
+            result = 0;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return result;
+}
+
+int64_t SkipZeroBytes(MediaFile& f) {
+    // Reads in blocks rather than byte by byte; the result is the same.
+    std::vector<unsigned char> block(64 * 1024);
+    uint64_t start = f.position;
+    int64_t skipped = 0;
+    for (;;) {
+        uint32_t got = ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size()));
+        if (got == 0) {
+            f.position = start + static_cast<uint64_t>(skipped);
+            return -1;
+        }
+        for (uint32_t i = 0; i < got; ++i) {
+            if (block[i] != 0) {
+                f.position = start + static_cast<uint64_t>(skipped) + i;
+                return skipped + i;
+            }
+        }
+        skipped += got;
+    }
+}
+
+std::u16string FileNameOfPath(std::u16string_view path) {
+    return std::u16string(path.substr(NameStart(path)));
+}
+
+std::u16string PathWithoutExtension(std::u16string_view path) {
+    return std::u16string(path.substr(0, ExtensionStart(path)));
+}
+
+std::u16string ExtensionOfPath(std::u16string_view path) {
+    return std::u16string(path.substr(ExtensionStart(path)));
+}
+
+}  // namespace kvx

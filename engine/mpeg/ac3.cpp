@@ -1,0 +1,117 @@
+#include "ac3.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bytes.h"
+#include "mediafile.h"
+#include "record.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kAc3Rates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                               192, 224, 256, 320, 384, 448, 512, 576, 640};
+
+std::string Ac3LineTail(const Ac3Header& h) {
+    return h.lfe_text + h.channel_text + " " + h.service_text + h.surround_text + h.surround_ex_text +
+           Sprintf("] %dkbps", h.bitrate);
+}
+
+}  // namespace
+
+int Ac3FrameBytes(int fscod, int frmsizecod) {
+    if (fscod < 0 || fscod > 2 || frmsizecod < 0 || frmsizecod > 37) return 0;
+    int kbps = kAc3Rates[frmsizecod >> 1];
+    int words = fscod == 0 ? kbps * 2 : fscod == 2 ? kbps * 3 : kbps * 320 / 147 + (frmsizecod & 1);
+    return words * 2;
+}
+
+int ParseAc3Header(const uint8_t* b, Ac3Header& h) {
+    if (b[0] != 0x0B || b[1] != 0x77) return 1;
+    BitCursor bits(b, 24);
+    bits.Skip(16);  // sync word
+    bits.Skip(16);  // crc1
+    int fscod = static_cast<int>(bits.Read(2));
+    static constexpr int kSampleRates[3] = {48000, 44100, 32000};
+    if (fscod == 3) {
+        h.samplerate = -1;
+        return 1;
+    }
+    h.samplerate = kSampleRates[fscod];
+    int frmsizecod = static_cast<int>(bits.Read(6));
+    if (frmsizecod > 37) {
+        h.bitrate = -1;
+        return 1;
+    }
+    h.bitrate = kAc3Rates[frmsizecod >> 1];
+    h.frame_size = Ac3FrameBytes(fscod, frmsizecod);
+    int bsid = static_cast<int>(bits.Read(5));
+    if (bsid >= 9) return 1;
+    int bsmod = static_cast<int>(bits.Read(3));
+    int acmod = static_cast<int>(bits.Read(3));
+    static const char* const kServices[7] = {"CM", "ME", "VI", "HI", "D", "C", "E"};
+    if (bsmod < 7) h.service_text = kServices[bsmod];
+    else if (acmod == 1) h.service_text = "VO";
+    else if (acmod >= 2) h.service_text = "karaoke";
+    static const char* const kModes[8] = {"Ch(1+1) Ch1+Ch2", "Ch(1/0) C",         "Ch(2/0) L+R",
+                                          "Ch(3/0) L+C+R",   "Ch(2/1) L+R+S",     "Ch(3/1) L+C+R+S",
+                                          "Ch(2/2) L+R+SL+SR", "Ch(3/2) L+C+R+SL+SR"};
+    static constexpr int16_t kChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    h.channel_text = kModes[acmod];
+    h.channels = kChannels[acmod];
+    if ((acmod & 1) && acmod != 1) bits.Skip(2);  // cmixlev
+    if (acmod & 4) bits.Skip(2);                  // surmixlev
+    if (acmod == 2 && bits.Read(2) == 2) h.surround_text = " Dolby Surround";
+    if (bits.Read(1)) h.lfe_text = ".1";
+    // dialnorm, compr, langcod, audprodinfo (twice for 1+1), copyright, original.
+    for (int set = 0; set < (acmod == 0 ? 2 : 1); ++set) {
+        bits.Skip(5);
+        if (bits.Read(1)) bits.Skip(8);
+        if (bits.Read(1)) bits.Skip(8);
+        if (bits.Read(1)) bits.Skip(7);
+    }
+    bits.Skip(2);
+    if (bsid == 6) {
+        if (bits.Read(1)) bits.Skip(14);  // dmixmod and the four mix levels
+        if (bits.Read(1) && bits.Read(2) == 2) h.surround_ex_text = " Dolby Surround EX";
+    }
+    return bits.failed() ? 1 : 0;
+}
+
+std::string Ac3Text(const Ac3Header& h) {
+    return Sprintf("AC3 %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
+}
+
+std::string TrueHdText(const Ac3Header& h) {
+    return Sprintf("Dolby TrueHD %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
+}
+
+int ParseAc3File(FileInfo* fi) {
+    std::u16string path = PathOf(fi);
+    MediaFile f;
+    if (OpenMediaFile(f, path) != 0) return 1;
+    fi->filesize = f.size;
+    uint8_t head[2048];
+    uint32_t got = ReadMediaFile(f, head, sizeof head);
+    uint32_t sync = got;
+    for (uint32_t i = 0; i + 1 < got; ++i) {
+        if (head[i] == 0x0B && head[i + 1] == 0x77) {
+            sync = i;
+            break;
+        }
+    }
+    uint8_t frame[24] = {};
+    SeekMediaFile(f, sync, kSeekBegin);
+    ReadMediaFile(f, frame, sizeof frame);
+    CloseMediaFile(f);
+    Ac3Header h;
+    if (ParseAc3Header(frame, h) != 0) return 1;
+    AddAudioLine(fi, Ac3Text(h).c_str());
+    fi->playtime = static_cast<double>(fi->filesize) / (h.bitrate / 8 * 1000);
+    Trace("ac3 file: sync at %u, %d kbit/s", sync, h.bitrate);
+    return 0;
+}
+
+}  // namespace kvx
