@@ -248,7 +248,10 @@ Outcome Detect(const std::u16string& path, uint64_t& filesize) {
     if (at >= 0) return Match(packet == 188 ? FILETYPE_MPEG2_TS : FILETYPE_MPEG2_M2TS, at);
     packet = TwoPacketCheck(b, 0);
     if (packet != 0) return Match(packet == 188 ? FILETYPE_MPEG2_TS : FILETYPE_MPEG2_M2TS, 0);
-    if ((b.at(0) == 0x47 && b.at(188) == 0x47) || (b.at(0) != 0x47 && b.at(4) == 0x47)) {
+    // A file of exactly one packet.  A 188-byte file has no byte 188, so its
+    // one sync byte at the start is enough.
+    if ((b.at(0) == 0x47 && b.at(188) == 0x47) || (b.at(0) != 0x47 && b.at(4) == 0x47) ||
+        (f.size == 188 && b.at(0) == 0x47)) {
         if (f.size == 188) return Match(FILETYPE_MPEG2_TS, 0);
         if (f.size == 192) return Match(FILETYPE_MPEG2_M2TS, 0);
     }

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
 
 #include "cp932.h"
 
@@ -136,12 +135,13 @@ int FileExists(std::u16string_view path) {
 }
 
 int64_t SkipZeroBytes(MediaFile& f) {
-    // Reads in blocks rather than byte by byte; the result is the same.
-    std::vector<unsigned char> block(64 * 1024);
+    // Reads in growing blocks rather than byte by byte; the result is the same.
+    unsigned char block[64 * 1024];
+    uint32_t want = 64;
     uint64_t start = f.position;
     int64_t skipped = 0;
     for (;;) {
-        uint32_t got = ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size()));
+        uint32_t got = ReadMediaFile(f, block, want);
         if (got == 0) {
             f.position = start + static_cast<uint64_t>(skipped);
             return -1;
@@ -153,6 +153,7 @@ int64_t SkipZeroBytes(MediaFile& f) {
             }
         }
         skipped += got;
+        want = sizeof block;
     }
 }
 

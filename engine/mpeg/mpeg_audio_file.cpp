@@ -1,0 +1,125 @@
+#include "mpeg_audio_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bytes.h"
+#include "cp932.h"
+#include "makeformat.h"
+#include "mediafile.h"
+#include "mpeg_audio.h"
+#include "record.h"
+#include "tags.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr size_t kBlock = 5 * 1024 * 1024;
+
+// The first offset of the block where two frames follow each other, or the
+// block's length when there is none.
+size_t FindFirstFrame(const std::vector<uint8_t>& block) {
+    MpegAudioHeader h, next;
+    for (size_t o = 0; o + 4 <= block.size(); ++o) {
+        if (!IsMpegAudioFrame(block.data() + o, h)) continue;
+        size_t second = o + h.frame_length;
+        if (second + 4 <= block.size() && IsMpegAudioFrame(block.data() + second, next)) return o;
+    }
+    return block.size();
+}
+
+}  // namespace
+
+int ParseMpegAudioFile(FileInfo* fi) {
+    MediaFile f;
+    if (OpenMediaFile(f, PathOf(fi)) != 0) return 1;
+    MediaFileCloser closer{f};
+    fi->filesize = f.size;
+    TagSizes tags;
+    osd_gettagsize(f, tags);
+
+    SeekMediaFile(f, tags.id3v2, kSeekBegin);
+    const bool zeros = SkipZeroBytes(f) != 0;
+    uint8_t header[10] = {};
+    if (ReadMediaFile(f, header, sizeof header) == 0) return 1;
+
+    std::vector<uint8_t> block(std::min<uint64_t>(f.size, kBlock));
+    SeekMediaFile(f, tags.id3v2, kSeekBegin);
+    block.resize(ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())));
+    if (block.empty()) return 1;
+    const size_t first = FindFirstFrame(block);
+    if (first < block.size()) std::memcpy(header, block.data() + first, std::min<size_t>(10, block.size() - first));
+    tags.other = static_cast<int32_t>(first);
+    block.clear();
+    block.shrink_to_fit();
+
+    MpegAudioHeader h;
+    if (ParseMpegAudioHeader(header, h) != kMpegAudioOk) return 1;
+    std::vector<uint8_t> frame(h.frame_length);
+    SeekMediaFile(f, static_cast<int64_t>(tags.id3v2) + tags.other, kSeekBegin);
+    if (ReadMediaFile(f, frame.data(), h.frame_length) < h.frame_length) return 1;
+    CloseMediaFile(f);
+    if (ParseXingVbri(frame.data(), frame.size(), h) != 0) Trace("mp3: the VBR information announces no frames");
+    AddAudioLine(fi, MpegAudioText(h).c_str());
+
+    double kbps = h.rate_kind == 2 ? h.average_bitrate : h.bitrate;
+    if (kbps != 0)
+        fi->playtime = static_cast<double>(static_cast<int64_t>(fi->filesize) - tags.id3v2 - tags.id3v1 - tags.ape) *
+                       8 / (kbps * 1000);
+
+    // What surrounds the audio.
+    std::string note;
+    if (tags.id3v2 != 0) note = Sprintf("ID3v2(%dByte)", tags.id3v2) + (zeros ? "+" : "");
+    if (tags.id3v1 != 0) AppendText(note, "ID3v1", kJoinComma);
+    if (tags.ape != 0 && !note.empty()) AppendText(note, "ape", kJoinComma);
+    if (tags.apetagex != 0 && !note.empty()) AppendText(note, "apetag", kJoinComma);
+    if (tags.lyrics3 != 0 && !note.empty()) AppendText(note, Sprintf("LYRICS3(%dByte)", tags.lyrics3), kJoinComma);
+    if (tags.other != 0) AppendText(note, Sprintf(SJIS("他のtag(%dByte)"), tags.other), kJoinComma);
+    if (!note.empty()) AddExtraLine(fi, note.c_str());
+    if (fi->filetype == FILETYPE_SHOCKWAVEMP3) AddExtraLine(fi, "ShockWave MP3");
+    return 0;
+}
+
+int ParseRmp3File(FileInfo* fi) {
+    MediaFile f;
+    if (OpenMediaFile(f, PathOf(fi)) != 0) return 0;
+    MediaFileCloser closer{f};
+    fi->filesize = f.size;
+    MpegAudioHeader h;
+    std::string note;
+    bool odd_before = false;
+    for (uint64_t pos = 12; pos < f.size;) {
+        uint8_t chunk[8];
+        SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
+        if (ReadMediaFile(f, chunk, 8) != 8) return 0;
+        const uint32_t size = ReadU32LE(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            uint8_t header[4] = {};
+            ReadMediaFile(f, header, 4);
+            h = MpegAudioHeader{};
+            if (ParseMpegAudioHeader(header, h) != kMpegAudioOk) Trace("rmp3: no frame header at the data start");
+            std::vector<uint8_t> frame(h.frame_length);
+            SeekMediaFile(f, static_cast<int64_t>(pos + 8), kSeekBegin);
+            if (ReadMediaFile(f, frame.data(), h.frame_length) < h.frame_length) return 0;
+            ParseXingVbri(frame.data(), frame.size(), h);
+        } else if (std::memcmp(chunk, "LIST", 4) == 0) {
+            AppendText(note, odd_before ? "+SI(INFOTAG)" : "SI(INFOTAG)", kJoinComma);
+        }
+        odd_before = size & 1;
+        pos += 8 + static_cast<uint64_t>(size) + (size & 1);
+    }
+    if (f.size >= 128) {
+        char tag[3] = {};
+        SeekMediaFile(f, -128, kSeekEnd);
+        if (ReadMediaFile(f, tag, 3) == 3 && std::memcmp(tag, "TAG", 3) == 0) AppendText(note, "ID3v1", kJoinComma);
+    }
+    AddAudioLine(fi, MpegAudioText(h).c_str());
+    AddExtraLine(fi, note.c_str());
+    if (h.bitrate != 0) fi->playtime = static_cast<double>(fi->filesize) * 8 / (h.bitrate * 1000.0);
+    SetText(fi->label, "RIFF(RMP3)");
+    return 0;
+}
+
+}  // namespace kvx

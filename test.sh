@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test twice: in a plain
+# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+kvx_install_missing
+
+export QT_QPA_PLATFORM=offscreen
+status=0
+
+echo "== plain build"
+kvx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build && ctest -j2 --output-on-failure --timeout 600) || status=1
+
+echo "== sanitizer build (address, undefined)"
+kvx_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+(cd build-asan && ctest -j2 --output-on-failure --timeout 900) || status=1
+
+if [ $status -ne 0 ]; then
+  echo "test.sh: FAILED" >&2
+else
+  echo "test.sh: all tests passed in both builds"
+fi
+exit $status

@@ -1,0 +1,146 @@
+// kvxinfo run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "test_support.h"
+
+using kvxtest::Bytes;
+using kvxtest::TempDir;
+
+namespace {
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome Kvxinfo(const std::string& args) {
+    std::string command = "timeout 60 " + Quote(kvxtest::BinDir() + "/kvxinfo") + " " + args + " 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    Outcome r{"", -1};
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(Kvxinfo, PrintsTheReportOfEachFile) {
+    Outcome r = Kvxinfo(Quote(kvxtest::SamplePath("ac3_51_448k.ac3")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "[ac3_51_448k.ac3]\n"
+              "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps\n"
+              " 168,448Byte 0:00:03.008(3.0080sec)\n\n");
+}
+
+TEST(Kvxinfo, JsonOfEverySampleParses) {
+    Outcome r = Kvxinfo("--json " + Quote(kvxtest::SamplesDir()));
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> lines = SplitLines(r.out);
+    EXPECT_EQ(lines.size(), 39u);  // the samples whose extensions a folder walk takes
+    for (const std::string& line : lines) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        for (const char* key : {"path", "filetype", "filetype_name", "label", "format", "video", "audio",
+                                "extra", "writing_app", "playtime", "filesize", "extension_notice"})
+            EXPECT_TRUE(j.contains(key)) << key << " in " << line;
+        EXPECT_GT(j["filesize"].get<uint64_t>(), 0u);
+    }
+}
+
+TEST(Kvxinfo, ParallelOutputKeepsInputOrder) {
+    std::string samples = Quote(kvxtest::SamplesDir());
+    Outcome one = Kvxinfo(samples);
+    Outcome four = Kvxinfo("-j 4 " + samples);
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, four.out);
+}
+
+TEST(Kvxinfo, UsageAndExitStatuses) {
+    EXPECT_EQ(Kvxinfo("").status, 2);
+    EXPECT_EQ(Kvxinfo("--no-such-option x").status, 2);
+    EXPECT_EQ(Kvxinfo("-j 0 x").status, 2);
+    EXPECT_EQ(Kvxinfo("--mpeg-read-mb 1 x").status, 2);
+    EXPECT_EQ(Kvxinfo("--help").status, 0);
+    Outcome missing = Kvxinfo("/nonexistent.mp3 " + Quote(kvxtest::SamplePath("dts_51.dts")));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("[nonexistent.mp3]\nファイルをオープンできません\n 0Byte 0:00:00.000(0.0000sec)[2:0.0.0]\n"),
+              std::string::npos);
+    EXPECT_NE(missing.out.find("[dts_51.dts]\nDTS()"), std::string::npos);  // the next file goes on
+}
+
+TEST(Kvxinfo, BadInputGetsAClearAnswer) {
+    TempDir dir;
+    kvxtest::WriteFile(dir.File("empty.mp3"), std::string());
+    kvxtest::WriteFile(dir.File("notes.mp3"), std::string("just text\n"));
+    kvxtest::WriteFile(dir.File("zeros.mp3"), Bytes().Zeros(5000).data);
+    kvxtest::WriteFile(dir.File("bad\xff.mp3"), Bytes().Zeros(10).data);
+    ASSERT_EQ(::mkfifo(dir.File("pipe.mp3").c_str(), 0644), 0);
+    std::string args;
+    for (const char* f : {"empty.mp3", "notes.mp3", "zeros.mp3", "bad\xff.mp3", "pipe.mp3"}) args += Quote(dir.File(f)) + " ";
+    Outcome r = Kvxinfo(args);
+    EXPECT_EQ(r.status, 1);
+    for (const char* text : {"[empty.mp3]\n解析不可(ファイルサイズ=0)\n 0Byte 0:00:00.000(0.0000sec)[1:0.0.0]\n",
+                             "[notes.mp3]\n解析不可(テキストファイル=0)\n",
+                             "[zeros.mp3]\n解析不可(ID3V2以降dummyデータover)\n",
+                             "[bad\xff.mp3]\nファイルをオープンできません\n",
+                             "[pipe.mp3]\nファイルをオープンできません\n"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST(Kvxinfo, PathTooLongForTheRecordIsRefusedNotCut) {
+    TempDir dir;
+    std::string folder = dir.path();
+    while (folder.size() < 280) folder += "/" + std::string(40, 'd');
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/clip.ac3";
+    kvxtest::WriteFile(path, kvxtest::ReadFile(kvxtest::SamplePath("ac3_51_448k.ac3")));
+    Outcome r = Kvxinfo(Quote(path));
+    EXPECT_EQ(r.status, 1);
+    std::string expected = "[clip.ac3]\nファイル名(フルパス)が長すます(" + std::to_string(path.size()) +
+                           ") 256までです\n 0Byte 0:00:00.000(0.0000sec)[3:0.0.0]\n";
+    EXPECT_EQ(r.out, expected + "\n");
+}
+
+TEST(Kvxinfo, FolderWalk) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("sub/deeper"));
+    std::vector<uint8_t> ac3 = kvxtest::ReadFile(kvxtest::SamplePath("ac3_stereo_44100.ac3"));
+    kvxtest::WriteFile(dir.File("b.ac3"), ac3);
+    kvxtest::WriteFile(dir.File("a.AC3"), ac3);
+    kvxtest::WriteFile(dir.File(".hidden.ac3"), ac3);
+    kvxtest::WriteFile(dir.File("readme.txt"), ac3);
+    kvxtest::WriteFile(dir.File("sub/deeper/c.ac3"), ac3);
+    ASSERT_EQ(::symlink("../..", dir.File("sub/deeper/loop").c_str()), 0);  // back into the walk
+    ASSERT_EQ(::mkfifo(dir.File("sub/fifo.mp3").c_str(), 0644), 0);        // not a regular file
+    Outcome r = Kvxinfo(Quote(dir.path()));
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> names;
+    for (const std::string& line : SplitLines(r.out))
+        if (!line.empty() && line[0] == '[' && line.find(".ac3]") != std::string::npos) names.push_back(line);
+        else if (!line.empty() && line[0] == '[' && line.find(".AC3]") != std::string::npos) names.push_back(line);
+    EXPECT_EQ(names, (std::vector<std::string>{"[a.AC3]", "[b.ac3]", "[c.ac3]"}));
+}

@@ -1,0 +1,200 @@
+// Detection: every refusal and check, on files built byte by byte and on the
+// real samples.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "detect.h"
+#include "test_support.h"
+
+using kvxtest::Bytes;
+using kvxtest::TempDir;
+
+namespace {
+
+struct Detected {
+    int code;
+    std::vector<std::string> lines;
+};
+
+Detected Detect(const std::string& path) {
+    FileInfo fi = kvxtest::Record(path);
+    GetFileFormat(&fi);
+    Detected d{fi.filetype, {}};
+    for (int i = 0; i < fi.format_count; ++i) d.lines.push_back(kvxtest::Utf8(fi.format_line[i]));
+    return d;
+}
+
+Detected DetectBytes(const std::vector<uint8_t>& data, const std::string& name = "file.bin") {
+    TempDir dir;
+    kvxtest::WriteFile(dir.File(name), data);
+    return Detect(dir.File(name));
+}
+
+// MPEG-1 Layer III, 128 kbit/s, 44.1 kHz: 417-byte frames.
+std::vector<uint8_t> Mp3Frames(int count) {
+    Bytes b;
+    for (int i = 0; i < count; ++i) b.Raw({0xFF, 0xFB, 0x90, 0x00}).Zeros(413);
+    return b.data;
+}
+
+std::vector<uint8_t> Id3v2(uint32_t total) {
+    uint32_t body = total - 10;
+    return Bytes().Text("ID3").Raw({3, 0, 0, 0, 0, int(body >> 7 & 0x7F), int(body & 0x7F)}).Zeros(body).data;
+}
+
+std::vector<uint8_t> Box(const std::string& type, const std::string& brand) {
+    return Bytes().U32BE(24).Text(type).Text(brand).Zeros(12).data;
+}
+
+}  // namespace
+
+TEST(Detection, Refusals) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int code;
+        const char* line;
+    } cases[] = {
+        {"empty", {}, 1, "解析不可(ファイルサイズ=0)"},
+        {"text", Bytes().Text("plain text\r\n").data, 1, "解析不可(テキストファイル=0)"},
+        {"zero only after the first MiB", Bytes().Fill((1 << 20) + 10, 'a').Zeros(1).data, 1,
+         "解析不可(テキストファイル=0)"},
+        {"executable", Bytes().Text("MZ").Zeros(100).data, 1, "解析不可(EXEファイル)"},
+        {"zip", Bytes().Text("PK").Raw({3, 4}).Zeros(100).data, 1, "解析不可(ZIPファイル)"},
+        {"zeros", Bytes().Zeros(3000).data, 1, "解析不可(ID3V2以降dummyデータover)"},
+        {"zeros after ID3v2", Bytes().Append(Id3v2(100)).Zeros(2049).Append(Mp3Frames(3)).data, 1,
+         "解析不可(ID3V2以降dummyデータover)"},
+        {"UTF-16 text", Bytes().Raw({0xFF, 0xFE, 'h', 0, 'i', 0}).data, 0, "未対応の形式"},
+        {"only an ID3v2 tag", Id3v2(64), 0, "バッファリードエラー"},
+    };
+    for (const Case& c : cases) {
+        Detected d = DetectBytes(c.data);
+        EXPECT_EQ(d.code, c.code) << c.what;
+        ASSERT_EQ(d.lines.size(), 1u) << c.what;
+        EXPECT_EQ(d.lines[0], c.line) << c.what;
+    }
+}
+
+TEST(Detection, WhatCannotBeOpened) {
+    TempDir dir;
+    std::string fifo = dir.File("pipe.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {dir.File("missing.mp3"), dir.path(), fifo, std::string("/dev/zero")}) {
+        std::string failure = kvxtest::RunIsolated(
+            [&] {
+                Detected d = Detect(path);
+                if (d.code != 2 || d.lines != std::vector<std::string>{"ファイルをオープンできません"}) _exit(3);
+            },
+            5);
+        EXPECT_EQ(failure, "") << path;
+    }
+}
+
+TEST(Detection, Checks) {
+    std::vector<uint8_t> ts188 = Bytes().Raw({0x47}).Zeros(187).data;
+    std::vector<uint8_t> ts192 = Bytes().Zeros(4).Raw({0x47}).Zeros(187).data;
+    Bytes m2ts;
+    for (int i = 0; i < 20; ++i) m2ts.U32BE(0x0EBF4622u + i).Raw({0x47, 0x40, 0x11}).Zeros(185);
+    // 44.1 kHz AC-3 frames of 280 bytes (frame size code 9), not at the start.
+    Bytes ac3;
+    ac3.Raw({0x01, 0x02, 0x03});
+    for (int i = 0; i < 4; ++i) ac3.Raw({0x0B, 0x77, 0, 0, 0x49}).Zeros(275);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int code;
+    } cases[] = {
+        {"MP3 after two ID3v2 tags", Bytes().Append(Id3v2(300)).Append(Id3v2(1000)).Append(Mp3Frames(3)).data, 106},
+        {"MP3 after 100 zero bytes", Bytes().Zeros(100).Append(Mp3Frames(3)).data, 106},
+        {"MP3 after other data", Bytes().Raw({1, 2, 3, 0}).Append(Mp3Frames(3)).data, 106},
+        {"length-prefixed MP3", Bytes().Raw({0, 0, 1, 0}).Zeros(256).Append(Mp3Frames(2)).data, 128},
+        {"RIFF WAVE with a wrong size", Bytes().Text("RIFF").U32LE(1).Text("WAVEfmt ").Zeros(30).data, 101},
+        {"RIFF RMP3", Bytes().Text("RIFF").U32LE(100).Text("RMP3data").Zeros(30).data, 108},
+        {"RIFF CDXA", Bytes().Text("RIFF").U32LE(100).Text("CDXAfmt ").Zeros(30).data, 14},
+        {"RIFF AVI", Bytes().Text("RIFF").U32LE(100).Text("AVI LIST").Zeros(30).data, 12},
+        {"MPEG-2 pack", Bytes().Raw({0, 0, 1, 0xBA, 0x44}).Zeros(30).data, 17},
+        {"MPEG-1 pack", Bytes().Raw({0, 0, 1, 0xBA, 0x21}).Zeros(30).data, 13},
+        {"pack of no version", Bytes().Raw({0, 0, 1, 0xBA, 0xFF}).Zeros(30).data, 27},
+        {"sequence header", Bytes().Raw({0, 0, 1, 0xB3, 0x16}).Zeros(30).data, 27},
+        {"sequence header after junk", Bytes().Raw({1, 0, 0, 0, 1, 0xB3}).Zeros(72).Raw({0, 0, 1, 0xB5}).Zeros(8).data, 27},
+        {"ISOM brand", Box("ftyp", "ISOM"), 24},
+        {"mp42 brand", Box("ftyp", "mp42"), 24},
+        {"M4A brand", Box("ftyp", "M4A "), 118},
+        {"3g2a brand", Box("ftyp", "3g2a"), 23},
+        {"mmp4 brand", Box("ftyp", "mmp4"), 23},
+        {"qt brand", Box("ftyp", "qt  "), 15},
+        {"moov first", Box("moov", "mvhd"), 15},
+        {"unknown first box", Box("abcd", "isom"), 0},
+        {"DTS 16-bit BE", Bytes().Raw({0x7F, 0xFE, 0x80, 0x01}).Zeros(30).data, 124},
+        {"DTS 16-bit LE", Bytes().Raw({0xFE, 0x7F, 0x01, 0x80}).Zeros(30).data, 123},
+        {"AC-3 at the start", Bytes().Raw({0x0B, 0x77}).Zeros(30).data, 114},
+        {"44.1 kHz AC-3 after junk", ac3.data, 114},
+        {"Ogg Vorbis", Bytes().Text("OggS").Zeros(24).Raw({1}).Text("vorbis").Zeros(20).data, 109},
+        {"Ogg Opus", Bytes().Text("OggS").Zeros(24).Text("OpusHead").Zeros(20).data, 112},
+        {"Ogg video stream", Bytes().Text("OggS").Zeros(25).Text("video").Zeros(20).data, 16},
+        {"one TS packet", ts188, 18},
+        {"one M2TS packet", ts192, 19},
+        {"M2TS", m2ts.data, 19},
+        {"EBML", Bytes().Raw({0x1A, 0x45, 0xDF, 0xA3}).Zeros(30).data, 26},
+        {"MSF", Bytes().Text("MSFC").Zeros(30).data, 133},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DetectBytes(c.data).code, c.code) << c.what;
+}
+
+TEST(Detection, SearchesStayWithinTheBytesRead) {
+    // A sequence header whose following start code would lie past the end.
+    std::vector<uint8_t> data = Bytes().Raw({1, 0, 0, 0, 1, 0xB3}).Zeros(20).data;
+    kvx::DetectBuffer b(data.data(), data.size());
+    EXPECT_EQ(kvx::MpegSequenceCheck(b, 0), -1);
+    // An AC-3 frame longer than what remains ends the search.
+    std::vector<uint8_t> ac3 = Bytes().Raw({0x0B, 0x77, 0, 0, 0x25}).Zeros(100).data;
+    kvx::DetectBuffer a(ac3.data(), ac3.size());
+    EXPECT_EQ(kvx::Ac3Check(a, 0), -1);
+    std::vector<uint8_t> ts = Bytes().Raw({0x47}).Zeros(200).Raw({0x47}).Zeros(200).data;
+    kvx::DetectBuffer t(ts.data(), ts.size());
+    int size = 0;
+    EXPECT_EQ(kvx::MpegTsCheck(t, &size), -1);
+}
+
+TEST(Detection, PathOfExactlyTheRecordsLength) {
+    TempDir dir;
+    std::string folder = dir.path() + "/";
+    std::string path = folder + std::string(256 - folder.size() - 4, 'a') + ".ac3";
+    ASSERT_EQ(kvxtest::Wide(path).size(), 256u);
+    kvxtest::WriteFile(path, Bytes().Raw({0x0B, 0x77}).Zeros(30).data);
+    EXPECT_EQ(Detect(path).code, 114);
+}
+
+// Every sample gets the code its content calls for.
+TEST(Detection, Samples) {
+    const std::map<std::string, int> expected = {
+        {"3gp_h263_aac.3gp", 23},       {"ac3_51_448k.ac3", 114},       {"ac3_stereo_44100.ac3", 114},
+        {"avi_libxvid_pcm.avi", 12},    {"avi_mjpeg_pcm.avi", 12},      {"avi_mpeg4_dx50_ac3.avi", 12},
+        {"avi_mpeg4_xvid_mp3.avi", 12}, {"avi_msmpeg4_mp3.avi", 12},    {"dts_51.dts", 124},
+        {"dvd_ntsc_169_ac3.vob", 17},   {"flac_stereo.flac", 117},      {"flv_flv1_mp3.flv", 28},
+        {"m2ts_h264_ac3.m2ts", 19},     {"m4a_aac.m4a", 118},           {"mkv_h264_ac3_mkvmerge.mkv", 26},
+        {"mov_mpeg4_aac.mov", 15},      {"mp2_192k.mp2", 106},          {"mp3_cbr128_id3v2_id3v1.mp3", 106},
+        {"mp3_cbr64_mono_id3v1.mp3", 106}, {"mp3_mono_22050.mp3", 106}, {"mp3_vbr_id3v2.mp3", 106},
+        {"mp4_fragmented.mp4", 24},     {"mp4_h264_aac.mp4", 24},       {"mpeg1_system.mpg", 13},
+        {"mpeg2_ps_pal_mp2.mpg", 17},   {"mpeg2_video_es.m2v", 27},
+        {"musepack.mpc", 0},            // SV8 ("MPCK"): only the older "MP+" form is recognised
+        {"ogg_flac.oga", 0},            // FLAC 1.1 mapping: "\x7FFLAC" where the old "fLaC" stood
+        {"ogg_opus.opus", 112},         {"ogg_speex.spx", 110},         {"ogg_vorbis.ogg", 109},
+        {"rm_rv10_ac3.rm", 21},         {"ts_mpeg2_mp2.ts", 18},        {"tta_stereo.tta", 120},
+        {"wav_mp3.wav", 101},           {"wav_msadpcm.wav", 101},       {"wav_pcm16_stereo.wav", 101},
+        {"wav_pcm24_96k_51.wav", 101},  {"wavpack_hybrid.wv", 125},     {"wavpack_hybrid.wvc", 125},
+        {"webm_vp8_vorbis.webm", 26},   {"wma_wmav2.wma", 20},          {"wmv_wmv2_wmav2.wmv", 20},
+    };
+    size_t seen = 0;
+    for (const auto& [name, row] : kvxtest::ProbeTable()) {
+        (void)row;
+        auto it = expected.find(name);
+        ASSERT_NE(it, expected.end()) << "a sample without an expected code: " << name;
+        EXPECT_EQ(Detect(kvxtest::SamplePath(name)).code, it->second) << name;
+        ++seen;
+    }
+    EXPECT_EQ(seen + 1, expected.size());  // the correction file has no ffprobe row
+    EXPECT_EQ(Detect(kvxtest::SamplePath("wavpack_hybrid.wvc")).code, 125);
+}

@@ -1,0 +1,191 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "cp932.h"
+
+namespace kvxtest {
+
+std::string SamplesDir() { return KVX_SAMPLES_DIR; }
+std::string BinDir() { return KVX_BIN_DIR; }
+std::string SamplePath(const std::string& name) { return SamplesDir() + "/" + name; }
+
+TempDir::TempDir() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/kvxtest-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Bytes& Bytes::Text(const std::string& s) {
+    data.insert(data.end(), s.begin(), s.end());
+    return *this;
+}
+Bytes& Bytes::Raw(std::initializer_list<int> bytes) {
+    for (int b : bytes) data.push_back(static_cast<uint8_t>(b));
+    return *this;
+}
+Bytes& Bytes::U16LE(uint32_t v) { return Raw({int(v & 0xFF), int(v >> 8 & 0xFF)}); }
+Bytes& Bytes::U32LE(uint32_t v) { return Raw({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)}); }
+Bytes& Bytes::U16BE(uint32_t v) { return Raw({int(v >> 8 & 0xFF), int(v & 0xFF)}); }
+Bytes& Bytes::U32BE(uint32_t v) { return Raw({int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)}); }
+Bytes& Bytes::Zeros(size_t n) { return Fill(n, 0); }
+Bytes& Bytes::Fill(size_t n, uint8_t value) {
+    data.insert(data.end(), n, value);
+    return *this;
+}
+Bytes& Bytes::Append(const std::vector<uint8_t>& more) {
+    data.insert(data.end(), more.begin(), more.end());
+    return *this;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::u16string Wide(const std::string& utf8) {
+    std::u16string out;
+    if (!kvx::Utf8ToUtf16(utf8, out)) throw std::runtime_error("not UTF-8");
+    return out;
+}
+
+std::string Utf8(const std::string& cp932) { return kvx::Cp932ToUtf8(cp932); }
+std::string Cp932(const std::string& utf8) { return kvx::Utf8ToCp932(utf8); }
+
+FileInfo Record(const std::string& utf8_path) {
+    FileInfo fi;
+    std::memset(&fi, 0, sizeof fi);
+    std::u16string wide = Wide(utf8_path);
+    if (wide.size() > KVX_PATH_UNITS) throw std::runtime_error("path too long for a record");
+    std::memcpy(fi.path, wide.data(), wide.size() * sizeof(char16_t));
+    return fi;
+}
+
+FileInfo Analyze(const std::string& utf8_path, uint32_t options, uint32_t max_read_size) {
+    static const bool path_set = [] {
+        std::u16string folder = Wide(BinDir() + "/");
+        SetPath(folder.c_str());
+        return true;
+    }();
+    (void)path_set;
+    FileInfo fi = Record(utf8_path);
+    GetFileFormat(&fi);
+    fi.options = options;
+    fi.max_read_size = max_read_size;
+    GetInfo(&fi);
+    return fi;
+}
+
+std::string Report(const FileInfo& fi) {
+    char buffer[1024] = {};
+    ReFormFull(&fi, buffer, 1023);
+    return Utf8(buffer);
+}
+
+std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count && i < KVX_STREAM_LINES; ++i) out.push_back(Utf8(field[i]));
+    return out;
+}
+
+std::string RunIsolated(const std::function<void()>& work, int seconds) {
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) return "pipe failed";
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        // The child's error output (a sanitizer report) goes to the parent.
+        dup2(pipe_fd[1], STDERR_FILENO);
+        close(pipe_fd[0]);
+        work();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(pipe_fd[1]);
+    fcntl(pipe_fd[0], F_SETFL, O_NONBLOCK);
+    std::string errors;
+    auto drain = [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipe_fd[0], buf, sizeof buf)) > 0) errors.append(buf, static_cast<size_t>(n));
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        drain();
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(pipe_fd[0]);
+            return "no end within " + std::to_string(seconds) + " s (a loop without progress)";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    drain();
+    close(pipe_fd[0]);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    std::ostringstream why;
+    if (WIFSIGNALED(status)) why << "killed by signal " << WTERMSIG(status);
+    else why << "exit status " << WEXITSTATUS(status);
+    return why.str() + "\n" + errors;
+}
+
+const std::map<std::string, ProbeRow>& ProbeTable() {
+    static const std::map<std::string, ProbeRow> table = [] {
+        std::map<std::string, ProbeRow> t;
+        std::ifstream in(SamplePath("ffprobe.tsv"));
+        std::string line;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            std::vector<std::string> cells;
+            std::stringstream ss(line);
+            std::string cell;
+            while (std::getline(ss, cell, '\t')) cells.push_back(cell);
+            cells.resize(7);
+            ProbeRow row;
+            auto number = [](const std::string& s) { return s.empty() ? 0 : std::atoi(s.c_str()); };
+            row.width = number(cells[1]);
+            row.height = number(cells[2]);
+            row.frame_rate = cells[3];
+            row.sample_rate = number(cells[4]);
+            row.channels = number(cells[5]);
+            row.duration = cells[6].empty() || cells[6] == "N/A" ? 0 : std::atof(cells[6].c_str());
+            t[cells[0]] = row;
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace kvxtest

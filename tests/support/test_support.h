@@ -1,0 +1,79 @@
+// Helpers shared by the test suites: sample and program folders, temporary
+// folders, byte builders, analysis through the exports, and an isolation
+// harness that runs one analysis in a child process with a time limit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kvx.h"
+
+namespace kvxtest {
+
+std::string SamplesDir();  // the committed samples/
+std::string BinDir();      // the program's folder (build/bin)
+std::string SamplePath(const std::string& name);
+
+// A fresh folder removed with its contents at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Little builder for file bytes.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& Text(const std::string& s);
+    Bytes& Raw(std::initializer_list<int> bytes);
+    Bytes& U16LE(uint32_t v);
+    Bytes& U32LE(uint32_t v);
+    Bytes& U16BE(uint32_t v);
+    Bytes& U32BE(uint32_t v);
+    Bytes& Zeros(size_t n);
+    Bytes& Fill(size_t n, uint8_t value);
+    Bytes& Append(const std::vector<uint8_t>& more);
+    size_t size() const { return data.size(); }
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& data);
+void WriteFile(const std::string& path, const std::string& text);
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+std::u16string Wide(const std::string& utf8);
+// CP932 to UTF-8 (record texts), and the CP932 form of a UTF-8 text.
+std::string Utf8(const std::string& cp932);
+std::string Cp932(const std::string& utf8);
+
+// Record helpers.
+FileInfo Record(const std::string& utf8_path);
+// GetFileFormat, then GetInfo, with the codec table of the program's folder.
+FileInfo Analyze(const std::string& utf8_path, uint32_t options = 0, uint32_t max_read_size = 0);
+// The full report of a record as UTF-8 (capacity 1023, as the programs call it).
+std::string Report(const FileInfo& fi);
+std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count);
+
+// Runs `work` in a child process.  Returns "" when it exits normally within
+// `seconds`, otherwise what went wrong (a crash, a sanitizer report, a hang).
+std::string RunIsolated(const std::function<void()>& work, int seconds = 10);
+
+// What ffprobe recorded of each sample (tools/make-samples.sh).
+struct ProbeRow {
+    int width = 0, height = 0;
+    std::string frame_rate;
+    int sample_rate = 0, channels = 0;
+    double duration = 0;
+};
+const std::map<std::string, ProbeRow>& ProbeTable();
+
+}  // namespace kvxtest
