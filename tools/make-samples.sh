@@ -3,17 +3,19 @@
 # Debian's packages, and records what ffprobe says of each in
 # samples/ffprobe.tsv, so that tests compare against it without ffmpeg.
 #
-#   tools/make-samples.sh            (re)make every sample
+#   tools/make-samples.sh            (re)make every sample and the table
+#   tools/make-samples.sh --table    only rewrite samples/ffprobe.tsv
 #
 # Needs: ffmpeg lame flac wavpack mkvtoolnix vorbis-tools opus-tools speex
-#        musepack-tools (installed by this script when missing).
+#        musepack-tools sox (installed by this script when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=samples
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-need=(ffmpeg lame flac wavpack mkvtoolnix vorbis-tools opus-tools speex musepack-tools)
+make_samples() {
+need=(ffmpeg lame flac wavpack mkvtoolnix vorbis-tools opus-tools speex musepack-tools sox)
 missing=()
 for p in "${need[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -22,6 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 mkdir -p "$out"
+rm -f "$out"/*
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
 D=3                                  # seconds of every sample
 V="testsrc2=size=176x144:rate=25"    # small, moving picture
@@ -48,7 +51,8 @@ ff -i "$tmp/surround48.wav" -strict -2 -c:a dca -b:a 1536k -t 1 "$out/dts_51.dts
 # WAV.
 cp "$tmp/stereo44.wav" "$out/wav_pcm16_stereo.wav"
 ff -f lavfi -i "sine=frequency=440:sample_rate=96000" -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -t 0.25 -c:a pcm_s24le "$out/wav_pcm24_96k_51.wav"
-ff -i "$tmp/stereo44.wav" -c:a adpcm_ms "$out/wav_msadpcm.wav"
+# sox, not ffmpeg: ffmpeg's MS ADPCM header states 16000 bytes per second.
+sox "$tmp/stereo44.wav" -e ms-adpcm "$out/wav_msadpcm.wav"
 ff -i "$tmp/stereo44.wav" -c:a libmp3lame -b:a 128k -f wav "$out/wav_mp3.wav"
 
 # MPEG program and elementary streams.
@@ -90,12 +94,15 @@ ff -f lavfi -i "$V" -f lavfi -i "$A" -t $D -c:v rv10 -b:v 200k -c:a ac3 -b:a 96k
 oggenc -Q -q 2 -o "$out/ogg_vorbis.ogg" "$tmp/stereo44.wav"
 opusenc --quiet --bitrate 64 "$tmp/stereo44.wav" "$out/ogg_opus.opus"
 speexenc "$tmp/mono44.wav" "$out/ogg_speex.spx" 2>/dev/null
-flac -s --ogg -o "$out/ogg_flac.oga" "$tmp/stereo44.wav"
-flac -s -o "$out/flac_stereo.flac" "$tmp/stereo44.wav"
+flac -s -f --ogg -o "$out/ogg_flac.oga" "$tmp/stereo44.wav"
+flac -s -f -o "$out/flac_stereo.flac" "$tmp/stereo44.wav"
 wavpack -q -b256 -c -o "$out/wavpack_hybrid.wv" "$tmp/stereo44.wav"
 ff -i "$tmp/stereo44.wav" -c:a tta "$out/tta_stereo.tta"
 mpcenc --silent --quality 3 "$tmp/stereo44.wav" "$out/musepack.mpc"
 
+}
+
+write_table() {
 # What ffprobe says of each sample: the first video and the first audio stream.
 {
   printf 'file\twidth\theight\tframe_rate\tsample_rate\tchannels\tduration\n'
@@ -107,7 +114,16 @@ mpcenc --silent --quality 3 "$tmp/stereo44.wav" "$out/musepack.mpc"
     d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f" | head -1)
     IFS=, read -r w h r <<<"${v:-,,}"
     IFS=, read -r sr ch <<<"${a:-,}"
+    if [ "$d" = "N/A" ] && [ -n "$r" ]; then
+      # An elementary video stream has no container duration: count its frames.
+      n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$f" | head -1)
+      d=$(python3 -c "from fractions import Fraction as F; print('%.6f' % (int('$n') / F('$r')))")
+    fi
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$w" "$h" "$r" "$sr" "$ch" "$d"
   done
 } > "$out/ffprobe.tsv"
+}
+
+[ "${1:-}" = "--table" ] || make_samples
+write_table
 du -sh "$out"

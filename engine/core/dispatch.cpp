@@ -6,6 +6,8 @@
 #include "cp932.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
+#include "mpeg/mpeg_audio_file.h"
+#include "mpeg/wav.h"
 #include "record.h"
 #include "trace.h"
 
@@ -22,6 +24,10 @@ struct Route {
 // Codes missing here have no parser yet: the record stays as detection left
 // it and GetInfo returns the code.
 constexpr Route kRoutes[] = {
+    {FILETYPE_WAV, ParseWavFile},
+    {FILETYPE_MP3, ParseMpegAudioFile},
+    {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},
+    {FILETYPE_RMP3, ParseRmp3File},
     {FILETYPE_AC3, ParseAc3File},
     {FILETYPE_DTS16BE, ParseDtsFile},
 };

@@ -94,6 +94,7 @@ int ParseXingVbri(const uint8_t* d, size_t len, MpegAudioHeader& h) {
         vbri = true;
         p = 36;
     }
+    h.info = info;
     if (xing) {
         h.vbr_label = "Xing";
         h.rate_kind = 2;

@@ -28,6 +28,7 @@ struct MpegAudioHeader {
     std::string encoder;
     std::string vbr_label;         // "Xing" or "VBRI"
     std::string extra;             // "[encoder]" or "[GOGO]"
+    bool info = false;             // the first frame holds an "Info" header (a CBR stream)
 };
 
 // 0 when the two bytes hold the 11-bit sync (MPEG-2.5 included); 1 otherwise.

@@ -19,14 +19,15 @@ namespace {
 constexpr size_t kBlock = 5 * 1024 * 1024;
 
 // The first offset of the block where two frames follow each other, or the
-// block's length when there is none.
-size_t FindFirstFrame(const std::vector<uint8_t>& block) {
-    MpegAudioHeader h, next;
+// block's length when there is none.  `next` gets the second frame's header.
+size_t FindFirstFrame(const std::vector<uint8_t>& block, MpegAudioHeader& next) {
+    MpegAudioHeader h;
     for (size_t o = 0; o + 4 <= block.size(); ++o) {
         if (!IsMpegAudioFrame(block.data() + o, h)) continue;
         size_t second = o + h.frame_length;
         if (second + 4 <= block.size() && IsMpegAudioFrame(block.data() + second, next)) return o;
     }
+    next = MpegAudioHeader{};
     return block.size();
 }
 
@@ -49,7 +50,8 @@ int ParseMpegAudioFile(FileInfo* fi) {
     SeekMediaFile(f, tags.id3v2, kSeekBegin);
     block.resize(ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())));
     if (block.empty()) return 1;
-    const size_t first = FindFirstFrame(block);
+    MpegAudioHeader second;
+    const size_t first = FindFirstFrame(block, second);
     if (first < block.size()) std::memcpy(header, block.data() + first, std::min<size_t>(10, block.size() - first));
     tags.other = static_cast<int32_t>(first);
     block.clear();
@@ -62,6 +64,13 @@ int ParseMpegAudioFile(FileInfo* fi) {
     if (ReadMediaFile(f, frame.data(), h.frame_length) < h.frame_length) return 1;
     CloseMediaFile(f);
     if (ParseXingVbri(frame.data(), frame.size(), h) != 0) Trace("mp3: the VBR information announces no frames");
+    // An encoder raises the bit rate of a CBR stream's "Info" frame when the
+    // stream's own rate is too low to hold the header: the stream's rate is
+    // that of the frame after it.
+    if (h.info && h.rate_kind == 1 && second.bitrate != 0 && second.bitrate != h.bitrate) {
+        Trace("mp3: Info frame at %d kbit/s, stream at %d kbit/s", h.bitrate, second.bitrate);
+        h.bitrate = second.bitrate;
+    }
     AddAudioLine(fi, MpegAudioText(h).c_str());
 
     double kbps = h.rate_kind == 2 ? h.average_bitrate : h.bitrate;
