@@ -57,6 +57,21 @@ Bytes& Bytes::Append(const std::vector<uint8_t>& more) {
     return *this;
 }
 
+BitWriter& BitWriter::Put(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+        if (used_ == 0) data_.push_back(0);
+        if (value >> i & 1) data_.back() |= static_cast<uint8_t>(0x80 >> used_);
+        used_ = (used_ + 1) % 8;
+    }
+    return *this;
+}
+
+std::vector<uint8_t> BitWriter::Bytes(size_t at_least) const {
+    std::vector<uint8_t> out = data_;
+    if (out.size() < at_least) out.resize(at_least, 0);
+    return out;
+}
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -46,6 +46,17 @@ struct Bytes {
     size_t size() const { return data.size(); }
 };
 
+// Bit fields, most significant bit first, for header decoders.
+class BitWriter {
+public:
+    BitWriter& Put(uint32_t value, int bits);
+    std::vector<uint8_t> Bytes(size_t at_least = 0) const;  // zero-padded
+
+private:
+    std::vector<uint8_t> data_;
+    int used_ = 0;  // bits used in the last byte
+};
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadFile(const std::string& path);

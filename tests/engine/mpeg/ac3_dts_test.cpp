@@ -1,0 +1,203 @@
+// AC-3 bit stream information, DTS core headers in their four word forms,
+// and DVD / Blu-ray LPCM headers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "mpeg/ac3.h"
+#include "mpeg/dts.h"
+#include "test_support.h"
+
+using namespace kvx;
+using kvxtest::BitWriter;
+
+namespace {
+
+struct Ac3Fields {
+    int fscod = 0, frmsizecod = 30, bsid = 8, bsmod = 0, acmod = 7, dsurmod = 0, lfe = 1;
+    int dsurexmod = -1;  // bsid 6: written when 0-3
+};
+
+std::vector<uint8_t> Ac3(const Ac3Fields& a) {
+    BitWriter w;
+    w.Put(0x0B77, 16).Put(0, 16).Put(a.fscod, 2).Put(a.frmsizecod, 6).Put(a.bsid, 5).Put(a.bsmod, 3).Put(a.acmod, 3);
+    if ((a.acmod & 1) && a.acmod != 1) w.Put(1, 2);
+    if (a.acmod & 4) w.Put(1, 2);
+    if (a.acmod == 2) w.Put(a.dsurmod, 2);
+    w.Put(a.lfe, 1);
+    for (int set = 0; set < (a.acmod == 0 ? 2 : 1); ++set) w.Put(27, 5).Put(0, 1).Put(0, 1).Put(0, 1);
+    w.Put(0, 2);
+    if (a.bsid == 6) {
+        w.Put(0, 1);
+        if (a.dsurexmod >= 0) w.Put(1, 1).Put(a.dsurexmod, 2);
+        else w.Put(0, 1);
+    }
+    return w.Bytes(24);
+}
+
+std::string Ac3Line(const Ac3Fields& a, int* result = nullptr) {
+    std::vector<uint8_t> b = Ac3(a);
+    Ac3Header h;
+    int r = ParseAc3Header(b.data(), h);
+    if (result) *result = r;
+    return r == 0 ? Ac3Text(h) : "";
+}
+
+struct DtsFields {
+    int cpf = 0, amode = 9, sfreq = 13, rate = 24, ext_id = 0, ext = 0, lff = 2, pcmr = 5;
+};
+
+// The core header in 16-bit big-endian words.
+std::vector<uint8_t> Dts(const DtsFields& d) {
+    BitWriter w;
+    w.Put(0x7FFE8001, 32).Put(1, 1).Put(31, 5).Put(d.cpf, 1).Put(15, 7).Put(2012, 14);
+    w.Put(d.amode, 6).Put(d.sfreq, 4).Put(d.rate, 5).Put(0, 5).Put(d.ext_id, 3).Put(d.ext, 1).Put(1, 1).Put(d.lff, 2);
+    w.Put(0, 1);
+    if (d.cpf) w.Put(0xABCD, 16);
+    w.Put(0, 1).Put(7, 4).Put(0, 2).Put(d.pcmr, 3);
+    return w.Bytes(32);
+}
+
+std::string DtsLine(std::vector<uint8_t> b) {
+    int form = DtsSyncKind(b.data());
+    DtsToBigEndian16(b.data(), form);
+    DtsHeader h;
+    if (ParseDtsHeader(b.data(), h) != 0) return "refused";
+    h.word_form = form;
+    return DtsText(h);
+}
+
+// The same stream in another word form: byte-swapped, or 14 payload bits per
+// 16-bit word with the top two bits copying bit 13.
+std::vector<uint8_t> WordForm(const std::vector<uint8_t>& be, int form) {
+    std::vector<uint8_t> out;
+    if (form == 2) {
+        out = be;
+        for (size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+        return out;
+    }
+    for (size_t k = 0; k < 16; ++k) {
+        uint32_t bits = 0;
+        for (int i = 0; i < 14; ++i) {
+            size_t bit = k * 14 + i;
+            bits = bits << 1 | (bit / 8 < be.size() ? (be[bit / 8] >> (7 - bit % 8) & 1) : 0);
+        }
+        uint16_t word = static_cast<uint16_t>(bits | ((bits & 0x2000) ? 0xC000 : 0));
+        if (form == 3) out.insert(out.end(), {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)});
+        else out.insert(out.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Ac3Header, FrameSizeTable) {
+    // 48 kHz: two words per kbit/s; 32 kHz: three; 44.1 kHz alternates by the low bit.
+    EXPECT_EQ(Ac3FrameBytes(0, 0), 128);
+    EXPECT_EQ(Ac3FrameBytes(0, 37), 2560);
+    EXPECT_EQ(Ac3FrameBytes(2, 30), 2688);
+    const int k441[][3] = {{0, 138, 140}, {8, 278, 280}, {20, 834, 836}, {30, 1950, 1952}, {36, 2786, 2788}};
+    for (const auto& row : k441) {
+        EXPECT_EQ(Ac3FrameBytes(1, row[0]), row[1]) << row[0];
+        EXPECT_EQ(Ac3FrameBytes(1, row[0] + 1), row[2]) << row[0];
+    }
+    EXPECT_EQ(Ac3FrameBytes(3, 0), 0);
+    EXPECT_EQ(Ac3FrameBytes(0, 38), 0);
+}
+
+TEST(Ac3Header, Lines) {
+    EXPECT_EQ(Ac3Line({}), "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps");
+    EXPECT_EQ(Ac3Line({0, 20, 8, 0, 2, 0, 0}), "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps");
+    EXPECT_EQ(Ac3Line({0, 20, 8, 0, 2, 2, 0}), "AC3 48000Hz [2Ch(2/0) L+R CM Dolby Surround] 192kbps");
+    EXPECT_EQ(Ac3Line({1, 21, 8, 2, 1, 0, 0}), "AC3 44100Hz [1Ch(1/0) C VI] 192kbps");
+    EXPECT_EQ(Ac3Line({2, 36, 8, 7, 1, 0, 0}), "AC3 32000Hz [1Ch(1/0) C VO] 640kbps");
+    EXPECT_EQ(Ac3Line({0, 8, 5, 7, 3, 0, 0}), "AC3 48000Hz [3Ch(3/0) L+C+R karaoke] 64kbps");
+    EXPECT_EQ(Ac3Line({0, 8, 5, 1, 0, 0, 0}), "AC3 48000Hz [2Ch(1+1) Ch1+Ch2 ME] 64kbps");
+    EXPECT_EQ(Ac3Line({0, 30, 6, 0, 7, 0, 1, 2}), "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM Dolby Surround EX] 448kbps");
+    EXPECT_EQ(Ac3Line({0, 30, 6, 0, 7, 0, 1, 1}), "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps");
+    std::vector<uint8_t> b = Ac3({});
+    Ac3Header h;
+    ASSERT_EQ(ParseAc3Header(b.data(), h), 0);
+    EXPECT_EQ(TrueHdText(h), "Dolby TrueHD 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps");
+    EXPECT_EQ(h.frame_size, 1792);
+}
+
+TEST(Ac3Header, Refusals) {
+    int r;
+    Ac3Line({0, 38}, &r);
+    EXPECT_EQ(r, 1);  // frame size code beyond the table
+    Ac3Line({3, 30}, &r);
+    EXPECT_EQ(r, 1);  // reserved sample rate
+    Ac3Line({0, 30, 16}, &r);
+    EXPECT_EQ(r, 1);  // E-AC-3
+    std::vector<uint8_t> b = Ac3({});
+    b[0] = 0x77;
+    Ac3Header h;
+    EXPECT_EQ(ParseAc3Header(b.data(), h), 1);
+}
+
+TEST(DtsHeader, EveryWordFormDecodes) {
+    std::vector<uint8_t> be = Dts({});
+    const std::string tail = " 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit";
+    EXPECT_EQ(DtsLine(be), "DTS(16BitBE)-ES" + tail);
+    EXPECT_EQ(DtsLine(WordForm(be, 2)), "DTS(16BitLE)-ES" + tail);
+    EXPECT_EQ(DtsLine(WordForm(be, 3)), "DTS(14BitBE)-ES" + tail);
+    EXPECT_EQ(DtsLine(WordForm(be, 4)), "DTS(14BitLE)-ES" + tail);
+    EXPECT_EQ(DtsSyncKind(WordForm(be, 3).data()), 3);
+    EXPECT_EQ(DtsSyncKind(WordForm(be, 4).data()), 4);
+}
+
+TEST(DtsHeader, Fields) {
+    EXPECT_EQ(DtsLine(Dts({0, 2, 8, 22, 0, 0, 0, 0})), "DTS(16BitBE) 44100Hz 2Ch L+R(stereo) 1411.200kbps 16Bit");
+    EXPECT_EQ(DtsLine(Dts({1, 9, 13, 15, 0, 1, 1, 3})),
+              "DTS(16BitBE)-ES(XCh) 48000Hz 5.1Ch C+L+R+SL+SR+LFE 768.000kbps 20Bit");
+    EXPECT_EQ(DtsLine(Dts({0, 10, 13, 24, 3, 1, 3, 4})),
+              "DTS(16BitBE)(XCh,X96k) 48000Hz 6Ch CL+CR+L+R+SL+SR 1536.000kbps 255Bit");
+    EXPECT_EQ(DtsLine(Dts({0, 20, 5, 30, 1, 1, 0, 6})), "DTS(16BitBE) -1Hz -1Ch User defined -0.001kbps 24Bit");
+    std::vector<uint8_t> bad = Dts({});
+    bad[3] = 0;
+    EXPECT_EQ(DtsLine(bad), "refused");
+}
+
+TEST(Lpcm, DvdAndBluRay) {
+    LpcmHeader h;
+    ParseDvdLpcmHeader(0x41, h);
+    EXPECT_EQ(DvdLpcmText(h), "LPCM 48000Hz 2ch 20Bit 1536.000kbps");
+    EXPECT_EQ(h.byte_rate, 2 * 48000 * 2);
+    ParseDvdLpcmHeader(0x95, h = LpcmHeader{});
+    EXPECT_EQ(DvdLpcmText(h), "LPCM 96000Hz 6ch 24Bit 13824.000kbps");
+    const uint8_t stereo[4] = {0, 0, 0x31, 0x40};
+    ParseBdLpcmHeader(stereo, h = LpcmHeader{});
+    EXPECT_EQ(BdLpcmText(h), "LPCM 48000Hz stereo(L+R) 16Bit 1536.000kbps");
+    const uint8_t six[4] = {0, 0, 0x94, 0xC0};
+    ParseBdLpcmHeader(six, h = LpcmHeader{});
+    EXPECT_EQ(BdLpcmText(h), "LPCM 96000Hz 3/2.1(L+R+C+SL+SR+LFE) 24Bit 13824.000kbps");
+    for (int assignment : {2, 12, 15}) {
+        const uint8_t odd[4] = {0, 0, static_cast<uint8_t>(assignment << 4 | 1), 0x40};
+        ParseBdLpcmHeader(odd, h = LpcmHeader{});
+        EXPECT_EQ(h.layout_text, "Unknown(0)");
+        EXPECT_EQ(h.channels, 0);
+    }
+}
+
+TEST(ElementaryFiles, Ac3AndDtsFiles) {
+    kvxtest::TempDir dir;
+    // AC-3 frames behind 3,000 bytes of other data: detected by the frame
+    // search, but the parser looks for the sync in the first 2,048 bytes only.
+    kvxtest::Bytes late;
+    late.Fill(3000, 0x01).Zeros(1);
+    for (int i = 0; i < 4; ++i) late.Append(Ac3({0, 8, 8, 0, 2, 0, 0})).Zeros(256 - 24);
+    kvxtest::WriteFile(dir.File("late.ac3"), late.data);
+    FileInfo fi = kvxtest::Analyze(dir.File("late.ac3"));
+    EXPECT_EQ(fi.filetype, 114);
+    EXPECT_EQ(fi.audio_count, 0);
+    EXPECT_EQ(GetInfo(&fi), 1);
+
+    // A DTS file whose rate is open: a line, and no play time.
+    std::vector<uint8_t> open_rate = Dts({0, 2, 13, 29, 0, 0, 0, 0});
+    open_rate.resize(4000);
+    kvxtest::WriteFile(dir.File("open.dts"), open_rate);
+    fi = kvxtest::Analyze(dir.File("open.dts"));
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "DTS() 48000Hz 2Ch L+R(stereo) -0.001kbps 16Bit");
+    EXPECT_EQ(fi.playtime, 0.0);
+}
