@@ -55,11 +55,13 @@ ff -f lavfi -i "sine=frequency=440:sample_rate=96000" -af "pan=5.1|c0=c0|c1=c0|c
 sox "$tmp/stereo44.wav" -e ms-adpcm "$out/wav_msadpcm.wav"
 ff -i "$tmp/stereo44.wav" -c:a libmp3lame -b:a 128k -f wav "$out/wav_mp3.wav"
 
-# MPEG program and elementary streams.
-ff -f lavfi -i "$V" -f lavfi -i "$A" -t $D -c:v mpeg1video -b:v 400k -c:a mp2 -b:a 128k -f mpeg "$out/mpeg1_system.mpg"
-ff -f lavfi -i "testsrc2=size=352x288:rate=25" -f lavfi -i "$A48" -t $D -c:v mpeg2video -b:v 500k -aspect 4:3 -c:a mp2 -b:a 192k -f vob "$out/mpeg2_ps_pal_mp2.mpg"
-ff -f lavfi -i "testsrc2=size=720x480:rate=30000/1001" -f lavfi -i "$A48" -t 2 -target ntsc-dvd -aspect 16:9 -b:v 1200k -maxrate 2000k -c:a ac3 -b:a 192k "$out/dvd_ntsc_169_ac3.vob"
-ff -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -t $D -c:v mpeg2video -b:v 500k "$out/mpeg2_video_es.m2v"
+# MPEG program and elementary streams.  Ten seconds and more: the play-time
+# estimates from the system clock and the GOP time codes settle within a few
+# percent; the elementary stream's GOPs start on whole seconds of time code.
+ff -f lavfi -i "$V" -f lavfi -i "$A" -t 10 -c:v mpeg1video -b:v 150k -c:a mp2 -b:a 64k -f mpeg "$out/mpeg1_system.mpg"
+ff -f lavfi -i "testsrc2=size=352x288:rate=25" -f lavfi -i "$A48" -t 10 -c:v mpeg2video -b:v 250k -aspect 4:3 -c:a mp2 -b:a 128k -f vob "$out/mpeg2_ps_pal_mp2.mpg"
+ff -f lavfi -i "testsrc2=size=720x480:rate=30000/1001" -f lavfi -i "$A48" -t 12 -target ntsc-dvd -aspect 16:9 -flags +ildct+ilme -top 1 -b:v 400k -maxrate 2000k -c:a ac3 -b:a 128k "$out/dvd_ntsc_169_ac3.vob"
+ff -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -frames:v 91 -g 30 -c:v mpeg2video -b:v 500k "$out/mpeg2_video_es.m2v"
 
 # AVI.
 ff -f lavfi -i "$V" -f lavfi -i "$A" -t $D -c:v mpeg4 -vtag XVID -b:v 200k -c:a libmp3lame -b:a 128k "$out/avi_mpeg4_xvid_mp3.avi"
@@ -105,11 +107,13 @@ mpcenc --silent --quality 3 "$tmp/stereo44.wav" "$out/musepack.mpc"
 write_table() {
 # What ffprobe says of each sample: the first video and the first audio stream.
 {
-  printf 'file\twidth\theight\tframe_rate\tsample_rate\tchannels\tduration\n'
+  printf 'file\twidth\theight\tframe_rate\tsample_rate\tchannels\tduration\tsample_aspect\tdisplay_aspect\n'
   for f in "$out"/*; do
     name=$(basename "$f")
     case "$name" in ffprobe.tsv|*.wvc) continue ;; esac
     v=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate -of csv=p=0 "$f" | head -1)
+    sar=$(ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio -of default=nw=1:nk=1 "$f" | head -1)
+    dar=$(ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio -of default=nw=1:nk=1 "$f" | head -1)
     a=$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 "$f" | head -1)
     d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f" | head -1)
     IFS=, read -r w h r <<<"${v:-,,}"
@@ -119,7 +123,7 @@ write_table() {
       n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$f" | head -1)
       d=$(python3 -c "from fractions import Fraction as F; print('%.6f' % (int('$n') / F('$r')))")
     fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$w" "$h" "$r" "$sr" "$ch" "$d"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$w" "$h" "$r" "$sr" "$ch" "$d" "$sar" "$dar"
   done
 } > "$out/ffprobe.tsv"
 }

@@ -7,6 +7,7 @@
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio_file.h"
+#include "mpeg/mpeg_etc.h"
 #include "mpeg/wav.h"
 #include "record.h"
 #include "trace.h"
@@ -23,7 +24,21 @@ struct Route {
 
 // Codes missing here have no parser yet: the record stays as detection left
 // it and GetInfo returns the code.
+// The program stream parser's error count replaces the format lines.
+int ParseProgramStreamRoute(FileInfo* fi) {
+    const int errors = ParseMpegProgramStream(fi);
+    if (errors == 0) return 0;
+    std::string line = Sprintf(SJIS("%d error あり"), errors);
+    fi->format_count = 1;
+    SetText(fi->format_line[0], line.c_str());
+    return static_cast<int>(line.size());
+}
+
 constexpr Route kRoutes[] = {
+    {FILETYPE_MPEG1, ParseProgramStreamRoute},
+    {FILETYPE_MPEG1VCD, ParseProgramStreamRoute},
+    {FILETYPE_MPEG2, ParseProgramStreamRoute},
+    {FILETYPE_MPEG, ParseProgramStreamRoute},
     {FILETYPE_WAV, ParseWavFile},
     {FILETYPE_MP3, ParseMpegAudioFile},
     {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},

@@ -27,7 +27,11 @@ size_t ExtensionStart(std::u16string_view path) {
     return dot == std::u16string_view::npos || dot < name ? path.size() : dot;
 }
 
+thread_local uint64_t t_bytes_read = 0;
+
 }  // namespace
+
+uint64_t ThreadBytesRead() { return t_bytes_read; }
 
 int OpenMediaFile(MediaFile& f, std::u16string_view path) {
     f = MediaFile{};
@@ -67,7 +71,7 @@ uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count) {
         done += static_cast<uint32_t>(r);
     }
     f.position += done;
-    f.bytes_read += done;
+    t_bytes_read += done;
     return done;
 }
 

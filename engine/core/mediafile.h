@@ -13,7 +13,6 @@ struct MediaFile {
     int handle = -1;
     uint64_t position = 0;  // set by every seek, advanced by every read
     uint64_t size = 0;      // taken when the file is opened
-    uint64_t bytes_read = 0;  // total read through this handle (for read budgets)
 };
 
 enum SeekOrigin { kSeekBegin, kSeekCurrent, kSeekEnd };
@@ -25,6 +24,10 @@ uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin);
 // Bytes read (0 at the end or on failure); the position grows by that number.
 uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count);
 void CloseMediaFile(MediaFile& f);
+
+// Bytes this thread has read through ReadMediaFile since it started, so that a
+// caller can hold a parser to its read budget.
+uint64_t ThreadBytesRead();
 
 // Closes the file on every path out of a scope.
 struct MediaFileCloser {

@@ -187,7 +187,7 @@ const std::map<std::string, ProbeRow>& ProbeTable() {
             std::stringstream ss(line);
             std::string cell;
             while (std::getline(ss, cell, '\t')) cells.push_back(cell);
-            cells.resize(7);
+            cells.resize(9);
             ProbeRow row;
             auto number = [](const std::string& s) { return s.empty() ? 0 : std::atoi(s.c_str()); };
             row.width = number(cells[1]);
@@ -196,6 +196,8 @@ const std::map<std::string, ProbeRow>& ProbeTable() {
             row.sample_rate = number(cells[4]);
             row.channels = number(cells[5]);
             row.duration = cells[6].empty() || cells[6] == "N/A" ? 0 : std::atof(cells[6].c_str());
+            row.sample_aspect = cells[7];
+            row.display_aspect = cells[8];
             t[cells[0]] = row;
         }
         return t;

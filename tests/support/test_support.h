@@ -84,6 +84,7 @@ struct ProbeRow {
     std::string frame_rate;
     int sample_rate = 0, channels = 0;
     double duration = 0;
+    std::string sample_aspect, display_aspect;
 };
 const std::map<std::string, ProbeRow>& ProbeTable();
 

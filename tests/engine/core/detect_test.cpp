@@ -6,6 +6,7 @@
 #include <map>
 
 #include "detect.h"
+#include "media_builders.h"
 #include "test_support.h"
 
 using kvxtest::Bytes;
@@ -32,18 +33,6 @@ Detected DetectBytes(const std::vector<uint8_t>& data, const std::string& name =
     return Detect(dir.File(name));
 }
 
-// MPEG-1 Layer III, 128 kbit/s, 44.1 kHz: 417-byte frames.
-std::vector<uint8_t> Mp3Frames(int count) {
-    Bytes b;
-    for (int i = 0; i < count; ++i) b.Raw({0xFF, 0xFB, 0x90, 0x00}).Zeros(413);
-    return b.data;
-}
-
-std::vector<uint8_t> Id3v2(uint32_t total) {
-    uint32_t body = total - 10;
-    return Bytes().Text("ID3").Raw({3, 0, 0, 0, 0, int(body >> 7 & 0x7F), int(body & 0x7F)}).Zeros(body).data;
-}
-
 std::vector<uint8_t> Box(const std::string& type, const std::string& brand) {
     return Bytes().U32BE(24).Text(type).Text(brand).Zeros(12).data;
 }
@@ -64,10 +53,10 @@ TEST(Detection, Refusals) {
         {"executable", Bytes().Text("MZ").Zeros(100).data, 1, "解析不可(EXEファイル)"},
         {"zip", Bytes().Text("PK").Raw({3, 4}).Zeros(100).data, 1, "解析不可(ZIPファイル)"},
         {"zeros", Bytes().Zeros(3000).data, 1, "解析不可(ID3V2以降dummyデータover)"},
-        {"zeros after ID3v2", Bytes().Append(Id3v2(100)).Zeros(2049).Append(Mp3Frames(3)).data, 1,
+        {"zeros after ID3v2", Bytes().Append(kvxtest::Id3v2Tag(100)).Zeros(2049).Append(kvxtest::Mp3Frames(3)).data, 1,
          "解析不可(ID3V2以降dummyデータover)"},
         {"UTF-16 text", Bytes().Raw({0xFF, 0xFE, 'h', 0, 'i', 0}).data, 0, "未対応の形式"},
-        {"only an ID3v2 tag", Id3v2(64), 0, "バッファリードエラー"},
+        {"only an ID3v2 tag", kvxtest::Id3v2Tag(64), 0, "バッファリードエラー"},
     };
     for (const Case& c : cases) {
         Detected d = DetectBytes(c.data);
@@ -106,10 +95,10 @@ TEST(Detection, Checks) {
         std::vector<uint8_t> data;
         int code;
     } cases[] = {
-        {"MP3 after two ID3v2 tags", Bytes().Append(Id3v2(300)).Append(Id3v2(1000)).Append(Mp3Frames(3)).data, 106},
-        {"MP3 after 100 zero bytes", Bytes().Zeros(100).Append(Mp3Frames(3)).data, 106},
-        {"MP3 after other data", Bytes().Raw({1, 2, 3, 0}).Append(Mp3Frames(3)).data, 106},
-        {"length-prefixed MP3", Bytes().Raw({0, 0, 1, 0}).Zeros(256).Append(Mp3Frames(2)).data, 128},
+        {"MP3 after two ID3v2 tags", Bytes().Append(kvxtest::Id3v2Tag(300)).Append(kvxtest::Id3v2Tag(1000)).Append(kvxtest::Mp3Frames(3)).data, 106},
+        {"MP3 after 100 zero bytes", Bytes().Zeros(100).Append(kvxtest::Mp3Frames(3)).data, 106},
+        {"MP3 after other data", Bytes().Raw({1, 2, 3, 0}).Append(kvxtest::Mp3Frames(3)).data, 106},
+        {"length-prefixed MP3", Bytes().Raw({0, 0, 1, 0}).Zeros(256).Append(kvxtest::Mp3Frames(2)).data, 128},
         {"RIFF WAVE with a wrong size", Bytes().Text("RIFF").U32LE(1).Text("WAVEfmt ").Zeros(30).data, 101},
         {"RIFF RMP3", Bytes().Text("RIFF").U32LE(100).Text("RMP3data").Zeros(30).data, 108},
         {"RIFF CDXA", Bytes().Text("RIFF").U32LE(100).Text("CDXAfmt ").Zeros(30).data, 14},

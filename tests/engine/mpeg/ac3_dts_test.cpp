@@ -6,56 +6,22 @@
 
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
+#include "media_builders.h"
 #include "test_support.h"
 
 using namespace kvx;
+using kvxtest::Ac3Fields;
 using kvxtest::BitWriter;
+using kvxtest::DtsFields;
 
 namespace {
 
-struct Ac3Fields {
-    int fscod = 0, frmsizecod = 30, bsid = 8, bsmod = 0, acmod = 7, dsurmod = 0, lfe = 1;
-    int dsurexmod = -1;  // bsid 6: written when 0-3
-};
-
-std::vector<uint8_t> Ac3(const Ac3Fields& a) {
-    BitWriter w;
-    w.Put(0x0B77, 16).Put(0, 16).Put(a.fscod, 2).Put(a.frmsizecod, 6).Put(a.bsid, 5).Put(a.bsmod, 3).Put(a.acmod, 3);
-    if ((a.acmod & 1) && a.acmod != 1) w.Put(1, 2);
-    if (a.acmod & 4) w.Put(1, 2);
-    if (a.acmod == 2) w.Put(a.dsurmod, 2);
-    w.Put(a.lfe, 1);
-    for (int set = 0; set < (a.acmod == 0 ? 2 : 1); ++set) w.Put(27, 5).Put(0, 1).Put(0, 1).Put(0, 1);
-    w.Put(0, 2);
-    if (a.bsid == 6) {
-        w.Put(0, 1);
-        if (a.dsurexmod >= 0) w.Put(1, 1).Put(a.dsurexmod, 2);
-        else w.Put(0, 1);
-    }
-    return w.Bytes(24);
-}
-
 std::string Ac3Line(const Ac3Fields& a, int* result = nullptr) {
-    std::vector<uint8_t> b = Ac3(a);
+    std::vector<uint8_t> b = kvxtest::Ac3Frame(a);
     Ac3Header h;
     int r = ParseAc3Header(b.data(), h);
     if (result) *result = r;
     return r == 0 ? Ac3Text(h) : "";
-}
-
-struct DtsFields {
-    int cpf = 0, amode = 9, sfreq = 13, rate = 24, ext_id = 0, ext = 0, lff = 2, pcmr = 5;
-};
-
-// The core header in 16-bit big-endian words.
-std::vector<uint8_t> Dts(const DtsFields& d) {
-    BitWriter w;
-    w.Put(0x7FFE8001, 32).Put(1, 1).Put(31, 5).Put(d.cpf, 1).Put(15, 7).Put(2012, 14);
-    w.Put(d.amode, 6).Put(d.sfreq, 4).Put(d.rate, 5).Put(0, 5).Put(d.ext_id, 3).Put(d.ext, 1).Put(1, 1).Put(d.lff, 2);
-    w.Put(0, 1);
-    if (d.cpf) w.Put(0xABCD, 16);
-    w.Put(0, 1).Put(7, 4).Put(0, 2).Put(d.pcmr, 3);
-    return w.Bytes(32);
 }
 
 std::string DtsLine(std::vector<uint8_t> b) {
@@ -115,7 +81,7 @@ TEST(Ac3Header, Lines) {
     EXPECT_EQ(Ac3Line({0, 8, 5, 1, 0, 0, 0}), "AC3 48000Hz [2Ch(1+1) Ch1+Ch2 ME] 64kbps");
     EXPECT_EQ(Ac3Line({0, 30, 6, 0, 7, 0, 1, 2}), "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM Dolby Surround EX] 448kbps");
     EXPECT_EQ(Ac3Line({0, 30, 6, 0, 7, 0, 1, 1}), "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps");
-    std::vector<uint8_t> b = Ac3({});
+    std::vector<uint8_t> b = kvxtest::Ac3Frame({});
     Ac3Header h;
     ASSERT_EQ(ParseAc3Header(b.data(), h), 0);
     EXPECT_EQ(TrueHdText(h), "Dolby TrueHD 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps");
@@ -130,14 +96,14 @@ TEST(Ac3Header, Refusals) {
     EXPECT_EQ(r, 1);  // reserved sample rate
     Ac3Line({0, 30, 16}, &r);
     EXPECT_EQ(r, 1);  // E-AC-3
-    std::vector<uint8_t> b = Ac3({});
+    std::vector<uint8_t> b = kvxtest::Ac3Frame({});
     b[0] = 0x77;
     Ac3Header h;
     EXPECT_EQ(ParseAc3Header(b.data(), h), 1);
 }
 
 TEST(DtsHeader, EveryWordFormDecodes) {
-    std::vector<uint8_t> be = Dts({});
+    std::vector<uint8_t> be = kvxtest::DtsCore({});
     const std::string tail = " 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit";
     EXPECT_EQ(DtsLine(be), "DTS(16BitBE)-ES" + tail);
     EXPECT_EQ(DtsLine(WordForm(be, 2)), "DTS(16BitLE)-ES" + tail);
@@ -148,13 +114,13 @@ TEST(DtsHeader, EveryWordFormDecodes) {
 }
 
 TEST(DtsHeader, Fields) {
-    EXPECT_EQ(DtsLine(Dts({0, 2, 8, 22, 0, 0, 0, 0})), "DTS(16BitBE) 44100Hz 2Ch L+R(stereo) 1411.200kbps 16Bit");
-    EXPECT_EQ(DtsLine(Dts({1, 9, 13, 15, 0, 1, 1, 3})),
+    EXPECT_EQ(DtsLine(kvxtest::DtsCore({0, 2, 8, 22, 0, 0, 0, 0})), "DTS(16BitBE) 44100Hz 2Ch L+R(stereo) 1411.200kbps 16Bit");
+    EXPECT_EQ(DtsLine(kvxtest::DtsCore({1, 9, 13, 15, 0, 1, 1, 3})),
               "DTS(16BitBE)-ES(XCh) 48000Hz 5.1Ch C+L+R+SL+SR+LFE 768.000kbps 20Bit");
-    EXPECT_EQ(DtsLine(Dts({0, 10, 13, 24, 3, 1, 3, 4})),
+    EXPECT_EQ(DtsLine(kvxtest::DtsCore({0, 10, 13, 24, 3, 1, 3, 4})),
               "DTS(16BitBE)(XCh,X96k) 48000Hz 6Ch CL+CR+L+R+SL+SR 1536.000kbps 255Bit");
-    EXPECT_EQ(DtsLine(Dts({0, 20, 5, 30, 1, 1, 0, 6})), "DTS(16BitBE) -1Hz -1Ch User defined -0.001kbps 24Bit");
-    std::vector<uint8_t> bad = Dts({});
+    EXPECT_EQ(DtsLine(kvxtest::DtsCore({0, 20, 5, 30, 1, 1, 0, 6})), "DTS(16BitBE) -1Hz -1Ch User defined -0.001kbps 24Bit");
+    std::vector<uint8_t> bad = kvxtest::DtsCore({});
     bad[3] = 0;
     EXPECT_EQ(DtsLine(bad), "refused");
 }
@@ -186,7 +152,7 @@ TEST(ElementaryFiles, Ac3AndDtsFiles) {
     // search, but the parser looks for the sync in the first 2,048 bytes only.
     kvxtest::Bytes late;
     late.Fill(3000, 0x01).Zeros(1);
-    for (int i = 0; i < 4; ++i) late.Append(Ac3({0, 8, 8, 0, 2, 0, 0})).Zeros(256 - 24);
+    for (int i = 0; i < 4; ++i) late.Append(kvxtest::Ac3Frame({0, 8, 8, 0, 2, 0, 0})).Zeros(256 - 24);
     kvxtest::WriteFile(dir.File("late.ac3"), late.data);
     FileInfo fi = kvxtest::Analyze(dir.File("late.ac3"));
     EXPECT_EQ(fi.filetype, 114);
@@ -194,7 +160,7 @@ TEST(ElementaryFiles, Ac3AndDtsFiles) {
     EXPECT_EQ(GetInfo(&fi), 1);
 
     // A DTS file whose rate is open: a line, and no play time.
-    std::vector<uint8_t> open_rate = Dts({0, 2, 13, 29, 0, 0, 0, 0});
+    std::vector<uint8_t> open_rate = kvxtest::DtsCore({0, 2, 13, 29, 0, 0, 0, 0});
     open_rate.resize(4000);
     kvxtest::WriteFile(dir.File("open.dts"), open_rate);
     fi = kvxtest::Analyze(dir.File("open.dts"));

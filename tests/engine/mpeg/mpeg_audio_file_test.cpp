@@ -2,6 +2,7 @@
 // byte by byte with the tags that surround them.
 #include <gtest/gtest.h>
 
+#include "media_builders.h"
 #include "test_support.h"
 
 using kvxtest::Bytes;
@@ -10,20 +11,9 @@ using kvxtest::TempDir;
 namespace {
 
 std::vector<uint8_t> Frames(int count, std::vector<uint8_t> first = {}) {
-    Bytes b;
-    if (!first.empty()) b.Append(first), --count;
-    for (int i = 0; i < count; ++i) b.Raw({0xFF, 0xFB, 0x90, 0x64}).Zeros(413);
-    return b.data;
+    if (first.empty()) return kvxtest::Mp3Frames(count);
+    return Bytes().Append(first).Append(kvxtest::Mp3Frames(count - 1)).data;
 }
-
-std::vector<uint8_t> Id3v2(uint32_t total) {
-    uint32_t body = total - 10;
-    return Bytes().Text("ID3").Raw({3, 0, 0, int(body >> 21 & 0x7F), int(body >> 14 & 0x7F), int(body >> 7 & 0x7F),
-                                    int(body & 0x7F)}).Zeros(body).data;
-}
-
-std::vector<uint8_t> Id3v1() { return Bytes().Text("TAG").Fill(125, 'x').data; }
-std::vector<uint8_t> ApeFooter() { return Bytes().Text("APETAGEX").Zeros(24).data; }
 
 FileInfo AnalyzeBytes(const std::vector<uint8_t>& data, const std::string& name = "f.mp3") {
     TempDir dir;
@@ -41,14 +31,14 @@ TEST(Mp3File, TagsAroundTheAudio) {
         std::vector<uint8_t> data;
         std::vector<std::string> extras;
     } cases[] = {
-        {"ID3v2, zero filler", Bytes().Append(Id3v2(4096)).Zeros(100).Append(Frames(10)).data,
+        {"ID3v2, zero filler", Bytes().Append(kvxtest::Id3v2Tag(4096)).Zeros(100).Append(Frames(10)).data,
          {"ID3v2(4096Byte)+,他のtag(100Byte)"}},
-        {"ID3v1 only", Bytes().Append(Frames(10)).Append(Id3v1()).data, {"ID3v1"}},
-        {"APE tag without ID3", Bytes().Append(Frames(10)).Text("APETAGEX").Zeros(24).Append(ApeFooter()).data, {}},
-        {"APE tag and ID3v1", Bytes().Append(Frames(10)).Text("APETAGEX").Zeros(24).Append(ApeFooter()).Append(Id3v1()).data,
+        {"ID3v1 only", Bytes().Append(Frames(10)).Append(kvxtest::Id3v1Tag()).data, {"ID3v1"}},
+        {"APE tag without ID3", Bytes().Append(Frames(10)).Text("APETAGEX").Zeros(24).Append(kvxtest::ApeFooter()).data, {}},
+        {"APE tag and ID3v1", Bytes().Append(Frames(10)).Text("APETAGEX").Zeros(24).Append(kvxtest::ApeFooter()).Append(kvxtest::Id3v1Tag()).data,
          {"ID3v1,ape,apetag"}},
         {"Lyrics3 between ID3v2 and ID3v1",
-         Bytes().Append(Id3v2(200)).Append(Frames(10)).Text("LYRICSBEGIN").Fill(89, 'l').Text("000100LYRICS200").Append(Id3v1()).data,
+         Bytes().Append(kvxtest::Id3v2Tag(200)).Append(Frames(10)).Text("LYRICSBEGIN").Fill(89, 'l').Text("000100LYRICS200").Append(kvxtest::Id3v1Tag()).data,
          {"ID3v2(200Byte),ID3v1,LYRICS3(115Byte)"}},
         {"other data before the frames", Bytes().Raw({1, 2, 3, 0, 9}).Append(Frames(10)).data, {"他のtag(5Byte)"}},
     };
@@ -63,7 +53,7 @@ TEST(Mp3File, TagsAroundTheAudio) {
 
 TEST(Mp3File, PlayTimeFromTheRightBitRate) {
     // CBR: the file less its ID3 tags at the header's rate.
-    FileInfo cbr = AnalyzeBytes(Bytes().Append(Id3v2(1000)).Append(Frames(100)).Append(Id3v1()).data);
+    FileInfo cbr = AnalyzeBytes(Bytes().Append(kvxtest::Id3v2Tag(1000)).Append(Frames(100)).Append(kvxtest::Id3v1Tag()).data);
     EXPECT_DOUBLE_EQ(cbr.playtime, 41700 * 8 / 128000.0);
 
     // VBR: the average from the Xing header.
@@ -121,7 +111,7 @@ TEST(Rmp3File, ChunksAndTags) {
     riff.Text("LIST").U32LE(4).Text("INFO");
     std::vector<uint8_t> frames = Frames(20);
     riff.Text("data").U32LE(static_cast<uint32_t>(frames.size())).Append(frames);
-    riff.Append(Id3v1());
+    riff.Append(kvxtest::Id3v1Tag());
     FileInfo fi = AnalyzeBytes(riff.data, "f.rmp");
     EXPECT_EQ(fi.filetype, 108);
     EXPECT_EQ(std::string(fi.label), "RIFF(RMP3)");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "media_builders.h"
 #include "test_support.h"
 
 using kvxtest::Bytes;
@@ -37,13 +38,13 @@ FileInfo AnalyzeBytes(const std::vector<uint8_t>& data) {
     return kvxtest::Analyze(dir.File("f.wav"));
 }
 
-// A DTS core frame start in 16-bit little-endian words (5.1, 48 kHz, 1536 kbit/s).
+// A DTS core frame start in 16-bit little-endian words (5.1, 48 kHz, 1536 kbit/s, 24 bits).
 std::vector<uint8_t> DtsLittleEndian() {
-    kvxtest::BitWriter w;
-    w.Put(0x7FFE8001, 32).Put(1, 1).Put(31, 5).Put(0, 1).Put(15, 7).Put(2012, 14);
-    w.Put(9, 6).Put(13, 4).Put(24, 5).Put(0, 5).Put(0, 3).Put(0, 1).Put(0, 1).Put(1, 2).Put(0, 1);
-    w.Put(0, 1).Put(7, 4).Put(0, 2).Put(6, 3);
-    std::vector<uint8_t> b = w.Bytes(64);
+    kvxtest::DtsFields fields;
+    fields.lff = 1;
+    fields.pcmr = 6;
+    std::vector<uint8_t> b = kvxtest::DtsCore(fields);
+    b.resize(64);
     for (size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
     return b;
 }

@@ -1,0 +1,358 @@
+#include "mpeg_etc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ac3.h"
+#include "bytes.h"
+#include "cp932.h"
+#include "dts.h"
+#include "makeformat.h"
+#include "mediafile.h"
+#include "mpeg_audio.h"
+#include "record.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint32_t kMinHead = 2 * 1024 * 1024;
+constexpr uint32_t kTailSize = 1024 * 1024;
+constexpr uint32_t kZeroBlock = 1024 * 1024;
+
+bool StartCode(const std::vector<uint8_t>& b, size_t i) { return b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1; }
+
+// Up to `n` bytes of `b` from `at` into `out` (zero-filled past the end).
+void CopyOut(const std::vector<uint8_t>& b, size_t at, uint8_t* out, size_t n) {
+    std::memset(out, 0, n);
+    if (at < b.size()) std::memcpy(out, b.data() + at, std::min(n, b.size() - at));
+}
+
+// Counts the zero bytes that end the file, reading 1 MiB blocks backwards.
+// The last block read (the one that holds data) is kept for the tail.
+struct ZeroCount {
+    uint64_t zeros = 0;
+    uint64_t block_start = 0;
+    std::vector<uint8_t> block;
+};
+
+ZeroCount CountTrailingZeros(MediaFile& f) {
+    ZeroCount z;
+    uint64_t end = f.size;
+    std::vector<uint8_t> block;
+    while (end > 0) {
+        uint64_t start = end >= kZeroBlock ? end - kZeroBlock : 0;
+        block.resize(end - start);
+        SeekMediaFile(f, static_cast<int64_t>(start), kSeekBegin);
+        if (ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())) != block.size()) return ZeroCount{};
+        size_t i = block.size();
+        while (i > 0 && block[i - 1] == 0) --i;
+        z.zeros += block.size() - i;
+        if (i > 0) {
+            z.block_start = start;
+            z.block = std::move(block);
+            return z;
+        }
+        end = start;
+    }
+    return z;  // only zeros
+}
+
+// `len` bytes from `pos`, taken from a block already in memory when it holds them.
+bool ReadRange(MediaFile& f, uint64_t pos, std::vector<uint8_t>& out, size_t len,
+               std::initializer_list<std::pair<uint64_t, const std::vector<uint8_t>*>> held) {
+    out.resize(len);
+    for (const auto& [start, block] : held) {
+        if (pos >= start && pos + len <= start + block->size()) {
+            std::memcpy(out.data(), block->data() + (pos - start), len);
+            return true;
+        }
+    }
+    SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
+    return ReadMediaFile(f, out.data(), static_cast<uint32_t>(len)) == len;
+}
+
+}  // namespace
+
+void mpeg_header_collect(const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail, mpeg_info& info) {
+    for (size_t i = 0; i + 4 <= head.size(); ++i) {
+        if (!StartCode(head, i)) continue;
+        const uint8_t id = head[i + 3];
+        const int64_t at = static_cast<int64_t>(i);
+        if (id == 0xBA && info.pack1 < 0) info.pack1 = at;
+        else if (id == 0xB8 && info.gop1 < 0) info.gop1 = at;
+        else if (id == 0xB3 && info.sequence < 0) info.sequence = at;
+        else if (id == 0xB2 && info.user_data < 0) info.user_data = at;
+        else if (((id >= 0xC0 && id <= 0xC7) || id == 0xBD) && info.first_audio < 0) info.first_audio = at;
+        else if (id == 0xB5 && i + 6 <= head.size()) {
+            const int extension = head[i + 4] >> 4;
+            if (extension == 2 && info.display_extension < 0) {
+                info.display_extension = at;
+                info.colour_description = head[i + 4] & 1;
+            } else if (extension == 1 && info.sequence_extension < 0) {
+                info.sequence_extension = at;
+                info.profile = head[i + 4] & 0x0F;
+                info.level = head[i + 5] >> 4;
+                info.progressive = head[i + 5] >> 3 & 1;
+            }
+        }
+        if (info.pack1 >= 0 && info.sequence >= 0 && info.sequence_extension >= 0 && info.display_extension >= 0 &&
+            info.gop1 >= 0) {
+            if (info.first_audio < 0) info.first_audio = at;
+            if (info.user_data < 0) info.user_data = at;
+            break;
+        }
+    }
+    for (size_t i = tail.size() >= 4 ? tail.size() - 4 + 1 : 0; i-- > 0;) {
+        if (!StartCode(tail, i)) continue;
+        const int64_t at = static_cast<int64_t>(info.tail_start + i);
+        if (tail[i + 3] == 0xBA && info.pack2 < 0) info.pack2 = at;
+        if (tail[i + 3] == 0xB8 && info.gop2 < 0) info.gop2 = at;
+        if (info.pack2 >= 0 && info.gop2 >= 0) break;
+    }
+}
+
+void m_partofaudio(const std::vector<uint8_t>& head, MpegAudioTable& table) {
+    bool taken[KVX_STREAM_LINES] = {};
+    auto take = [&](int n, const std::string& line, int samplerate) {
+        taken[n] = true;
+        if (table.lines[n].empty()) table.lines[n] = line;
+        table.samplerates[n] = samplerate;
+    };
+    for (size_t i = 0; i + 6 <= head.size(); ++i) {
+        if (!StartCode(head, i)) continue;
+        const uint8_t id = head[i + 3];
+        const size_t end = std::min(head.size(), i + 6 + ReadU16BE(&head[i + 4]));
+        const bool mpeg2_header = i + 7 <= head.size() && (head[i + 6] >> 6) == 2;
+        if (id >= 0xC0 && id <= 0xC7) {
+            const int n = id - 0xC0;
+            if (taken[n]) continue;
+            // MPEG-1 packets: 5 bytes after the stream id, 10 with a buffer
+            // size field.  An MPEG-2 PES header is passed whole: its stuffing
+            // bytes (0xFF) in front of a frame would read as a sync.
+            size_t from = i + 3 + (i + 7 <= head.size() && (head[i + 6] >> 6) == 1 ? 10 : 5);
+            if (mpeg2_header && i + 9 <= head.size()) from = i + 9 + head[i + 8];
+            for (size_t k = from; k + 4 <= end; ++k) {
+                if (CheckMpegAudioSync(&head[k]) != 0) continue;
+                MpegAudioHeader h;
+                if (ParseMpegAudioHeader(&head[k], h) == kMpegAudioOk) {
+                    ParseXingVbri(&head[k], end - k, h);
+                    take(n, MpegAudioText(h), static_cast<int>(h.samplerate));
+                }
+                break;
+            }
+        } else if (id == 0xBD) {
+            if (!mpeg2_header || i + 9 > head.size()) continue;
+            const size_t sub_at = i + 9 + head[i + 8];
+            if (sub_at >= end) continue;
+            const uint8_t sub = head[sub_at];
+            if (sub >= 0x80 && sub <= 0x87 && !taken[sub - 0x80]) {
+                for (size_t k = sub_at + 1; k + 8 <= end; ++k) {
+                    if (head[k] != 0x0B || head[k + 1] != 0x77) continue;
+                    uint8_t frame[24];
+                    CopyOut(head, k, frame, sizeof frame);
+                    Ac3Header h;
+                    if (ParseAc3Header(frame, h) == 0) take(sub - 0x80, Ac3Text(h), h.samplerate);
+                    break;
+                }
+            } else if (sub >= 0x88 && sub <= 0x8F && !taken[sub - 0x88]) {
+                for (size_t k = sub_at + 1; k + 4 <= end; ++k) {
+                    if (head[k] != 0x7F || head[k + 1] != 0xFE || head[k + 2] != 0x80 || head[k + 3] != 0x01) continue;
+                    uint8_t frame[16];
+                    CopyOut(head, k, frame, sizeof frame);
+                    DtsHeader h;
+                    if (ParseDtsHeader(frame, h) == 0) take(sub - 0x88, DtsText(h), h.samplerate);
+                    break;
+                }
+            } else if (sub >= 0xA0 && sub <= 0xA7 && !taken[sub - 0xA0] && sub_at + 5 < end) {
+                LpcmHeader h;
+                ParseDvdLpcmHeader(head[sub_at + 5], h);
+                take(sub - 0xA0, DvdLpcmText(h), h.samplerate);
+            }
+        } else if (id >= 0xBB) {
+            i = end - 1;  // another packet: skipped by its length
+        }
+    }
+}
+
+void mpeg_etc(const std::vector<uint8_t>& head, bool mpeg_audio_first, mpeg_info& info) {
+    info.top_field_first = 2;
+    // Writing application: a text in the user data that says "encoded".
+    if (info.user_data >= 0) {
+        for (size_t q = static_cast<size_t>(info.user_data) + 4; q + 3 <= head.size(); ++q) {
+            if (head[q] != 0x81 || head[q + 1] != 0x00) continue;
+            const size_t len = head[q + 2];
+            if (q + 3 + len >= head.size() || head[q + 3 + len] != 0x00) continue;
+            std::string text(reinterpret_cast<const char*>(&head[q + 3]), len);
+            for (char& c : text)
+                if (IsControlChar(c)) c = ' ';
+            if (text.find("encoded") != std::string::npos) info.writing_app_text = text;
+            break;
+        }
+    }
+    // Field order from the first picture coding extension.
+    for (size_t i = info.display_extension >= 0 ? static_cast<size_t>(info.display_extension) : 0; i + 8 <= head.size(); ++i) {
+        if (StartCode(head, i) && head[i + 3] == 0xB5 && (head[i + 4] & 0xF0) == 0x80) {
+            info.top_field_first = head[i + 7] >> 7;
+            break;
+        }
+    }
+    // The time stamps of the delay: the last video PES before the first I
+    // picture, and the first audio PES after it.
+    if (info.version != 2 || !mpeg_audio_first) return;
+    bool intra_seen = false;
+    for (size_t i = 0; i + 6 <= head.size(); ++i) {
+        if (!StartCode(head, i)) continue;
+        const uint8_t id = head[i + 3];
+        if (id == 0x00 && !intra_seen && (head[i + 5] >> 3 & 7) == 1) {
+            intra_seen = true;
+        } else if ((id == 0xE0 || id == 0xC0) && i + 14 <= head.size() && (head[i + 6] >> 6) == 2 && (head[i + 7] & 0x80)) {
+            const uint32_t pts = ParsePts(&head[i + 9]);
+            if (id == 0xE0 && !intra_seen) {
+                info.video_pts = pts;
+                info.have_video_pts = true;
+            } else if (id == 0xC0) {
+                info.audio_pts = pts;
+                info.have_audio_pts = true;
+                if (intra_seen) break;
+            }
+        }
+    }
+}
+
+std::string MpegDelayText(const mpeg_info& info, uint32_t options, int samplerate) {
+    if (!info.have_video_pts || !info.have_audio_pts) return {};
+    const int32_t d = static_cast<int32_t>(info.audio_pts - info.video_pts);
+    std::string text = options & OPT_DELAY_MS ? Sprintf("delay %fms", d / 90.0) : Sprintf("delay %dms", d / 90);
+    if (options & OPT_DELAY_PTS) text += Sprintf("(%d/90)", d);
+    if (options & OPT_DELAY_SAMPLES)
+        text += Sprintf("(%d/%d)", static_cast<int>(static_cast<int64_t>(d) * samplerate / 90000), samplerate);
+    return text;
+}
+
+int ParseMpegProgramStream(FileInfo* fi) {
+    MediaFile f;
+    if (OpenMediaFile(f, PathOf(fi)) != 0) return 1;
+    MediaFileCloser closer{f};
+    fi->filesize = f.size;
+    const ZeroCount zeros = CountTrailingZeros(f);
+    const uint64_t data_end = f.size - zeros.zeros;
+
+    uint64_t head_size = std::max(fi->max_read_size, kMinHead);
+    if (head_size > f.size) head_size = data_end;
+    fi->max_read_size = static_cast<uint32_t>(head_size);
+    const uint64_t tail_size = std::min<uint64_t>(kTailSize, f.size);
+    if (fi->end_position == 0) fi->end_position = data_end;
+    mpeg_info info;
+    info.tail_start = fi->end_position > tail_size ? fi->end_position - tail_size : 0;
+    info.head_size = static_cast<size_t>(head_size);
+    info.tail_size = static_cast<size_t>(tail_size);
+
+    std::vector<uint8_t> head, tail;
+    try {
+        head.reserve(info.head_size);
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
+    if (!ReadRange(f, 0, head, info.head_size, {{zeros.block_start, &zeros.block}})) return 3;
+    try {
+        tail.reserve(info.tail_size);
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    if (!ReadRange(f, info.tail_start, tail, info.tail_size, {{0, &head}, {zeros.block_start, &zeros.block}})) return 5;
+    CloseMediaFile(f);
+    Trace("mpeg: head %zu, tail %zu at %llu, trailing zeros %llu", head.size(), tail.size(),
+          static_cast<unsigned long long>(info.tail_start), static_cast<unsigned long long>(zeros.zeros));
+
+    mpeg_header_collect(head, tail, info);
+    uint8_t b[16];
+    if (info.sequence >= 0) {
+        CopyOut(head, static_cast<size_t>(info.sequence) + 4, b, 8);
+        ParseSequenceHeader(b, info.header);
+    }
+    if (info.display_extension >= 0) {
+        CopyOut(head, static_cast<size_t>(info.display_extension), b, 16);
+        SequenceDisplaySize(b, info.colour_description != 0, info.display_width, info.display_height);
+    }
+    uint32_t scr1 = 0, scr2 = 0;
+    if (info.pack1 >= 0) {
+        CopyOut(head, static_cast<size_t>(info.pack1) + 4, b, 5);
+        scr1 = ParseScr(b, info.version);
+    }
+    if (info.pack2 >= 0) {
+        CopyOut(tail, static_cast<size_t>(info.pack2 - static_cast<int64_t>(info.tail_start)) + 4, b, 5);
+        scr2 = ParseScr(b, info.version);
+    }
+    if (info.pack1 >= 0 && info.pack2 >= 0) info.scrplaytime = static_cast<uint32_t>(scr2 - scr1) / 90000.0;
+    const int rate_code = info.header.frame_rate_code;
+    if (info.gop1 >= 0 && info.gop2 >= 0) {
+        CopyOut(head, static_cast<size_t>(info.gop1) + 4, b, 4);
+        int gop1 = GopTimeSeconds(b, rate_code);
+        CopyOut(tail, static_cast<size_t>(info.gop2 - static_cast<int64_t>(info.tail_start)) + 4, b, 4);
+        int gop2 = GopTimeSeconds(b, rate_code);
+        info.gopplaytime = gop2 - gop1;
+    }
+    if (info.version == 0) info.version = info.display_extension >= 0 ? 2 : 1;
+
+    // Label and video line.
+    std::string label = fi->filetype == FILETYPE_MPEG1VCD
+                            ? "[RIFF(VideoCD)]"
+                            : Sprintf("[MPEG%d%s]", info.version, info.pack1 < 0 ? "-ES" : "");
+    SetText(fi->label, label.c_str());
+    const MpegSequenceHeader& s = info.header;
+    const char* aspect = MpegAspectText(info.version, s.aspect_code);
+    std::string video =
+        s.bitrate_value == kMpegVbrBitrate
+            ? Sprintf("%dx%d %s VBR %sfps", static_cast<int>(s.width), static_cast<int>(s.height), aspect,
+                      MpegFrameRateText(rate_code))
+            : Sprintf("%dx%d %s %dkbps %sfps %dByte", static_cast<int>(s.width), static_cast<int>(s.height), aspect,
+                      static_cast<int>(s.bitrate_value * 400 / 1000), MpegFrameRateText(rate_code),
+                      static_cast<int>(s.vbv_bytes));
+    AppendText(video, info.progressive == 1 ? "Progressive" : "interlace", kJoinSpace);
+    AppendText(video, Mpeg2ProfileLevelText(info.profile, info.level), kJoinSpace);
+    AddVideoLine(fi, video.c_str());
+
+    MpegAudioTable audio;
+    m_partofaudio(head, audio);
+    for (const std::string& line : audio.lines)
+        if (!line.empty()) AddAudioLine(fi, line.c_str());
+    const bool mpeg_audio_first = fi->audio_count > 0 && std::strncmp(fi->audio_line[0], "MPEG", 4) == 0;
+
+    mpeg_etc(head, mpeg_audio_first, info);
+    SetText(fi->writing_app, info.writing_app_text.c_str());
+    AddExtraLine(fi, MpegFrameRateNote(rate_code));
+    if (info.version == 2) {
+        if (info.progressive == 0)
+            AddExtraLine(fi, info.top_field_first == 1 ? "[T]" : info.top_field_first == 0 ? "[B]" : "");
+        if (mpeg_audio_first) {
+            std::string delay = MpegDelayText(info, fi->options, audio.samplerates[0]);
+            if (!delay.empty()) AddExtraLine(fi, delay.c_str());
+        }
+    } else {
+        AddExtraLine(fi, SJIS("MPEG1なので、フィールドオーダーを判別しません"));
+    }
+
+    const uint32_t byte_rate = s.bitrate_value * 400 / 8;
+    if (byte_rate != 0) info.rateplaytime = static_cast<double>(f.size) / byte_rate;
+    auto time_line = [&](const char* name, double seconds) {
+        double cut = reform_msec(seconds);
+        std::string text;
+        timeformat(cut, text);
+        AddExtraLine(fi, Sprintf("%s: %s (%.3fsec)", name, text.c_str(), cut).c_str());
+    };
+    time_line("SCR", info.scrplaytime);
+    if (info.gopplaytime < 0) AddExtraLine(fi, "GOP: **:**:**.***");
+    else time_line("GOP", info.gopplaytime);
+    time_line("RATE", info.rateplaytime);
+
+    fi->playtime = reform_msec(info.scrplaytime);
+    if (fi->playtime == 0) fi->playtime = info.gopplaytime >= 0 ? info.gopplaytime : info.rateplaytime;
+    if (info.display_extension >= 0 && (info.display_width != static_cast<int>(s.width) ||
+                                        info.display_height != static_cast<int>(s.height)))
+        AddExtraLine(fi, Sprintf("display_extension display size %dx%d", info.display_width, info.display_height).c_str());
+    return 0;
+}
+
+}  // namespace kvx

@@ -1,0 +1,68 @@
+#include "media_builders.h"
+
+#include "test_support.h"
+
+namespace kvxtest {
+
+std::vector<uint8_t> Id3v2Tag(uint32_t total) {
+    uint32_t body = total - 10;
+    return Bytes().Text("ID3").Raw({3, 0, 0, int(body >> 21 & 0x7F), int(body >> 14 & 0x7F), int(body >> 7 & 0x7F),
+                                    int(body & 0x7F)}).Zeros(body).data;
+}
+
+std::vector<uint8_t> Id3v1Tag() { return Bytes().Text("TAG").Fill(125, 'x').data; }
+std::vector<uint8_t> ApeFooter() { return Bytes().Text("APETAGEX").Zeros(24).data; }
+
+std::vector<uint8_t> Mp3Frames(int count) {
+    Bytes b;
+    for (int i = 0; i < count; ++i) b.Raw({0xFF, 0xFB, 0x90, 0x64}).Zeros(413);
+    return b.data;
+}
+
+std::vector<uint8_t> Ac3Frame(const Ac3Fields& a) {
+    BitWriter w;
+    w.Put(0x0B77, 16).Put(0, 16).Put(a.fscod, 2).Put(a.frmsizecod, 6).Put(a.bsid, 5).Put(a.bsmod, 3).Put(a.acmod, 3);
+    if ((a.acmod & 1) && a.acmod != 1) w.Put(1, 2);
+    if (a.acmod & 4) w.Put(1, 2);
+    if (a.acmod == 2) w.Put(a.dsurmod, 2);
+    w.Put(a.lfe, 1);
+    for (int set = 0; set < (a.acmod == 0 ? 2 : 1); ++set) w.Put(27, 5).Put(0, 1).Put(0, 1).Put(0, 1);
+    w.Put(0, 2);
+    if (a.bsid == 6) {
+        w.Put(0, 1);
+        if (a.dsurexmod >= 0) w.Put(1, 1).Put(a.dsurexmod, 2);
+        else w.Put(0, 1);
+    }
+    return w.Bytes(24);
+}
+
+std::vector<uint8_t> DtsCore(const DtsFields& d) {
+    BitWriter w;
+    w.Put(0x7FFE8001, 32).Put(1, 1).Put(31, 5).Put(d.cpf, 1).Put(15, 7).Put(2012, 14);
+    w.Put(d.amode, 6).Put(d.sfreq, 4).Put(d.rate, 5).Put(0, 5).Put(d.ext_id, 3).Put(d.ext, 1).Put(1, 1).Put(d.lff, 2);
+    w.Put(0, 1);
+    if (d.cpf) w.Put(0xABCD, 16);
+    w.Put(0, 1).Put(7, 4).Put(0, 2).Put(d.pcmr, 3);
+    return w.Bytes(32);
+}
+
+std::vector<uint8_t> PackHeader(uint64_t scr) {
+    BitWriter w;
+    w.Put(0x000001BA, 32).Put(1, 2).Put(scr >> 30 & 7, 3).Put(1, 1).Put(scr >> 15 & 0x7FFF, 15).Put(1, 1);
+    w.Put(scr & 0x7FFF, 15).Put(1, 1).Put(0, 9).Put(1, 1).Put(25200, 22).Put(3, 2).Put(0x1F, 5).Put(0, 3);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> Pes(uint8_t stream_id, const std::vector<uint8_t>& payload, int64_t pts) {
+    Bytes header;
+    header.Raw({0x80, pts >= 0 ? 0x80 : 0x00, pts >= 0 ? 5 : 0});
+    if (pts >= 0) {
+        uint64_t p = static_cast<uint64_t>(pts);
+        header.Append(BitWriter().Put(2, 4).Put(p >> 30 & 7, 3).Put(1, 1).Put(p >> 15 & 0x7FFF, 15).Put(1, 1)
+                          .Put(p & 0x7FFF, 15).Put(1, 1).Bytes());
+    }
+    header.Append(payload);
+    return Bytes().Raw({0, 0, 1, stream_id}).U16BE(static_cast<uint32_t>(header.size())).Append(header.data).data;
+}
+
+}  // namespace kvxtest
