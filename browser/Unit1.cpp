@@ -1,0 +1,742 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cstring>
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "analyze.h"
+#include "extensions.h"
+#include "filelist_model.h"
+#include "messages.h"
+#include "platform.h"
+#include "qtext.h"
+
+using kvx::desktop::ShowMessage;
+
+namespace kelvara {
+namespace {
+
+constexpr int kMinimumVersion = 70000;
+
+QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, bool checked = false) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+// The "[rename]" boxes, by bit: name, caption, and the group they stand in
+// (0 video, 1 audio, 2 other).
+struct RenameBox {
+    const char* name;
+    const char* caption;
+    int group;
+};
+constexpr RenameBox kRenameBoxes[13] = {
+    {"cbox_v_category", "ビデオ種類", 0},     {"cbox_v_fourcc", "FOURCC", 0},
+    {"cbox_playtime", "再生時間", 2},         {"cbox_a_mode", "モード", 1},
+    {"cbox_a_samplingrate", "サンプリングレート", 1}, {"cbox_a_category", "種類", 1},
+    {"cbox_aspect", "アスペクト", 0},         {"cbox_a_bitrate", "ビットレート(A)", 1},
+    {"cbox_v_bitrate", "ビットレート(V)", 0}, {"cbox_v_codec", "コーデック", 0},
+    {"cbox_framecount", "フレーム数", 0},     {"cbox_framerate", "フレームレート", 0},
+    {"cbox_framesize", "フレームサイズ", 0},
+};
+
+// The "[csvselect]" boxes, by bit.
+constexpr const char* kCsvNames[10] = {"CheckBox27", "CheckBox26", "CheckBox25", "CheckBox24", "CheckBox23",
+                                       "CheckBox22", "CheckBox21", "CheckBox20", "CheckBox19", "CheckBox18"};
+constexpr const char* kCsvCaptions[10] = {"その他の情報2", "その他の情報1", "編集ソフト", "サブフォルダ",
+                                          "再生時間",      "更新日時",      "ファイルサイズ", "オーディオ",
+                                          "ビデオ",        "ファイル名"};
+
+}  // namespace
+
+TForm1::TForm1(const QString& program_folder, QWidget* parent)
+    : QMainWindow(parent), program_folder_(WithSlash(program_folder)) {
+    setObjectName("Form1");
+    setWindowTitle("Kelvara");
+    QFont font;
+    font.setFamilies({"Tahoma", "IPAPGothic", "IPAGothic"});
+    font.setPixelSize(12);
+    setFont(font);
+    BuildWindow();
+    form2_ = new TForm2(this);
+    form3_ = new TForm3(this);
+    form4_ = new TForm4(this);
+    connect(form4_, &ProgressWindow::stopClicked, this, [this] {
+        Button1->setEnabled(true);
+        SetInterrupted(true);
+        QCoreApplication::processEvents();
+    });
+    connect(form3_, &ProgressWindow::stopClicked, this, [this] {
+        LockMenus(false);
+        Button1->setEnabled(true);
+        SetInterrupted(true);
+    });
+    setAcceptDrops(true);
+    resize(947, 440);
+}
+
+TForm1::~TForm1() {
+    Shutdown();
+    kvx::desktop::Unbind(binding_);
+}
+
+// ---- layout ---------------------------------------------------------------
+
+void TForm1::BuildWindow() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    panel_ = BuildTopPanel();
+    layout->addWidget(panel_);
+
+    auto* lists = new QHBoxLayout;
+    model_ = new FileListModel(this);
+    ListView1 = new QTableView(central);
+    ListView1->setObjectName("ListView1");
+    ListView1->setModel(model_);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setShowGrid(true);
+    ListView1->setWordWrap(false);
+    ListView1->setIconSize(QSize(16, 16));
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setDefaultSectionSize(18);
+    ListView1->horizontalHeader()->setSectionsClickable(true);
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, FileListModel::kWidths[c]);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::SortByColumn);
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!form3_->isVisible()) PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+    });
+    streams_ = new StreamTextModel(model_);
+    ListView2 = new QTableView(central);
+    ListView2->setObjectName("ListView2");
+    ListView2->setModel(streams_);
+    ListView2->verticalHeader()->hide();
+    ListView2->hide();  // shown only in the diagnostic mode
+    lists->addWidget(ListView1, 1);
+    lists->addWidget(ListView2);
+    layout->addLayout(lists, 1);
+    setCentralWidget(central);
+
+    for (int i = 0; i < 3; ++i) {
+        statusPanels[i] = new QLabel(this);
+        statusPanels[i]->setFixedWidth(i < 2 ? 200 : 50);
+        statusBar()->addWidget(statusPanels[i]);
+    }
+    statusBar()->setObjectName("StatusBar1");
+    const Totals empty = EmptyTotals();
+    statusPanels[0]->setText(empty.playtime);
+    statusPanels[1]->setText(empty.size);
+    BuildMenus();
+}
+
+QWidget* TForm1::BuildTopPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("Panel1");
+    panel->setFixedHeight(121);
+    panel->installEventFilter(this);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 2, 4, 2);
+
+    auto* folder_group = new QGroupBox(QStringLiteral("リスト表示するフォルダ"), panel);
+    auto* folder_layout = new QGridLayout(folder_group);
+    dir = new QLabel(folder_group);
+    dir->setObjectName("dir");
+    dir->setAutoFillBackground(true);
+    QPalette white = dir->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    dir->setPalette(white);
+    dir->setToolTip(QStringLiteral("動画ファイルを検索するフォルダを指定します"));
+    dir->setMinimumWidth(220);
+    CheckBox1 = NewCheckBox(folder_group, "CheckBox1", QStringLiteral("サブフォルダも検索する"), true);
+    Button1 = new QPushButton(QStringLiteral("リスト更新"), folder_group);
+    Button1->setObjectName("Button1");
+    Button1->setToolTip(QStringLiteral("動画ファイルを検索します。"));
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (!form3_->isVisible()) ListFolder();
+    });
+    Button8 = new QPushButton(QStringLiteral("参照"), folder_group);
+    Button8->setObjectName("Button8");
+    Button8->setEnabled(false);  // the folder picker comes with the file operations
+    auto* count_group = new QGroupBox(QStringLiteral("全ファイル数"), folder_group);
+    auto* count_layout = new QVBoxLayout(count_group);
+    Label10 = new QLabel("00000", count_group);
+    Label10->setObjectName("Label10");
+    count_layout->addWidget(Label10);
+    folder_layout->addWidget(dir, 0, 0, 1, 3);
+    folder_layout->addWidget(CheckBox1, 1, 0);
+    folder_layout->addWidget(Button1, 1, 1);
+    folder_layout->addWidget(Button8, 1, 2);
+    folder_layout->addWidget(count_group, 0, 3, 2, 1);
+    row->addWidget(folder_group);
+
+    PageControl1 = new QTabWidget(panel);
+    PageControl1->setObjectName("PageControl1");
+    // 検索
+    auto* search = new QWidget;
+    auto* search_layout = new QHBoxLayout(search);
+    Edit1 = new QLineEdit(search);
+    Edit1->setObjectName("Edit1");
+    Button3 = new QPushButton(QStringLiteral("部分一致検索"), search);
+    Button3->setObjectName("Button3");
+    Button3->setEnabled(false);  // the list search comes with the file operations
+    search_layout->addWidget(Edit1);
+    search_layout->addWidget(Button3);
+    PageControl1->addTab(search, QStringLiteral("検索"));
+    // プレイヤー設定
+    auto* players = new QWidget;
+    auto* players_layout = new QGridLayout(players);
+    QLineEdit** edits[3] = {&Edit2, &Edit3, &Edit4};
+    const char* edit_names[3] = {"Edit2", "Edit3", "Edit4"};
+    const char* button_names[3] = {"Button2", "Button6", "Button7"};
+    for (int i = 0; i < 3; ++i) {
+        players_layout->addWidget(new QLabel(QStringLiteral("プレイヤー") + QString::number(i + 1), players), i, 0);
+        *edits[i] = new QLineEdit(players);
+        (*edits[i])->setObjectName(edit_names[i]);
+        players_layout->addWidget(*edits[i], i, 1);
+        auto* browse = new QPushButton(QStringLiteral("参照"), players);
+        browse->setObjectName(button_names[i]);
+        browse->setEnabled(false);  // the player picker comes with the players
+        players_layout->addWidget(browse, i, 2);
+    }
+    PageControl1->addTab(players, QStringLiteral("プレイヤー設定"));
+    // リネーム設定
+    auto* rename = new QWidget;
+    auto* rename_layout = new QGridLayout(rename);
+    const QString group_captions[3] = {QStringLiteral("ビデオ情報"), QStringLiteral("オーディオ情報"),
+                                       QStringLiteral("その他")};
+    int placed[3] = {0, 0, 0};
+    for (int g = 0; g < 3; ++g) rename_layout->addWidget(new QLabel(group_captions[g], rename), 0, g * 3);
+    for (int bit = 12; bit >= 0; --bit) {
+        const RenameBox& box = kRenameBoxes[bit];
+        renameBoxes[bit] = NewCheckBox(rename, box.name, QString::fromUtf8(box.caption));
+        const int at = placed[box.group]++;
+        rename_layout->addWidget(renameBoxes[bit], 1 + at % 3, box.group * 3 + at / 3);
+    }
+    PageControl1->addTab(rename, QStringLiteral("リネーム設定"));
+    // 音ズレ(delay)表記
+    auto* delay = new QWidget;
+    auto* delay_layout = new QGridLayout(delay);
+    RadioGroup1 = new QGroupBox(QStringLiteral("ms表記"), delay);
+    RadioGroup1->setObjectName("RadioGroup1");
+    auto* radio_layout = new QVBoxLayout(RadioGroup1);
+    auto* radio_group = new QButtonGroup(RadioGroup1);
+    const QString items[2] = {QStringLiteral("DVD2AVI互換(-xxms)"), QStringLiteral("詳細表示(-xx.xxxms)")};
+    for (int i = 0; i < 2; ++i) {
+        delayItems[i] = new QRadioButton(items[i], RadioGroup1);
+        radio_group->addButton(delayItems[i], i);
+        radio_layout->addWidget(delayItems[i]);
+    }
+    delayItems[0]->setChecked(true);
+    CheckBox15 = NewCheckBox(delay, "CheckBox15", QStringLiteral("PTS値表記"));
+    CheckBox15->setToolTip(QStringLiteral("音ズレ値の元になっている計算式"));
+    CheckBox16 = NewCheckBox(delay, "CheckBox16", QStringLiteral("サンプル数"));
+    CheckBox16->setToolTip(QStringLiteral("WAVE変換した時に音ズレ値をサンプル数に換算した値"));
+    Label7 = new QLabel(delay);
+    Label7->setObjectName("Label7");
+    delay_layout->addWidget(RadioGroup1, 0, 0, 3, 1);
+    delay_layout->addWidget(CheckBox15, 0, 1);
+    delay_layout->addWidget(CheckBox16, 1, 1);
+    delay_layout->addWidget(Label7, 2, 1);
+    connect(radio_group, &QButtonGroup::idClicked, this, &TForm1::RefreshDelayExample);
+    connect(CheckBox15, &QCheckBox::clicked, this, &TForm1::RefreshDelayExample);
+    connect(CheckBox16, &QCheckBox::clicked, this, &TForm1::RefreshDelayExample);
+    PageControl1->addTab(delay, QStringLiteral("音ズレ(delay)表記"));
+    // ファイル読み込み
+    auto* reading = new QWidget;
+    auto* reading_layout = new QGridLayout(reading);
+    auto spin = [&](const char* name, const char* edit_name, int low, int step) {
+        auto* box = new QSpinBox(reading);
+        box->setObjectName(name);
+        box->setRange(low, 100);
+        box->setSingleStep(step);
+        box->setValue(low);
+        box->findChild<QLineEdit*>()->setObjectName(edit_name);
+        box->findChild<QLineEdit*>()->setReadOnly(true);  // changed only through the arrows
+        return box;
+    };
+    UpDown1 = spin("UpDown1", "Edit5", 2, 1);
+    UpDown2 = spin("UpDown2", "Edit6", 10, 2);
+    reading_layout->addWidget(new QLabel(QStringLiteral("MPEGファイル読み込み最大サイズ"), reading), 0, 0);
+    reading_layout->addWidget(UpDown1, 0, 1);
+    reading_layout->addWidget(new QLabel("MB", reading), 0, 2);
+    reading_layout->addWidget(new QLabel(QStringLiteral("WMVファイル読み込み最大サイズ"), reading), 1, 0);
+    reading_layout->addWidget(UpDown2, 1, 1);
+    reading_layout->addWidget(new QLabel("MB", reading), 1, 2);
+    PageControl1->addTab(reading, QStringLiteral("ファイル読み込み"));
+    // CSV項目
+    auto* csv = new QWidget;
+    auto* csv_layout = new QGridLayout(csv);
+    int shown = 0;
+    for (int bit = 9; bit >= 0; --bit) {
+        csvBoxes[bit] = NewCheckBox(csv, kCsvNames[bit], QString::fromUtf8(kCsvCaptions[bit]), true);
+        if (bit >= 7) {  // file name, video and audio are always exported
+            csvBoxes[bit]->setEnabled(false);
+            csvBoxes[bit]->setVisible(false);
+            continue;
+        }
+        csv_layout->addWidget(csvBoxes[bit], shown % 3, shown / 3);
+        ++shown;
+    }
+    CheckBox28 = NewCheckBox(csv, "CheckBox28", QStringLiteral("複数ストリームを展開する"));
+    csv_layout->addWidget(CheckBox28, shown % 3, shown / 3);
+    PageControl1->addTab(csv, QStringLiteral("CSV項目"));
+    // オプション
+    auto* options = new QWidget;
+    auto* options_layout = new QVBoxLayout(options);
+    wvpackmeta = NewCheckBox(options, "wvpackmeta", QStringLiteral("WavPack Metaシーク"));
+    CheckBox2 = NewCheckBox(options, "CheckBox2", QStringLiteral("FLVの再生時間算出を強制する"));
+    options_layout->addWidget(wvpackmeta);
+    options_layout->addWidget(CheckBox2);
+    PageControl1->addTab(options, QStringLiteral("オプション"));
+    row->addWidget(PageControl1, 1);
+
+    // Invisible helpers: the interrupt flag and the export buffer.
+    CheckBox17 = NewCheckBox(panel, "CheckBox17", QStringLiteral("中断用"));
+    CheckBox17->hide();
+    Memo2 = new QPlainTextEdit(panel);
+    Memo2->setObjectName("Memo2");
+    Memo2->hide();
+    return panel;
+}
+
+void TForm1::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    QMenu* list = bar->addMenu(QStringLiteral("リスト(&L)"));
+    connect(list->addAction(QStringLiteral("更新")), &QAction::triggered, this, [this] {
+        if (!form3_->isVisible()) ListFolder();
+    });
+    connect(list->addAction(QStringLiteral("クリア")), &QAction::triggered, this, &TForm1::ClearList);
+    connect(list->addAction(QStringLiteral("選択解除")), &QAction::triggered, this, [this] {
+        if (!form3_->isVisible()) ListView1->clearSelection();
+    });
+    QMenu* output = bar->addMenu(QStringLiteral("出力(&O)"));
+    output->addAction("CSV")->setEnabled(false);  // the exports come in a later version
+    output->addAction(QStringLiteral("プレイリスト"))->setEnabled(false);
+    QAction* fix = bar->addAction(QStringLiteral("拡張子修正(&E)"));
+    QMenu* rename = bar->addMenu(QStringLiteral("全詳細付きリネーム(&R)"));
+    rename->addAction(QStringLiteral("実行"))->setEnabled(false);
+    rename->addAction(QStringLiteral("詳細トリム([...]カット)"))->setEnabled(false);
+    QAction* all = bar->addAction(QStringLiteral("全ファイル解析(&A)"));
+    connect(all, &QAction::triggered, this, &TForm1::AnalyzeAll);
+    QAction* version = bar->addAction(QStringLiteral("バージョン情報(&V)"));
+    connect(version, &QAction::triggered, form2_ ? static_cast<QObject*>(form2_) : this, [this] {
+        if (form2_) form2_->show();
+    });
+    lockable_ = {list->menuAction(), output->menuAction(), fix, rename->menuAction(), all};
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    connect(PopupMenu1->addAction(QStringLiteral("詳細再取得")), &QAction::triggered, this, &TForm1::AnalyzeSelected);
+    connect(PopupMenu1->addAction(QStringLiteral("リストのクリア")), &QAction::triggered, this, &TForm1::ClearList);
+    PopupMenu1->addSeparator();
+    for (int i = 0; i < 3; ++i) {
+        playerActions[i] = PopupMenu1->addAction(QStringLiteral("プレイヤー") + QString::number(i + 1));
+        playerActions[i]->setEnabled(false);  // playing comes with the players
+    }
+}
+
+void TForm1::LockMenus(bool locked) {
+    for (QAction* action : lockable_) action->setEnabled(!locked);
+}
+
+void TForm1::RefreshDelayExample() {
+    Label7->setText(DelayExample(delayItems[1]->isChecked() ? 1 : 0, CheckBox15->isChecked(), CheckBox16->isChecked()));
+}
+
+void TForm1::ShowCount() { Label10->setText(QString::asprintf("%05d", model_->fileCount())); }
+
+bool TForm1::Interrupted() const { return CheckBox17->isChecked(); }
+void TForm1::SetInterrupted(bool on) { CheckBox17->setChecked(on); }
+
+// ---- start-up and shutdown ----------------------------------------------
+
+bool TForm1::Start(const QStringList& arguments) {
+    binding_ = kvx::desktop::BindLibrary(program_folder_.toStdString());
+    if (!binding_.ok()) {
+        ShowMessage(QString::fromStdString(binding_.error), this);
+        return false;
+    }
+    const kvx::desktop::KvxApi& api = binding_.api;
+    const int version = api.GetDllVersion();
+    if (api.Unicode() == 0) {
+        ShowMessage(QStringLiteral("Ansi版は使えません"), this);
+        kvx::desktop::Unbind(binding_);
+        return false;
+    }
+    if (version < kMinimumVersion) {
+        ShowMessage(QStringLiteral("旧バージョン(06xxxx)のlibkvx.soには対応していません"), this);
+        return false;
+    }
+    char16_t folder[256] = {};
+    const std::u16string wide = kvx::desktop::ToU16(program_folder_);
+    std::memcpy(folder, wide.data(), std::min<size_t>(wide.size(), 255) * sizeof(char16_t));
+    if (!QFileInfo(program_folder_ + "kvx-codec.ini").exists()) {
+        ShowMessage(program_folder_ + QStringLiteral("kvx-codec.iniが見つかりません\r\nKelvaraを終了します"), this);
+        return false;
+    }
+    api.SetPath(folder);
+    api.Init();
+    PageControl1->setCurrentIndex(0);
+
+    settings_path_ = ChooseSettingsFile(program_folder_, QString::fromStdString(kvx::desktop::UserName()));
+    OptionState state;
+    const ReadOutcome outcome =
+        ReadSettings(settings_path_, state, QString::fromStdString(kvx::desktop::DefaultFolder()));
+    ApplyOptions(state, outcome);
+    for (const QString& message : outcome.messages) ShowMessage(message, this);
+    if (UpDown1->text().isEmpty()) UpDown1->setValue(2);
+    if (UpDown2->text().isEmpty()) UpDown2->setValue(10);
+    RefreshDelayExample();
+    started_ = true;
+
+    HandleCommandLine(arguments);
+    return true;
+}
+
+void TForm1::HandleCommandLine(const QStringList& arguments) {
+    if (arguments.size() == 1 && QFileInfo(arguments[0]).suffix().isEmpty() && QFileInfo(arguments[0]).isDir()) {
+        ShowMessage(QStringLiteral("ショートカットへのフォルダのドロップはできません"), this);
+        UpdateTotals();
+    } else {
+        const int before = model_->fileCount();
+        for (const QString& argument : arguments) {
+            const QFileInfo info(argument);
+            model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
+            AnalyzeFile(model_->fileCount() - 1);
+            ShowCount();
+        }
+        if (model_->fileCount() == before) return;
+        UpdateTotals();
+    }
+    // Ctrl held at start with one file: play it with player 1.
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    if (ctrl && model_->fileCount() == 1 && QFileInfo(Edit2->text()).isFile())
+        QProcess::startDetached(Edit2->text(), {model_->entry(0).path()});
+}
+
+OptionState TForm1::CurrentOptions() const {
+    OptionState s;
+    s.players[0] = Edit2->text();
+    s.players[1] = Edit3->text();
+    s.players[2] = Edit4->text();
+    for (int bit = 0; bit < 13; ++bit) s.rename[bit] = renameBoxes[bit]->isChecked();
+    for (int bit = 0; bit < 10; ++bit) s.csv[bit] = csvBoxes[bit]->isChecked();
+    s.csv_multi = CheckBox28->isChecked();
+    s.listed_folder = dir->text();
+    s.delay_item = delayItems[1]->isChecked() ? 1 : 0;
+    s.delay_pts = CheckBox15->isChecked();
+    s.delay_samples = CheckBox16->isChecked();
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    s.window_width = normal.width();
+    s.window_height = normal.height();
+    const QPoint at = isMaximized() || isMinimized() ? normal.topLeft() : pos();
+    s.window_left = at.x();
+    s.window_top = at.y();
+    for (int c = 0; c < 4; ++c) s.column_widths[c] = ListView1->columnWidth(c);
+    s.mpeg_read_mb = UpDown1->value();
+    s.wmv_read_mb = UpDown2->value();
+    s.metaseek = wvpackmeta->isChecked();
+    s.flv_force = CheckBox2->isChecked();
+    return s;
+}
+
+void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
+    QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
+    for (int i = 0; i < 3; ++i) {
+        edits[i]->setText(s.players[i]);
+        if (outcome.player_set[i]) playerActions[i]->setText(PlayerCaption(i, s.players[i]));
+    }
+    for (int bit = 0; bit < 13; ++bit) renameBoxes[bit]->setChecked(s.rename[bit]);
+    for (int bit = 0; bit < 10; ++bit) csvBoxes[bit]->setChecked(s.csv[bit]);
+    CheckBox28->setChecked(s.csv_multi);
+    dir->setText(s.listed_folder);
+    delayItems[s.delay_item == 1 ? 1 : 0]->setChecked(true);
+    CheckBox15->setChecked(s.delay_pts);
+    CheckBox16->setChecked(s.delay_samples);
+    resize(s.window_width, s.window_height);
+    if (s.has_location) move(s.window_left, s.window_top);
+    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, s.column_widths[c]);
+    UpDown1->setValue(s.mpeg_read_mb);
+    UpDown2->setValue(s.wmv_read_mb);
+    wvpackmeta->setChecked(s.metaseek);
+    CheckBox2->setChecked(s.flv_force);
+}
+
+void TForm1::Shutdown() {
+    if (!started_ || shut_down_) return;
+    shut_down_ = true;
+    WriteSettings(settings_path_, CurrentOptions());
+    binding_.api.InitFree();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (busy_ > 0) {
+        // A scan or batch analysis runs: stop it first; the window closes
+        // when the loop has ended.
+        SetInterrupted(true);
+        close_pending_ = true;
+        event->ignore();
+        return;
+    }
+    if (isMaximized()) showNormal();
+    Shutdown();
+    form3_->hide();
+    form4_->hide();
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Dragging the top panel moves the window.
+    if (watched == panel_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle() != nullptr) {
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- list ------------------------------------------------------------------
+
+void TForm1::ClearList() {
+    if (form3_->isVisible()) return;
+    model_->clear();
+    ShowCount();
+    const Totals empty = EmptyTotals();
+    statusPanels[0]->setText(empty.playtime);
+    statusPanels[1]->setText(empty.size);
+}
+
+void TForm1::UpdateTotals() {
+    const Totals totals = ComputeTotals(model_->entries());
+    statusPanels[0]->setText(totals.playtime);
+    statusPanels[1]->setText(totals.size);
+}
+
+void TForm1::SortByColumn(int column) {
+    if (column == 1 || model_->fileCount() < 2) return;
+    const SortKey key = column == 0 ? SortKey::kName : column == 2 ? SortKey::kSize : SortKey::kDate;
+    const std::vector<size_t> order = SortOrder(model_->entries(), key);
+    // A selected file stays selected at its new place.
+    std::vector<bool> selected(static_cast<size_t>(model_->fileCount()), false);
+    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
+        if (index.row() % 3 == kFileRow) selected[static_cast<size_t>(index.row() / 3)] = true;
+    model_->reorder(order);
+    QItemSelection selection;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (selected[order[i]]) selection.select(model_->index(static_cast<int>(i) * 3, 0), model_->index(static_cast<int>(i) * 3, 3));
+    ListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+kvx::desktop::ReadOptions TForm1::CurrentReadOptions() const {
+    kvx::desktop::ReadOptions o;
+    o.mpeg_read_bytes = static_cast<uint32_t>(UpDown1->value()) << 20;
+    o.asf_read_bytes = static_cast<uint32_t>(UpDown2->value()) << 20;
+    o.delay_ms = delayItems[1]->isChecked();
+    o.delay_pts = CheckBox15->isChecked();
+    o.delay_samples = CheckBox16->isChecked();
+    o.wavpack_metaseek = wvpackmeta->isChecked();
+    o.flv_force_playtime = CheckBox2->isChecked();
+    return o;
+}
+
+void TForm1::AnalyzeFile(int file) {
+    AnalysisResult result = AnalysisResult::kDone;
+    const kvx::desktop::ReadOptions options = CurrentReadOptions();
+    ListView1->setEnabled(false);
+    model_->edit(file, [&](FileEntry& e) {
+        result = AnalyzeEntry(binding_.api, options, e, [&] { ListView1->viewport()->update(); });
+    });
+    ListView1->setEnabled(true);
+    if (result == AnalysisResult::kNoSuchFile) {
+        const FileEntry& e = model_->entry(file);
+        ShowMessage(QStringLiteral("ファイル名が不正(") + e.folder() + e.name() + ")", this);
+        return;
+    }
+    ListView1->scrollTo(model_->index(file * 3 + kNoticeRow, 0));
+}
+
+// ---- folder scan, drops, batch analysis -------------------------------------
+
+void TForm1::ListFolder() {
+    if (dir->text().isEmpty()) return;
+    const QString folder = WithSlash(dir->text());
+    ++busy_;
+    LockMenus(true);
+    Button1->setEnabled(false);
+    form4_->showCentredOn(this);
+    model_->clear();
+    file_count_ = 0;
+    ShowCount();
+    ScanFolder(folder);
+    SetInterrupted(false);
+    ShowCount();
+    LockMenus(false);
+    Button1->setEnabled(true);
+    form4_->Label11->clear();
+    form4_->hide();
+    --busy_;
+    BatchAnalysis(false);
+}
+
+void TForm1::ScanFolder(const QString& folder) {
+    form4_->Label11->setText(folder);
+    if (Interrupted()) return;
+    QCoreApplication::processEvents();
+    // Entries in the file system's order; hidden entries (a leading dot) are
+    // skipped, and symbolic links to folders are not followed.
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir()) {
+            if (CheckBox1->isChecked() && !info.isSymLink()) {
+                ScanFolder(folder + info.fileName() + '/');
+                if (Interrupted()) return;
+            }
+            continue;
+        }
+        if (!info.isFile() || !kvx::desktop::IsListedExtension(kvx::desktop::ToU16(info.fileName()))) continue;
+        model_->append(ScannedEntry(folder, info.fileName(), static_cast<uint64_t>(info.size()), info.lastModified()));
+        QCoreApplication::processEvents();
+        emit fileProcessed(++file_count_);
+        if (Interrupted()) return;
+    }
+}
+
+void TForm1::BatchAnalysis(bool every_file) {
+    ++busy_;
+    LockMenus(true);
+    Button1->setEnabled(false);
+    form3_->showCentredOn(this);
+    const int count = model_->fileCount();
+    file_count_ = 0;
+    for (int a = 0; a < count && a < model_->fileCount(); ++a) {
+        form3_->ProgressBar1->setValue(a * 100 / count);
+        if (!every_file && model_->entry(a).analysed()) continue;
+        if (every_file) {
+            model_->edit(a, [](FileEntry& e) {
+                e.cells[kFileRow][kStreamColumn].clear();
+                e.cells[kFolderRow][kStreamColumn].clear();
+                e.cells[kNoticeRow][kStreamColumn].clear();
+            });
+        }
+        form3_->Label2->setText(model_->entry(a).folder());
+        form3_->Label3->setText(model_->entry(a).name());
+        QCoreApplication::processEvents();
+        emit fileProcessed(++file_count_);
+        if (Interrupted() || close_pending_) break;
+        if (every_file || QFileInfo(model_->entry(a).path()).isFile()) AnalyzeFile(a);
+    }
+    SetInterrupted(false);
+    Button1->setEnabled(true);
+    LockMenus(false);
+    form3_->hide();
+    UpdateTotals();
+    --busy_;
+    if (busy_ == 0 && close_pending_) {
+        close_pending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TForm1::AnalyzeAll() { BatchAnalysis(true); }
+
+void TForm1::AnalyzeSelected() {
+    if (form3_->isVisible()) return;
+    QList<int> files;
+    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
+        if (index.row() % 3 == kFileRow) files << index.row() / 3;
+    std::sort(files.begin(), files.end());
+    for (int file : files) {
+        model_->edit(file, [](FileEntry& e) {
+            e.cells[kNoticeRow][kNameColumn].clear();
+            e.cells[kFileRow][kStreamColumn].clear();
+            e.cells[kFolderRow][kStreamColumn].clear();
+            e.streams[0].clear();
+            e.streams[1].clear();
+        });
+        AnalyzeFile(file);
+    }
+    UpdateTotals();
+}
+
+void TForm1::DropPaths(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const QFileInfo first(paths[0]);
+    if (first.isDir()) {
+        const QString folder = WithSlash(first.absoluteFilePath());
+        dir->setText(folder);
+        ++busy_;
+        file_count_ = 0;
+        ScanFolder(folder);
+        --busy_;
+        BatchAnalysis(false);
+        SetInterrupted(false);
+        ShowCount();
+        form4_->Label11->clear();
+    } else {
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
+            AnalyzeFile(model_->fileCount() - 1);
+            QCoreApplication::processEvents();
+            ShowCount();
+        }
+    }
+    UpdateTotals();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    DropPaths(paths);
+}
+
+}  // namespace kelvara

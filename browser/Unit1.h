@@ -1,0 +1,143 @@
+// TForm1, the folder browser's main window: option controls, the file list,
+// folder scan, drops, batch analysis, start-up and shutdown.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "analysis.h"
+#include "binding.h"
+#include "filelist.h"
+#include "settings_file.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
+class QTabWidget;
+
+namespace kelvara {
+
+class FileListModel;
+class StreamTextModel;
+class TForm2;
+class TForm3;
+class TForm4;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // `program_folder` holds libkvx.so, kvx-codec.ini and the settings file.
+    explicit TForm1(const QString& program_folder, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Steps after the window's creation: binding and checking the library,
+    // the codec table, the settings file, the command line.  False when the
+    // program must end (the message was shown; the settings file is left).
+    bool Start(const QStringList& arguments);
+    bool started() const { return started_; }
+
+    // Commands, also driven by tests.
+    void ListFolder();                          // "リスト更新" / "更新"
+    void DropPaths(const QStringList& paths);   // files and folders dropped on the window
+    void AnalyzeAll();                          // "全ファイル解析(&A)"
+    void AnalyzeSelected();                     // "詳細再取得"
+    void ClearList();                           // "クリア" / "リストのクリア"
+    void SortByColumn(int column);
+    void UpdateTotals();
+
+    QString settingsPath() const { return settings_path_; }
+    FileListModel* model() const { return model_; }
+    TForm3* analysisWindow() const { return form3_; }
+    TForm4* searchWindow() const { return form4_; }
+    bool busy() const { return busy_ > 0; }
+
+    // Controls named as in the window's design.
+    QLabel* dir = nullptr;
+    QCheckBox* CheckBox1 = nullptr;    // サブフォルダも検索する
+    QPushButton* Button1 = nullptr;    // リスト更新
+    QPushButton* Button8 = nullptr;    // 参照
+    QLabel* Label10 = nullptr;         // file count
+    QTabWidget* PageControl1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QCheckBox* renameBoxes[13] = {};   // by "[rename]" bit
+    QGroupBox* RadioGroup1 = nullptr;
+    QRadioButton* delayItems[2] = {};
+    QCheckBox* CheckBox15 = nullptr;
+    QCheckBox* CheckBox16 = nullptr;
+    QLabel* Label7 = nullptr;
+    QSpinBox* UpDown1 = nullptr;       // its edit is Edit5
+    QSpinBox* UpDown2 = nullptr;       // its edit is Edit6
+    QCheckBox* csvBoxes[10] = {};      // by "[csvselect]" bit: 9 CheckBox18 ... 0 CheckBox27
+    QCheckBox* CheckBox28 = nullptr;
+    QCheckBox* wvpackmeta = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox17 = nullptr;   // 中断用: the interrupt flag
+    QPlainTextEdit* Memo2 = nullptr;
+    QTableView* ListView1 = nullptr;
+    QTableView* ListView2 = nullptr;
+    QLabel* statusPanels[3] = {};
+    QMenu* PopupMenu1 = nullptr;
+    QAction* playerActions[3] = {};
+
+signals:
+    // One more file listed by a scan, or reached by a batch analysis.
+    void fileProcessed(int count);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow();
+    QWidget* BuildTopPanel();
+    void BuildMenus();
+    void LockMenus(bool locked);
+    void RefreshDelayExample();
+    void ShowCount();
+    bool Interrupted() const;
+    void SetInterrupted(bool on);
+
+    void ScanFolder(const QString& folder);
+    void BatchAnalysis(bool every_file);
+    void AnalyzeFile(int file);
+    void HandleCommandLine(const QStringList& arguments);
+
+    kvx::desktop::ReadOptions CurrentReadOptions() const;
+    OptionState CurrentOptions() const;
+    void ApplyOptions(const OptionState& state, const ReadOutcome& outcome);
+    void Shutdown();
+
+    QString program_folder_;
+    QString settings_path_;
+    kvx::desktop::Binding binding_;
+    bool started_ = false;
+    bool shut_down_ = false;
+    int busy_ = 0;               // nested scans and batch analyses
+    bool close_pending_ = false;
+    int file_count_ = 0;         // files reached by the running scan or batch
+
+    FileListModel* model_ = nullptr;
+    StreamTextModel* streams_ = nullptr;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
+    QList<QAction*> lockable_;   // the first five main-menu items
+    QWidget* panel_ = nullptr;
+};
+
+}  // namespace kelvara

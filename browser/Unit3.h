@@ -1,0 +1,45 @@
+// TForm3 (analysis progress) and TForm4 (folder search progress): small
+// windows above the main window with a stop button.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace kelvara {
+
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    QPushButton* stopButton() const { return stop_; }
+    // Shows the window centred on `owner`.
+    void showCentredOn(QWidget* owner);
+
+signals:
+    void stopClicked();
+
+protected:
+    ProgressWindow(QWidget* parent, const QString& object_name);
+    void closeEvent(QCloseEvent* event) override;
+    QPushButton* stop_ = nullptr;
+};
+
+class TForm3 : public ProgressWindow {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+    QLabel* Label2 = nullptr;  // folder of the file being analysed
+    QLabel* Label3 = nullptr;  // its name
+    QProgressBar* ProgressBar1 = nullptr;
+};
+
+class TForm4 : public ProgressWindow {
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget* parent = nullptr);
+    QLabel* Label11 = nullptr;  // the folder being searched
+};
+
+}  // namespace kelvara

@@ -1,0 +1,56 @@
+#include "binding.h"
+
+#include <dlfcn.h>
+
+namespace kvx::desktop {
+namespace {
+
+template <typename F>
+bool Resolve(void* handle, const char* name, F& out, std::string& error) {
+    if (!error.empty()) return false;
+    void* symbol = dlsym(handle, name);
+    if (symbol == nullptr) {
+        error = std::string(name) + "関数のアドレス失敗";
+        return false;
+    }
+    out = reinterpret_cast<F>(symbol);
+    return true;
+}
+
+}  // namespace
+
+Binding BindLibrary(const std::string& folder) {
+    Binding b;
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += kLibraryName;
+    b.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (b.handle == nullptr) {
+        b.error = std::string(kLibraryName) + "がありません";
+        return b;
+    }
+    KvxApi& a = b.api;
+    Resolve(b.handle, "GetDllVersion", a.GetDllVersion, b.error);
+    Resolve(b.handle, "GetInfo", a.GetInfo, b.error);
+    Resolve(b.handle, "Init", a.Init, b.error);
+    Resolve(b.handle, "ReFormFull", a.ReFormFull, b.error);
+    Resolve(b.handle, "GetFileFormat", a.GetFileFormat, b.error);
+    Resolve(b.handle, "SetPath", a.SetPath, b.error);
+    Resolve(b.handle, "GetDllComment", a.GetDllComment, b.error);
+    Resolve(b.handle, "InitFree", a.InitFree, b.error);
+    Resolve(b.handle, "Unicode", a.Unicode, b.error);
+    if (!b.ok()) {
+        dlclose(b.handle);
+        b.handle = nullptr;
+        b.api = KvxApi{};
+    }
+    return b;
+}
+
+void Unbind(Binding& binding) {
+    if (binding.handle != nullptr) dlclose(binding.handle);
+    binding.handle = nullptr;
+    binding.api = KvxApi{};
+}
+
+}  // namespace kvx::desktop

@@ -1,0 +1,24 @@
+// Record texts (CP932) and paths (UTF-16) as QString.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <string>
+
+namespace kvx::desktop {
+
+// A CP932 text field, read up to its first NUL within the field.
+QString FromCp932(const char* field, size_t size);
+template <size_t N>
+QString FromCp932(const char (&field)[N]) {
+    return FromCp932(field, N);
+}
+
+inline std::u16string ToU16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+inline QString FromU16(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace kvx::desktop

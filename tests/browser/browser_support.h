@@ -1,0 +1,56 @@
+// What the folder browser's tests share: a program folder of their own, the
+// message seam recording instead of showing, and a started main window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "messages.h"
+
+namespace kelvara {
+class TForm1;
+}
+
+namespace browsertest {
+
+// Records every message instead of showing a box; installed while alive.
+class RecordingSink : public kvx::desktop::MessageSink {
+public:
+    RecordingSink() { kvx::desktop::SetMessageSink(this); }
+    ~RecordingSink() override { kvx::desktop::SetMessageSink(nullptr); }
+    void Show(QWidget*, const QString& text, kvx::desktop::MessageKind) override { messages << text; }
+    bool Confirm(QWidget*, const QString& text) override {
+        messages << text;
+        return false;
+    }
+    QStringList messages;
+};
+
+// A program folder in a temporary place: `library` (a path) as libkvx.so,
+// the shipped codec table unless `with_table` is false.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString& library = RealLibrary(), bool with_table = true);
+    ~ProgramFolder();
+    QString path() const;  // with a trailing '/'
+    QString file(const QString& name) const { return path() + name; }
+    static QString RealLibrary();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+QString StandIn(const char* name);  // a stand-in library built next to the tests
+QString SamplesFolder();            // with a trailing '/'
+QString BinFolder();                // the program's folder of the build
+
+// Writes `text` (UTF-8) to a file.
+void WriteText(const QString& path, const QByteArray& text);
+QByteArray ReadBytes(const QString& path);
+
+// A main window of the folder, started with `arguments`.
+std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QStringList& arguments = {});
+
+}  // namespace browsertest

@@ -1,0 +1,118 @@
+// Start-up: binding the library and its checks, the codec table, a second
+// instance, the command line; a failed start leaves the settings file alone.
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "Unit1.h"
+#include "browser_support.h"
+#include "filelist_model.h"
+#include "single_instance.h"
+
+using namespace kelvara;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failuresShowTheirMessageAndLeaveTheSettings_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("with_table");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no library") << QString() << true << "libkvx.soがありません";
+        QTest::newRow("missing entry point") << browsertest::StandIn("libstandin_nogetinfo.so") << true
+                                             << "GetInfo関数のアドレス失敗";
+        QTest::newRow("not Unicode") << browsertest::StandIn("libstandin_ansi.so") << true << "Ansi版は使えません";
+        QTest::newRow("version 69999") << browsertest::StandIn("libstandin_old.so") << true
+                                       << "旧バージョン(06xxxx)のlibkvx.soには対応していません";
+        QTest::newRow("no codec table") << browsertest::ProgramFolder::RealLibrary() << false << "";
+    }
+    void failuresShowTheirMessageAndLeaveTheSettings() {
+        QFETCH(QString, library);
+        QFETCH(bool, with_table);
+        QFETCH(QString, message);
+        browsertest::RecordingSink sink;
+        browsertest::ProgramFolder program(library, with_table);
+        const QByteArray settings = "[csvmulti]\r\nON\r\n";
+        browsertest::WriteText(program.file("kelvara.ini"), settings);
+        {
+            TForm1 window(program.path());
+            QVERIFY(!window.Start({}));
+            QVERIFY(!window.started());
+            if (message.isEmpty()) message = program.path() + "kvx-codec.iniが見つかりません\r\nKelvaraを終了します";
+            QCOMPARE(sink.messages, QStringList{message});
+            window.close();
+        }
+        QCOMPARE(browsertest::ReadBytes(program.file("kelvara.ini")), settings);
+    }
+
+    void versionSeventyThousandIsAccepted() {
+        browsertest::RecordingSink sink;
+        browsertest::ProgramFolder program(browsertest::StandIn("libstandin_70000.so"));
+        TForm1 window(program.path());
+        QVERIFY(window.Start({}));
+    }
+
+    void noSettingsFileTakesTheDefaultFolder() {
+        browsertest::RecordingSink sink;
+        browsertest::ProgramFolder program;
+        auto window = browsertest::StartedWindow(program);
+        QVERIFY(window->started());
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY(sink.messages[0].startsWith("初期設定として、リスト表示するフォルダを"));
+        QCOMPARE(window->UpDown1->value(), 2);
+        QCOMPARE(window->UpDown2->value(), 10);
+        QCOMPARE(window->Label7->text(), QString("例)-xxms"));
+        QCOMPARE(window->windowTitle(), QString("Kelvara"));
+        window->close();
+        QVERIFY(QFile::exists(program.file("kelvara.ini")));  // written at exit
+    }
+
+    void commandLine() {
+        browsertest::RecordingSink sink;
+        browsertest::ProgramFolder program;
+        browsertest::WriteText(program.file("kelvara.ini"), "[csvmulti]\r\nOFF\r\n");
+        const QString samples = browsertest::SamplesFolder();
+        // Two files are listed and analysed in the given order, unfiltered.
+        auto window = browsertest::StartedWindow(program, {samples + "dts_51.dts", samples + "ffprobe.tsv"});
+        QCOMPARE(window->model()->fileCount(), 2);
+        QCOMPARE(window->model()->entry(0).name(), QString("dts_51.dts"));
+        QVERIFY(window->model()->entry(0).cells[kFolderRow][kStreamColumn].startsWith("DTS()"));
+        QCOMPARE(window->model()->entry(1).cells[kFileRow][kStreamColumn], QString("解析不可(テキストファイル=0)"));
+        QCOMPARE(window->Label10->text(), QString("00002"));
+        // One folder argument lists nothing.
+        sink.messages.clear();
+        QTemporaryDir folder;
+        auto other = browsertest::StartedWindow(program, {folder.path()});
+        QCOMPARE(other->model()->fileCount(), 0);
+        QCOMPARE(sink.messages, QStringList{"ショートカットへのフォルダのドロップはできません"});
+    }
+
+    void oneInstanceAtATime() {
+        QTemporaryDir dir;
+        const QString lock = dir.path() + "/Kelvara.lock";
+        kvx::desktop::SingleInstance first(lock);
+        QVERIFY(first.acquired());
+        // The real program, started a second time, says so and ends.
+        const QString log = dir.path() + "/messages.txt";
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELVARA_LOCK_PATH", lock);
+        env.insert("KELVARA_MESSAGE_LOG", log);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(env);
+        second.start(browsertest::BinFolder() + "kelvara", {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(browsertest::ReadBytes(log)), QString("すでにプログラムは起動しています。\n"));
+        QVERIFY(first.acquired());
+        QLockFile probe(lock);
+        QVERIFY(!probe.tryLock(0));  // the first still holds it
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
