@@ -222,8 +222,9 @@ TEST(ProgramStream, AudioStreamsShareTheirNumbers) {
 TEST(ProgramStream, DamagedStreamsStillGiveAReport) {
     using kvxtest::Pes;
     std::vector<uint8_t> full = kvxtest::ReadFile(kvxtest::SamplePath("mpeg2_ps_pal_mp2.mpg"));
-    const size_t first_audio = static_cast<size_t>(std::search(full.begin(), full.end(), std::begin({0, 0, 1, 0xC0}),
-                                                               std::end({0, 0, 1, 0xC0})) - full.begin());
+    const uint8_t audio_start[4] = {0, 0, 1, 0xC0};
+    const size_t first_audio =
+        static_cast<size_t>(std::search(full.begin(), full.end(), std::begin(audio_start), std::end(audio_start)) - full.begin());
     struct Case {
         const char* what;
         std::vector<uint8_t> data;
