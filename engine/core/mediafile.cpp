@@ -8,6 +8,8 @@
 
 
 #include "cp932.h"
+#include "kvx.h"
+#include "record.h"
 
 namespace kvx {
 namespace {
@@ -78,6 +80,12 @@ uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count) {
 void CloseMediaFile(MediaFile& f) {
     if (f.handle >= 0) ::close(f.handle);
     f.handle = -1;
+}
+
+int OpenRecordFile(FileInfo* fi, MediaFile& f) {
+    if (OpenMediaFile(f, PathOf(fi)) != 0) return 1;
+    fi->filesize = f.size;
+    return 0;
 }
 
 uint64_t GetFileSize64(std::u16string_view path) {

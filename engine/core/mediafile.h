@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct FileInfo;
+
 namespace kvx {
 
 struct MediaFile {
@@ -34,6 +36,10 @@ struct MediaFileCloser {
     MediaFile& f;
     ~MediaFileCloser() { CloseMediaFile(f); }
 };
+
+// Opens the file a record names and writes its size into the record, as every
+// parser starts: 0, or 1 when the file cannot be opened.
+int OpenRecordFile(FileInfo* fi, MediaFile& f);
 
 // Size of the file at `path`; 0 when it cannot be opened.
 uint64_t GetFileSize64(std::u16string_view path);

@@ -89,10 +89,8 @@ std::string TrueHdText(const Ac3Header& h) {
 }
 
 int ParseAc3File(FileInfo* fi) {
-    std::u16string path = PathOf(fi);
     MediaFile f;
-    if (OpenMediaFile(f, path) != 0) return 1;
-    fi->filesize = f.size;
+    if (OpenRecordFile(fi, f) != 0) return 1;
     uint8_t head[2048];
     uint32_t got = ReadMediaFile(f, head, sizeof head);
     uint32_t sync = got;

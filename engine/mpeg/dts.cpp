@@ -149,8 +149,7 @@ std::string BdLpcmText(const LpcmHeader& h) {
 
 int ParseDtsFile(FileInfo* fi) {
     MediaFile f;
-    if (OpenMediaFile(f, PathOf(fi)) != 0) return 1;
-    fi->filesize = f.size;
+    if (OpenRecordFile(fi, f) != 0) return 1;
     uint8_t b[16] = {};
     uint32_t got = ReadMediaFile(f, b, 15);
     CloseMediaFile(f);

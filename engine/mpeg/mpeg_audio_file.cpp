@@ -35,9 +35,8 @@ size_t FindFirstFrame(const std::vector<uint8_t>& block, MpegAudioHeader& next) 
 
 int ParseMpegAudioFile(FileInfo* fi) {
     MediaFile f;
-    if (OpenMediaFile(f, PathOf(fi)) != 0) return 1;
+    if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
-    fi->filesize = f.size;
     TagSizes tags;
     osd_gettagsize(f, tags);
 
@@ -93,9 +92,8 @@ int ParseMpegAudioFile(FileInfo* fi) {
 
 int ParseRmp3File(FileInfo* fi) {
     MediaFile f;
-    if (OpenMediaFile(f, PathOf(fi)) != 0) return 0;
+    if (OpenRecordFile(fi, f) != 0) return 0;
     MediaFileCloser closer{f};
-    fi->filesize = f.size;
     MpegAudioHeader h;
     std::string note;
     bool odd_before = false;

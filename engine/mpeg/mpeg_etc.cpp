@@ -233,9 +233,8 @@ std::string MpegDelayText(const mpeg_info& info, uint32_t options, int samplerat
 
 int ParseMpegProgramStream(FileInfo* fi) {
     MediaFile f;
-    if (OpenMediaFile(f, PathOf(fi)) != 0) return 1;
+    if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
-    fi->filesize = f.size;
     const ZeroCount zeros = CountTrailingZeros(f);
     const uint64_t data_end = f.size - zeros.zeros;
 

@@ -126,13 +126,11 @@ void ReadWavChunks(const std::u16string& path, WavInfo& w) {
 }
 
 int ParseWavFile(FileInfo* fi) {
-    const std::u16string path = PathOf(fi);
     MediaFile f;
-    if (OpenMediaFile(f, path) != 0) return 1;
+    if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
-    fi->filesize = f.size;
     WavInfo w;
-    ReadWavChunks(path, w);
+    ReadWavChunks(PathOf(fi), w);
 
     double playtime = 0;
     if (w.format_tag == 1) {
