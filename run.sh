@@ -6,7 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
-kvx_install_missing
+missing=$(kvx_missing_packages)
+if [ -n "$missing" ]; then
+  echo "Installing:" $missing >&2
+  kvx_apt apt-get update -qq && kvx_apt apt-get install -y -qq $missing >&2
+fi
 kvx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 
 if [ $# -eq 0 ]; then

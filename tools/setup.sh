@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Shared by run.sh and test.sh: installs the Debian packages that are missing
-# (only those, after one apt-get update) and builds one configuration.
+# Shared by run.sh and test.sh: the Debian packages the build and the tests
+# need, and the build of one configuration.
 set -euo pipefail
 
 KVX_PACKAGES=(
@@ -10,17 +10,17 @@ KVX_PACKAGES=(
   fonts-ipafont-gothic xvfb xauth
 )
 
-kvx_install_missing() {
-  local missing=() p
+# The packages of KVX_PACKAGES that are not installed, one per line.
+kvx_missing_packages() {
+  local p
   for p in "${KVX_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Runs apt-get as root, through sudo when needed.
+kvx_apt() {
+  if [ "$(id -u)" -eq 0 ]; then DEBIAN_FRONTEND=noninteractive "$@"; else sudo DEBIAN_FRONTEND=noninteractive "$@"; fi
 }
 
 # kvx_build DIR [cmake options...]
