@@ -354,15 +354,15 @@ void TForm1::BuildMenus() {
     output->addAction("CSV")->setEnabled(false);  // the exports come in a later version
     output->addAction(QStringLiteral("プレイリスト"))->setEnabled(false);
     QAction* fix = bar->addAction(QStringLiteral("拡張子修正(&E)"));
+    fix->setEnabled(false);  // the extension fix comes with the renaming
+    unavailable_ << fix;
     QMenu* rename = bar->addMenu(QStringLiteral("全詳細付きリネーム(&R)"));
     rename->addAction(QStringLiteral("実行"))->setEnabled(false);
     rename->addAction(QStringLiteral("詳細トリム([...]カット)"))->setEnabled(false);
     QAction* all = bar->addAction(QStringLiteral("全ファイル解析(&A)"));
     connect(all, &QAction::triggered, this, &TForm1::AnalyzeAll);
     QAction* version = bar->addAction(QStringLiteral("バージョン情報(&V)"));
-    connect(version, &QAction::triggered, form2_ ? static_cast<QObject*>(form2_) : this, [this] {
-        if (form2_) form2_->show();
-    });
+    connect(version, &QAction::triggered, this, [this] { form2_->show(); });
     lockable_ = {list->menuAction(), output->menuAction(), fix, rename->menuAction(), all};
 
     PopupMenu1 = new QMenu(this);
@@ -377,7 +377,7 @@ void TForm1::BuildMenus() {
 }
 
 void TForm1::LockMenus(bool locked) {
-    for (QAction* action : lockable_) action->setEnabled(!locked);
+    for (QAction* action : lockable_) action->setEnabled(!locked && !unavailable_.contains(action));
 }
 
 void TForm1::RefreshDelayExample() {

@@ -137,6 +137,7 @@ private:
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     QList<QAction*> lockable_;   // the first five main-menu items
+    QList<QAction*> unavailable_;  // items whose commands are not built yet
     QWidget* panel_ = nullptr;
 };
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 KVX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev googletest nlohmann-json3-dev
+  libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic xvfb xauth
 )

@@ -21,21 +21,49 @@ namespace kvx {
 
 void DetectBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
 
-DetectBuffer::DetectBuffer(MediaFile& f, uint64_t start)
-    : storage_(static_cast<uint8_t*>(std::calloc(kLimit + kPad, 1))), file_(&f) {
+namespace {
+
+uint8_t* NewStorage() { return static_cast<uint8_t*>(std::calloc(DetectBuffer::kLimit + DetectBuffer::kPad, 1)); }
+
+struct ThreadStorage {
+    std::unique_ptr<uint8_t, DetectBuffer::Free> bytes;
+    bool in_use = false;
+};
+
+}  // namespace
+
+DetectBuffer::DetectBuffer(MediaFile& f, uint64_t start) : file_(&f) {
+    thread_local ThreadStorage shared;
+    if (!shared.in_use) {
+        if (!shared.bytes) shared.bytes.reset(NewStorage());
+        storage_ = shared.bytes.get();
+        if (storage_ != nullptr) {
+            in_use_ = &shared.in_use;
+            *in_use_ = true;
+        }
+    } else {
+        owned_.reset(NewStorage());
+        storage_ = owned_.get();
+    }
     Restart(start);
 }
 
-DetectBuffer::DetectBuffer(const uint8_t* data, size_t n)
-    : storage_(static_cast<uint8_t*>(std::calloc(kLimit + kPad, 1))) {
+DetectBuffer::DetectBuffer(const uint8_t* data, size_t n) : owned_(NewStorage()), storage_(owned_.get()) {
     if (!storage_) return;
     n_ = loaded_ = std::min(n, kLimit);
-    std::memcpy(storage_.get(), data, n_);
+    std::memcpy(storage_, data, n_);
+}
+
+DetectBuffer::~DetectBuffer() {
+    if (in_use_ != nullptr) {
+        std::memset(storage_, 0, loaded_);
+        *in_use_ = false;
+    }
 }
 
 void DetectBuffer::Restart(uint64_t start) {
     if (!storage_ || file_ == nullptr) return;
-    std::memset(storage_.get(), 0, loaded_);
+    std::memset(storage_, 0, loaded_);
     start_ = start;
     loaded_ = 0;
     n_ = start < file_->size ? static_cast<size_t>(std::min<uint64_t>(file_->size - start, kLimit)) : 0;
@@ -46,7 +74,7 @@ void DetectBuffer::Load(size_t end) {
     size_t target = std::min(n_, std::max({end, loaded_ * 2, size_t{64 * 1024}}));
     SeekMediaFile(*file_, static_cast<int64_t>(start_ + loaded_), kSeekBegin);
     uint32_t want = static_cast<uint32_t>(target - loaded_);
-    uint32_t got = ReadMediaFile(*file_, storage_.get() + loaded_, want);
+    uint32_t got = ReadMediaFile(*file_, storage_ + loaded_, want);
     loaded_ += got;
     if (got < want) n_ = loaded_;  // the file ended early or a read failed
 }
@@ -60,12 +88,12 @@ bool DetectBuffer::Prime() {
 uint8_t DetectBuffer::SlowAt(uint64_t i) {
     if (i >= n_) return 0;
     Load(static_cast<size_t>(i) + 1);
-    return i < loaded_ ? storage_.get()[i] : 0;
+    return i < loaded_ ? storage_[i] : 0;
 }
 
 const uint8_t* DetectBuffer::span(size_t i, size_t len) {
     if (i + len > loaded_) Load(i + len);
-    return storage_.get() + i;
+    return storage_ + i;
 }
 
 bool DetectBuffer::HasZero(size_t limit) {
@@ -76,7 +104,7 @@ bool DetectBuffer::HasZero(size_t limit) {
         if (to > loaded_) Load(to);
         to = std::min(to, loaded_);
         if (to <= from) break;
-        if (std::memchr(storage_.get() + from, 0, to - from) != nullptr) return true;
+        if (std::memchr(storage_ + from, 0, to - from) != nullptr) return true;
         from = to;
     }
     return false;

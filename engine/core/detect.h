@@ -23,11 +23,14 @@ public:
     DetectBuffer(MediaFile& f, uint64_t start);
     // Bytes held in memory (tests).
     DetectBuffer(const uint8_t* data, size_t n);
+    ~DetectBuffer();
+    DetectBuffer(const DetectBuffer&) = delete;
+    DetectBuffer& operator=(const DetectBuffer&) = delete;
 
     bool ok() const { return storage_ != nullptr; }
     size_t n() const { return n_; }
     uint8_t at(uint64_t i) {
-        if (i < loaded_) return storage_.get()[i];
+        if (i < loaded_) return storage_[i];
         return SlowAt(i);
     }
     // Bytes [i, i + len) with len <= kPad and i <= kLimit, loaded.
@@ -39,14 +42,20 @@ public:
     // Starts over from another offset of the file (after ID3v2 tags).
     void Restart(uint64_t start);
 
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+
 private:
     void Load(size_t end);
     uint8_t SlowAt(uint64_t i);
 
-    struct Free {
-        void operator()(uint8_t* p) const;
-    };
-    std::unique_ptr<uint8_t, Free> storage_;
+    // The buffer: each thread keeps one for its detections (allocating and
+    // releasing 5 MiB for every file costs more than the reads themselves);
+    // it is zero again whenever no detection holds it.
+    std::unique_ptr<uint8_t, Free> owned_;
+    uint8_t* storage_ = nullptr;
+    bool* in_use_ = nullptr;
     MediaFile* file_ = nullptr;
     uint64_t start_ = 0;
     size_t loaded_ = 0;

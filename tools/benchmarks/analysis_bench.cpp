@@ -1,0 +1,97 @@
+// How long one analysis takes and how many bytes it reads, for every sample,
+// for detection alone, and for a large file (sparse, made here).
+//
+//   build/tools/benchmarks/kvx_bench [--benchmark_filter=REGEX]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cp932.h"
+#include "kvx.h"
+#include "mediafile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileInfo Record(const std::string& path) {
+    FileInfo fi;
+    std::memset(&fi, 0, sizeof fi);
+    std::u16string wide;
+    kvx::Utf8ToUtf16(path, wide);
+    std::memcpy(fi.path, wide.data(), std::min<size_t>(wide.size(), 256) * 2);
+    return fi;
+}
+
+void Analyze(benchmark::State& state, const std::string& path, bool detection_only) {
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        FileInfo fi = Record(path);
+        const uint64_t before = kvx::ThreadBytesRead();
+        if (detection_only) GetFileFormat(&fi);
+        else GetInfo(&fi);
+        bytes = kvx::ThreadBytesRead() - before;
+        benchmark::DoNotOptimize(fi);
+    }
+    state.counters["bytes_read"] = static_cast<double>(bytes);
+}
+
+// A 4 GiB file whose first bytes are a sample and the rest a sparse hole.
+std::string LargeFile(const std::string& sample) {
+    static std::string path = [&] {
+        std::string p = (fs::temp_directory_path() / "kvx_bench_large.mpg").string();
+        std::ifstream in(sample, std::ios::binary);
+        std::vector<char> head((std::istreambuf_iterator<char>(in)), {});
+        int fd = ::open(p.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        if (fd >= 0) {
+            if (::write(fd, head.data(), head.size()) < 0) head.clear();
+            if (::ftruncate(fd, 4LL << 30) != 0) head.clear();
+            if (::pwrite(fd, head.data(), head.size(), (4LL << 30) - static_cast<off_t>(head.size())) < 0) head.clear();
+            ::close(fd);
+        }
+        return p;
+    }();
+    return path;
+}
+
+void Register() {
+    const std::string samples = KVX_SAMPLES_DIR;
+    std::u16string folder;
+    kvx::Utf8ToUtf16(std::string(KVX_BIN_DIR) + "/", folder);
+    SetPath(folder.c_str());
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(samples))
+        if (e.path().filename() != "ffprobe.tsv") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files) {
+        benchmark::RegisterBenchmark(("GetInfo/" + p.filename().string()).c_str(),
+                                     [p](benchmark::State& s) { Analyze(s, p.string(), false); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Detect/" + p.filename().string()).c_str(),
+                                     [p](benchmark::State& s) { Analyze(s, p.string(), true); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    const std::string large = LargeFile(samples + "/dvd_ntsc_169_ac3.vob");
+    benchmark::RegisterBenchmark("GetInfo/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, false); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Detect/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, true); })
+        ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove(fs::temp_directory_path() / "kvx_bench_large.mpg", ec);
+    return 0;
+}
