@@ -7,7 +7,8 @@
 #   tools/make-samples.sh --table    only rewrite samples/ffprobe.tsv
 #
 # Needs: ffmpeg lame flac wavpack mkvtoolnix vorbis-tools opus-tools speex
-#        musepack-tools sox (installed by this script when missing).
+#        musepack-tools sox python3-mutagen (installed by this script when
+#        missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=samples
@@ -15,7 +16,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 make_samples() {
-need=(ffmpeg lame flac wavpack mkvtoolnix vorbis-tools opus-tools speex musepack-tools sox)
+need=(ffmpeg lame flac wavpack mkvtoolnix vorbis-tools opus-tools speex musepack-tools sox python3-mutagen)
 missing=()
 for p in "${need[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -40,6 +41,19 @@ ff -f lavfi -i "$A" -t $D -ac 1 -c:a pcm_s16le "$tmp/mono44.wav"
 lame --quiet -b 128 --tt "Kelvara sample" --ta "Kelvara" --add-id3v2 "$tmp/stereo44.wav" "$out/mp3_cbr128_id3v2_id3v1.mp3"
 lame --quiet -V 2 --tt "Kelvara VBR" --id3v2-only "$tmp/stereo44.wav" "$out/mp3_vbr_id3v2.mp3"
 lame --quiet -b 64 --id3v1-only --tt "v1 only" "$tmp/mono44.wav" "$out/mp3_cbr64_mono_id3v1.mp3"
+# ID3v2 at the start, then an APEv2 tag and an ID3v1 tag at the end (mutagen).
+lame --quiet -b 96 --resample 44.1 "$tmp/stereo44.wav" "$out/mp3_cbr96_id3v2_apev2_id3v1.mp3"
+/usr/bin/python3 - "$out/mp3_cbr96_id3v2_apev2_id3v1.mp3" <<'PY'
+import sys
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3, TIT2
+ape = APEv2()
+ape["Title"] = "Kelvara APE"
+ape.save(sys.argv[1])
+id3 = ID3()
+id3.add(TIT2(encoding=3, text="Kelvara"))
+id3.save(sys.argv[1], v1=2, v2_version=3)
+PY
 ff -i "$tmp/stereo44.wav" -c:a mp2 -b:a 192k "$out/mp2_192k.mp2"
 ff -i "$tmp/mono44.wav" -ar 22050 -c:a libmp3lame -b:a 32k "$out/mp3_mono_22050.mp3"
 
@@ -111,16 +125,16 @@ write_table() {
   for f in "$out"/*; do
     name=$(basename "$f")
     case "$name" in ffprobe.tsv|*.wvc) continue ;; esac
-    v=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate -of csv=p=0 "$f" | head -1)
-    sar=$(ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio -of default=nw=1:nk=1 "$f" | head -1)
-    dar=$(ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio -of default=nw=1:nk=1 "$f" | head -1)
-    a=$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 "$f" | head -1)
-    d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f" | head -1)
+    v=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate -of csv=p=0 "$f" | sed -n 1p)
+    sar=$(ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio -of default=nw=1:nk=1 "$f" | sed -n 1p)
+    dar=$(ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio -of default=nw=1:nk=1 "$f" | sed -n 1p)
+    a=$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 "$f" | sed -n 1p)
+    d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f" | sed -n 1p)
     IFS=, read -r w h r <<<"${v:-,,}"
     IFS=, read -r sr ch <<<"${a:-,}"
     if [ "$d" = "N/A" ] && [ -n "$r" ]; then
       # An elementary video stream has no container duration: count its frames.
-      n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$f" | head -1)
+      n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$f" | sed -n 1p)
       d=$(python3 -c "from fractions import Fraction as F; print('%.6f' % (int('$n') / F('$r')))")
     fi
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$w" "$h" "$r" "$sr" "$ch" "$d" "$sar" "$dar"

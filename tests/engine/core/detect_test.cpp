@@ -165,7 +165,7 @@ TEST(Detection, Samples) {
         {"dvd_ntsc_169_ac3.vob", 17},   {"flac_stereo.flac", 117},      {"flv_flv1_mp3.flv", 28},
         {"m2ts_h264_ac3.m2ts", 19},     {"m4a_aac.m4a", 118},           {"mkv_h264_ac3_mkvmerge.mkv", 26},
         {"mov_mpeg4_aac.mov", 15},      {"mp2_192k.mp2", 106},          {"mp3_cbr128_id3v2_id3v1.mp3", 106},
-        {"mp3_cbr64_mono_id3v1.mp3", 106}, {"mp3_mono_22050.mp3", 106}, {"mp3_vbr_id3v2.mp3", 106},
+        {"mp3_cbr64_mono_id3v1.mp3", 106}, {"mp3_cbr96_id3v2_apev2_id3v1.mp3", 106}, {"mp3_mono_22050.mp3", 106}, {"mp3_vbr_id3v2.mp3", 106},
         {"mp4_fragmented.mp4", 24},     {"mp4_h264_aac.mp4", 24},       {"mpeg1_system.mpg", 13},
         {"mpeg2_ps_pal_mp2.mpg", 17},   {"mpeg2_video_es.m2v", 27},
         {"musepack.mpc", 0},            // SV8 ("MPCK"): only the older "MP+" form is recognised

@@ -20,6 +20,8 @@ const Pinned kReports[] = {
      "MPEG1-LayerIII 44100Hz [VBR Xing Joint Stereo] 75.20kbps [LAME3.100 VBR-NEW/MTRH] [417bpf/116f] \r\nID3v2(117Byte)\r\n 28,357Byte 0:00:03.004(3.0041sec)\r\n"},
     {"mp3_cbr64_mono_id3v1.mp3",
      "MPEG1-LayerIII 44100Hz [CBR Single Channel(mono)] 64.00kbps [LAME3.100 CBR] [208bpf/116f] \r\nID3v1\r\n 24,577Byte 0:00:03.056(3.0561sec)\r\n"},
+    {"mp3_cbr96_id3v2_apev2_id3v1.mp3",
+     "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 96.00kbps [LAME3.100 CBR] [313bpf/116f] \r\nID3v2(1099Byte),ID3v1,apetag\r\n 37,991Byte 0:00:03.063(3.0637sec)\r\n"},
     {"mp3_mono_22050.mp3",
      "MPEG2-LayerIII 22050Hz [CBR Single Channel(mono)] 32.00kbps [Lavc59.37] [182bpf/117f] [Lavc59.37]\r\nID3v2(45Byte)\r\n 12,452Byte 0:00:03.101(3.1018sec)\r\n"},
     {"mp2_192k.mp2", "MPEG1-LayerII 44100Hz [CBR Stereo] 192.00kbps [626bpf] \r\n 72,097Byte 0:00:03.004(3.0040sec)\r\n"},
