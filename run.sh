@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
-missing=$(kvx_missing_packages)
-if [ -n "$missing" ]; then
-  echo "Installing:" $missing >&2
-  kvx_apt apt-get update -qq && kvx_apt apt-get install -y -qq $missing >&2
-fi
+kvx_install_missing  # the Debian packages that are missing, with apt-get
 kvx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 
 if [ $# -eq 0 ]; then

@@ -23,6 +23,15 @@ kvx_apt() {
   if [ "$(id -u)" -eq 0 ]; then DEBIAN_FRONTEND=noninteractive "$@"; else sudo DEBIAN_FRONTEND=noninteractive "$@"; fi
 }
 
+# Installs the packages that are missing, after one apt-get update.
+kvx_install_missing() {
+  local missing
+  missing=$(kvx_missing_packages)
+  [ -n "$missing" ] || return 0
+  echo "Installing:" $missing >&2
+  kvx_apt apt-get update -qq && kvx_apt apt-get install -y -qq $missing >&2
+}
+
 # kvx_build DIR [cmake options...]
 kvx_build() {
   local dir=$1
