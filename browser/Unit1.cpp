@@ -140,7 +140,7 @@ void TForm1::BuildWindow() {
     ListView1->verticalHeader()->setDefaultSectionSize(18);
     ListView1->horizontalHeader()->setSectionsClickable(true);
     ListView1->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, FileListModel::kWidths[c]);
+    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, kColumnWidths[c]);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::SortByColumn);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -441,9 +441,7 @@ void TForm1::HandleCommandLine(const QStringList& arguments) {
     } else {
         const int before = model_->fileCount();
         for (const QString& argument : arguments) {
-            const QFileInfo info(argument);
-            model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
-            AnalyzeFile(model_->fileCount() - 1);
+            AddDroppedFile(argument);
             ShowCount();
         }
         if (model_->fileCount() == before) return;
@@ -596,6 +594,12 @@ void TForm1::AnalyzeFile(int file) {
     ListView1->scrollTo(model_->index(file * 3 + kNoticeRow, 0));
 }
 
+void TForm1::AddDroppedFile(const QString& path) {
+    const QFileInfo info(path);
+    model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
+    AnalyzeFile(model_->fileCount() - 1);
+}
+
 // ---- folder scan, drops, batch analysis -------------------------------------
 
 void TForm1::ListFolder() {
@@ -717,9 +721,7 @@ void TForm1::DropPaths(const QStringList& paths) {
         form4_->Label11->clear();
     } else {
         for (const QString& path : paths) {
-            const QFileInfo info(path);
-            model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
-            AnalyzeFile(model_->fileCount() - 1);
+            AddDroppedFile(path);
             QCoreApplication::processEvents();
             ShowCount();
         }

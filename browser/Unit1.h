@@ -115,6 +115,8 @@ private:
     void ScanFolder(const QString& folder);
     void BatchAnalysis(bool every_file);
     void AnalyzeFile(int file);
+    // Lists a dropped or given path as a file and analyses it.
+    void AddDroppedFile(const QString& path);
     void HandleCommandLine(const QStringList& arguments);
 
     kvx::desktop::ReadOptions CurrentReadOptions() const;

@@ -25,22 +25,19 @@ AnalysisResult AnalyzeEntry(const kvx::desktop::KvxApi& api, const kvx::desktop:
     if (!QFileInfo(path).isFile()) return AnalysisResult::kNoSuchFile;
 
     FileInfo fi;
-    const bool record_holds_path =
-        kvx::desktop::PrepareRecord(fi, kvx::desktop::ToU16(path)) == kvx::desktop::PathStatus::kOk;
-    if (record_holds_path) api.GetFileFormat(&fi);
-    if (fi.filetype == FILETYPE_OPENFAILED) {
+    // A path longer than the record holds is not analysed: the record carries
+    // its refusal, shown like any other finding.
+    if (kvx::desktop::PrepareRecord(fi, kvx::desktop::ToU16(path)) == kvx::desktop::PathStatus::kOk &&
+        !kvx::desktop::DetectAndAnalyze(api, fi, options, [&] {
+            e.cells[kFileRow][kStreamColumn] = QStringLiteral("ファイル末尾検索中");
+            if (before_info) before_info();
+        })) {
         e.cells[kNoticeRow][kNameColumn] = QStringLiteral("ファイルオープンエラー");
         return AnalysisResult::kOpenFailed;
     }
-    kvx::desktop::ApplyReadOptions(fi, options);
-    e.cells[kFileRow][kStreamColumn] = QStringLiteral("ファイル末尾検索中");
-    if (before_info) before_info();
-    if (record_holds_path) api.GetInfo(&fi);
 
-    const int dot = e.name().lastIndexOf('.');
-    const QString extension = dot < 0 ? QString() : e.name().mid(dot);
-    e.cells[kNoticeRow][kNameColumn] =
-        kvx::desktop::FromU16(kvx::desktop::ExtensionNotice(fi, kvx::desktop::ToU16(extension)));
+    e.cells[kNoticeRow][kNameColumn] = kvx::desktop::FromU16(
+        kvx::desktop::ExtensionNotice(fi, kvx::desktop::ExtensionOf(kvx::desktop::ToU16(e.name()))));
     if (int icon = AnalysedIcon(fi.filetype); icon != kNoIcon) e.file_icon = icon;
     e.other_icon = 0;
 

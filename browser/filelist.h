@@ -17,6 +17,9 @@ enum Column { kNameColumn = 0, kStreamColumn = 1, kSizeColumn = 2, kInfoColumn =
 
 constexpr int kNoIcon = -1;
 
+// The list's default column widths, in pixels.
+constexpr int kColumnWidths[4] = {220, 400, 90, 190};
+
 struct FileEntry {
     QString cells[3][4];
     int file_icon = kNoIcon;   // the file row's icon index

@@ -34,8 +34,6 @@ public:
     // Puts the files in the given order (element i: the file that goes to i).
     void reorder(const std::vector<size_t>& order);
 
-    static constexpr int kWidths[4] = {220, 400, 90, 190};
-
 private:
     void emitFileChanged(int file);
     std::vector<FileEntry> entries_;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "filelist.h"
+
 namespace kelvara {
 
 // The option controls' state, with their defaults.
@@ -21,7 +23,7 @@ struct OptionState {
     int window_width = 947, window_height = 440;
     int window_left = 0, window_top = 0;
     bool has_location = false;        // the position was read (otherwise the system's)
-    int column_widths[4] = {220, 400, 90, 190};
+    int column_widths[4] = {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]};
     int mpeg_read_mb = 2;             // UpDown1, 2-100
     int wmv_read_mb = 10;             // UpDown2, 10-100
     bool metaseek = false;            // wvpackmeta

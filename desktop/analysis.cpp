@@ -61,12 +61,19 @@ PathStatus PrepareRecordUtf8(FileInfo& fi, std::string_view path) {
     return PrepareRecord(fi, wide);
 }
 
+bool DetectAndAnalyze(const KvxApi& api, FileInfo& fi, const ReadOptions& options,
+                      const std::function<void()>& before_info) {
+    api.GetFileFormat(&fi);
+    if (fi.filetype == FILETYPE_OPENFAILED) return false;
+    ApplyReadOptions(fi, options);
+    if (before_info) before_info();
+    api.GetInfo(&fi);
+    return true;
+}
+
 PathStatus AnalyzeFile(const KvxApi& api, FileInfo& fi, std::string_view utf8_path, const ReadOptions& options) {
     PathStatus status = PrepareRecordUtf8(fi, utf8_path);
-    if (status != PathStatus::kOk) return status;
-    api.GetFileFormat(&fi);
-    ApplyReadOptions(fi, options);
-    api.GetInfo(&fi);
+    if (status == PathStatus::kOk) DetectAndAnalyze(api, fi, options);
     return status;
 }
 

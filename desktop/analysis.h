@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ enum class PathStatus { kOk, kTooLong, kNoUtf16 };
 // UTF-8) gets code 2 and the library's open-failure text.
 PathStatus PrepareRecord(FileInfo& fi, std::u16string_view path);
 PathStatus PrepareRecordUtf8(FileInfo& fi, std::string_view path);
+
+// Detection, the reading options of the detected code, and the analysis of a
+// record that holds its path.  `before_info` runs between detection and the
+// analysis.  False when the file cannot be opened (the analysis is skipped).
+bool DetectAndAnalyze(const KvxApi& api, FileInfo& fi, const ReadOptions& options,
+                      const std::function<void()>& before_info = {});
 
 // The whole analysis of one file into `fi`; a refused path skips the library.
 PathStatus AnalyzeFile(const KvxApi& api, FileInfo& fi, std::string_view utf8_path, const ReadOptions& options);

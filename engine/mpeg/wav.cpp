@@ -60,14 +60,9 @@ std::string DefaultSpeakerText(int channels) {
     return JoinNames(kNames, std::clamp(channels, 0, 17));
 }
 
-void ReadWavChunks(const std::u16string& path, WavInfo& w) {
-    MediaFile f;
-    if (OpenMediaFile(f, path) != 0) {
-        w.status = 255;
-        return;
-    }
-    MediaFileCloser closer{f};
+void ReadWavChunks(MediaFile& f, WavInfo& w) {
     uint8_t head[16] = {};
+    SeekMediaFile(f, 0, kSeekBegin);
     if (ReadMediaFile(f, head, 16) < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
         w.status = 255;
         return;
@@ -130,7 +125,7 @@ int ParseWavFile(FileInfo* fi) {
     if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
     WavInfo w;
-    ReadWavChunks(PathOf(fi), w);
+    ReadWavChunks(f, w);
 
     double playtime = 0;
     if (w.format_tag == 1) {
@@ -150,6 +145,7 @@ int ParseWavFile(FileInfo* fi) {
 
     // The head of the file, where the data chunk's first frame normally lies.
     std::vector<uint8_t> head(std::min<uint64_t>(f.size, 1 << 20));
+    SeekMediaFile(f, 0, kSeekBegin);
     head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
     auto at_data = [&](size_t len) -> const uint8_t* {
         return w.data_position + static_cast<uint64_t>(len) <= head.size() ? head.data() + w.data_position : nullptr;

@@ -36,8 +36,10 @@ std::string SpeakerMaskText(uint32_t mask);
 // The first n default speaker names joined with "+".
 std::string DefaultSpeakerText(int channels);
 
-// Walks the chunks of the file at `path`.
-void ReadWavChunks(const std::u16string& path, WavInfo& w);
+struct MediaFile;
+
+// Walks the chunks of an open file.
+void ReadWavChunks(MediaFile& f, WavInfo& w);
 
 // Parser of RIFF WAVE files.
 int ParseWavFile(FileInfo* fi);
