@@ -248,6 +248,23 @@ int main(int argc, char** argv) {
         else items.push_back(Item{argv[i], {}});
     }
 
+    bool all_opened = true;
+    auto print = [&](Item& item) {
+        std::fwrite(item.output.data(), 1, item.output.size(), stdout);
+        std::fflush(stdout);
+        all_opened &= item.opened;
+        item.output.clear();
+    };
+    if (jobs == 1) {
+        // One at a time: no hand-over between threads for every file.
+        for (Item& item : items) {
+            Analyze(api, options, json, item);
+            print(item);
+        }
+        api.InitFree();
+        return all_opened ? 0 : 1;
+    }
+
     // Workers take files in turn; the main thread prints them in input order.
     std::mutex mutex;
     std::condition_variable ready;
@@ -262,16 +279,12 @@ int main(int argc, char** argv) {
     };
     std::vector<std::thread> workers;
     for (int w = 0; w < std::min<int>(jobs, static_cast<int>(items.size())); ++w) workers.emplace_back(work);
-    bool all_opened = true;
     for (Item& item : items) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             ready.wait(lock, [&] { return item.done; });
         }
-        std::fwrite(item.output.data(), 1, item.output.size(), stdout);
-        std::fflush(stdout);
-        all_opened &= item.opened;
-        item.output.clear();
+        print(item);
     }
     for (std::thread& t : workers) t.join();
     api.InitFree();

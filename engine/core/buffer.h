@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -14,10 +17,35 @@ namespace kvx {
 void SetAllocationLimitForTests(size_t bytes);
 bool AllocationAllowed(size_t bytes);
 
+// An allocator whose new elements are left uninitialised: a block that a read
+// fills at once need not be zeroed first (for blocks of MiBs, that costs
+// more than the read).
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Bytes read from a file.  Growing it leaves the new bytes undefined.
+using ByteBlock = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // Resizes `v` to `n` elements; false (and `v` unchanged) when the memory
 // cannot be had.
-template <typename T>
-bool TryResize(std::vector<T>& v, size_t n) {
+template <typename T, typename A>
+bool TryResize(std::vector<T, A>& v, size_t n) {
     if (n > v.capacity() && !AllocationAllowed(n * sizeof(T))) return false;
     try {
         v.resize(n);
@@ -29,8 +57,8 @@ bool TryResize(std::vector<T>& v, size_t n) {
     return true;
 }
 
-template <typename T>
-bool TryReserve(std::vector<T>& v, size_t n) {
+template <typename T, typename A>
+bool TryReserve(std::vector<T, A>& v, size_t n) {
     if (n > v.capacity() && !AllocationAllowed(n * sizeof(T))) return false;
     try {
         v.reserve(n);

@@ -4,6 +4,32 @@
 
 namespace kvx {
 
+size_t FindStartCode(const uint8_t* b, size_t n, size_t from) {
+    if (from > n || n - from < 3) return n;
+    for (size_t i = from + 2; i < n;) {
+        const void* one = std::memchr(b + i, 1, n - i);
+        if (one == nullptr) return n;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(one) - b);
+        if (b[i - 1] == 0 && b[i - 2] == 0) return i - 2;
+        ++i;
+    }
+    return n;
+}
+
+size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before) {
+    // The 0x01 of a code at i sits at i + 2, and i + 3 must be inside.
+    if (n < 4) return n;
+    size_t hi = std::min(before, n - 3) + 2;  // one past the last 0x01 position
+    while (hi > 2) {
+        const void* one = memrchr(b + 2, 1, hi - 2);
+        if (one == nullptr) return n;
+        size_t p = static_cast<size_t>(static_cast<const uint8_t*>(one) - b);
+        if (b[p - 1] == 0 && b[p - 2] == 0) return p - 2;
+        hi = p;
+    }
+    return n;
+}
+
 uint32_t HexText4(const char* text) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {

@@ -40,6 +40,13 @@ inline double ReadFloat64BE(const uint8_t* p) {
 // 16.16 fixed point.
 inline double ReadFixed16BE(const uint8_t* p) { return ReadU16BE(p) + ReadU16BE(p + 2) / 65536.0; }
 
+// MPEG start codes (00 00 01) in a block of `n` bytes, found with memchr
+// rather than byte by byte.  FindStartCode: the first position >= `from`
+// where one starts, or `n`.  FindLastStartCode: the last position below
+// `before` where one starts with its next byte inside the block, or `n`.
+size_t FindStartCode(const uint8_t* b, size_t n, size_t from);
+size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before);
+
 // Four characters read as hexadecimal digits; letters beyond F count on
 // (G = 16 ...) and any other character counts as its own code.
 uint32_t HexText4(const char* text);

@@ -1,10 +1,47 @@
 #include "cp932.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace kvx {
 namespace {
+
+// Conversion descriptors, opened once per thread and direction: opening one
+// loads the converter module, which costs more than a whole file's analysis.
+class Converters {
+public:
+    ~Converters() {
+        for (Entry& e : entries_)
+            if (e.cd != kNone) iconv_close(e.cd);
+    }
+    // The descriptor for the pair, in its initial state; kNone when the
+    // conversion is not available.
+    iconv_t Get(const char* to, const char* from) {
+        for (Entry& e : entries_) {
+            if (e.to == nullptr) {
+                e = Entry{to, from, iconv_open(to, from)};
+                return e.cd;
+            }
+            if (std::strcmp(e.to, to) == 0 && std::strcmp(e.from, from) == 0) {
+                if (e.cd != kNone) iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        return kNone;  // more pairs than slots: never, the callers below use four
+    }
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+private:
+    struct Entry {
+        const char* to = nullptr;  // literals
+        const char* from = nullptr;
+        iconv_t cd = kNone;
+    };
+    Entry entries_[8];
+};
+
+thread_local Converters t_converters;
 
 // One iconv conversion.  `lenient` replaces every byte that cannot be
 // converted with `replacement` (already in the target encoding) and goes on;
@@ -12,8 +49,8 @@ namespace {
 bool Convert(const char* to, const char* from, std::string_view in, std::string& out,
              bool lenient, std::string_view replacement) {
     out.clear();
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_t cd = t_converters.Get(to, from);
+    if (cd == Converters::kNone) return false;
     char* src = const_cast<char*>(in.data());
     size_t left = in.size();
     char chunk[1024];
@@ -41,7 +78,6 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
         iconv(cd, nullptr, nullptr, &dst, &room);
         out.append(chunk, static_cast<size_t>(dst - chunk));
     }
-    iconv_close(cd);
     return ok;
 }
 

@@ -96,6 +96,12 @@ const uint8_t* DetectBuffer::span(size_t i, size_t len) {
     return storage_ + i;
 }
 
+const uint8_t* DetectBuffer::All() {
+    if (storage_ == nullptr) return nullptr;
+    Load(n_);
+    return storage_;
+}
+
 bool DetectBuffer::HasZero(size_t limit) {
     limit = std::min(limit, n_);
     size_t from = 0;
@@ -310,16 +316,23 @@ int64_t MpegAudioCheck(DetectBuffer& b, size_t start, bool only_offset0) {
     return -1;
 }
 
+// The searches below walk the whole buffer with memchr-class scans; every
+// position they try is one the byte-by-byte rules would try, in the same order.
+
 int64_t MpegTsCheck(DetectBuffer& b, int* packet_size) {
+    const uint8_t* d = b.All();
+    if (d == nullptr) return -1;
     int candidates = 0;
     for (size_t p = 0; p + 192 < b.n(); ++p) {
-        if (b.at(p) != 0x47) continue;
+        const void* sync = std::memchr(d + p, 0x47, b.n() - 192 - p);
+        if (sync == nullptr) break;
+        p = static_cast<size_t>(static_cast<const uint8_t*>(sync) - d);
         if (++candidates > 4) break;
-        if (b.at(p + 188) == 0x47) {
+        if (d[p + 188] == 0x47) {
             *packet_size = 188;
             return static_cast<int64_t>(p);
         }
-        if (b.at(p + 192) == 0x47) {
+        if (d[p + 192] == 0x47) {
             *packet_size = 192;
             return static_cast<int64_t>(p);
         }
@@ -330,8 +343,11 @@ int64_t MpegTsCheck(DetectBuffer& b, int* packet_size) {
 int64_t MpegSequenceCheck(DetectBuffer& b, size_t start) {
     // The first sequence header followed, 76 bytes on, by the next start code
     // (a 12-byte header with a loaded intra quantiser matrix) decides.
-    for (size_t i = start; i + 3 < b.n(); ++i) {
-        if (b.at(i) != 0 || b.at(i + 1) != 0 || b.at(i + 2) != 1 || b.at(i + 3) != 0xB3) continue;
+    const uint8_t* d = b.All();
+    if (d == nullptr) return -1;
+    const size_t n = b.n();
+    for (size_t i = FindStartCode(d, n, start); i + 3 < n; i = FindStartCode(d, n, i + 1)) {
+        if (d[i + 3] != 0xB3) continue;
         if (b.at(i + 76) == 0 && b.at(i + 77) == 0 && b.at(i + 78) == 1) return static_cast<int64_t>(i);
     }
     return -1;
@@ -339,10 +355,15 @@ int64_t MpegSequenceCheck(DetectBuffer& b, size_t start) {
 
 int64_t Ac3Check(DetectBuffer& b, size_t start) {
     if (b.n() <= start) return -1;
+    const uint8_t* d = b.All();
+    if (d == nullptr) return -1;
     const uint64_t m = b.n() - start;
     for (uint64_t i = 0; i + 5 < m; ++i) {
-        if (b.at(start + i) != 0x0B || b.at(start + i + 1) != 0x77) continue;
-        uint8_t code = b.at(start + i + 4);
+        const void* sync = std::memchr(d + start + i, 0x0B, m - 5 - i);
+        if (sync == nullptr) break;
+        i = static_cast<uint64_t>(static_cast<const uint8_t*>(sync) - d) - start;
+        if (d[start + i + 1] != 0x77) continue;
+        uint8_t code = d[start + i + 4];
         int len = Ac3FrameBytes(code >> 6, code & 0x3F);
         if (len == 0) continue;
         if (static_cast<uint64_t>(len) > m) return -1;

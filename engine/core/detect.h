@@ -37,6 +37,9 @@ public:
     const uint8_t* span(size_t i, size_t len);
     // Loads the first bytes; false when nothing can be read.
     bool Prime();
+    // Every byte [0, n()) loaded, followed by zeros up to n() + kPad; null
+    // when no memory was had.  For the searches that may walk all of it.
+    const uint8_t* All();
     // Whether a 0x00 byte occurs among the first `limit` bytes.
     bool HasZero(size_t limit);
     // Starts over from another offset of the file (after ID3v2 tags).

@@ -9,6 +9,7 @@
 #include "kvx.h"
 #include "makeformat.h"
 #include "record.h"
+#include "trace.h"
 
 using namespace kvx;
 
@@ -19,6 +20,8 @@ constexpr size_t kBodyLimit = 1024;
 int Clamp(int32_t count, int capacity) { return std::clamp<int32_t>(count, 0, capacity); }
 
 void AppendField(std::string& out, const char* field, size_t size) { out.append(field, strnlen(field, size)); }
+
+void ReportInto(const FileInfo* info, char* out, int32_t capacity);
 
 }  // namespace
 
@@ -31,31 +34,63 @@ KVX_EXPORT int32_t Unicode(void) { return 1; }
 KVX_EXPORT void GetDllComment(FileInfo*) {}
 KVX_EXPORT void _GetFileFormat(FileInfo*) {}
 
+// No exception may reach a caller through the C interface: every export
+// that does work catches everything as its last guard (the parsers already
+// turn a memory shortage into their own results).
 KVX_EXPORT void SetPath(const char16_t* folder) {
-    size_t n = 0;
-    if (folder != nullptr)
-        while (n < 255 && folder[n] != 0) ++n;
-    SetCodecFolder(std::u16string_view(folder != nullptr ? folder : u"", n));
+    try {
+        size_t n = 0;
+        if (folder != nullptr)
+            while (n < 255 && folder[n] != 0) ++n;
+        SetCodecFolder(std::u16string_view(folder != nullptr ? folder : u"", n));
+    } catch (...) {
+        Trace("SetPath: exception caught");
+    }
 }
 
 KVX_EXPORT void GetFileFormat(FileInfo* info) {
-    if (info != nullptr) DetectInto(info);
+    if (info == nullptr) return;
+    try {
+        DetectInto(info);
+    } catch (...) {
+        Trace("GetFileFormat: exception caught");
+    }
 }
 
+// The record keeps what it held when an exception stopped the analysis, and
+// the call reports a file that could not be analysed.
 KVX_EXPORT int32_t GetInfo(FileInfo* info) {
     if (info == nullptr) return FILETYPE_ERROR;
-    DetectInto(info);
-    switch (info->filetype) {
-        case FILETYPE_UNKNOWN:
-        case FILETYPE_OPENFAILED:
-        case FILETYPE_LONGPATH:
-            return info->filetype;
+    try {
+        DetectInto(info);
+        switch (info->filetype) {
+            case FILETYPE_UNKNOWN:
+            case FILETYPE_OPENFAILED:
+            case FILETYPE_LONGPATH:
+                return info->filetype;
+        }
+        return Dispatch(info);
+    } catch (...) {
+        Trace("GetInfo: exception caught");
+        return FILETYPE_OPENFAILED;
     }
-    return Dispatch(info);
 }
 
 KVX_EXPORT void ReFormFull(const FileInfo* info, char* out, int32_t capacity) {
     if (info == nullptr || out == nullptr || capacity < 0) return;
+    try {
+        ReportInto(info, out, capacity);
+    } catch (...) {
+        Trace("ReFormFull: exception caught");
+        if (capacity >= 0) out[0] = 0;
+    }
+}
+
+}  // extern "C"
+
+namespace {
+
+void ReportInto(const FileInfo* info, char* out, int32_t capacity) {
     std::string body;
     auto lines = [&](const char (*field)[KVX_LINE_BYTES], int count, int capacity_lines, const char* counter) {
         count = Clamp(count, capacity_lines);
@@ -92,4 +127,4 @@ KVX_EXPORT void ReFormFull(const FileInfo* info, char* out, int32_t capacity) {
     out[n] = 0;
 }
 
-}  // extern "C"
+}  // namespace

@@ -1,5 +1,6 @@
 #include "mediafile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,13 +147,44 @@ int FileExists(std::u16string_view path) {
     return result;
 }
 
+uint64_t NextDataOffset(MediaFile& f, uint64_t pos) {
+    if (f.handle < 0 || pos >= f.size) return pos;
+    off_t d = ::lseek(f.handle, static_cast<off_t>(pos), SEEK_DATA);
+    if (d >= 0) return std::min<uint64_t>(static_cast<uint64_t>(d), f.size);
+    return errno == ENXIO ? f.size : pos;
+}
+
+uint64_t HoleStartBefore(MediaFile& f, uint64_t end) {
+    // The smallest p whose next data lies at or after `end`: a binary search,
+    // as the next-data offset only grows with p.
+    if (end == 0 || NextDataOffset(f, end - 1) < end) return end;  // data right before `end`
+    uint64_t lo = 0, hi = end - 1;
+    while (lo < hi) {
+        uint64_t mid = lo + (hi - lo) / 2;
+        if (NextDataOffset(f, mid) >= end) hi = mid;
+        else lo = mid + 1;
+    }
+    return hi;
+}
+
 int64_t SkipZeroBytes(MediaFile& f) {
     // Reads in growing blocks rather than byte by byte; the result is the same.
+    // Once a whole block was zero, a hole that follows is passed unread.
     unsigned char block[64 * 1024];
     uint32_t want = 64;
     uint64_t start = f.position;
     int64_t skipped = 0;
     for (;;) {
+        if (skipped > 0) {
+            const uint64_t here = start + static_cast<uint64_t>(skipped);
+            const uint64_t data = NextDataOffset(f, here);
+            if (data >= f.size) {
+                f.position = std::max(here, f.size);
+                return -1;
+            }
+            skipped += static_cast<int64_t>(data - here);
+            f.position = data;
+        }
         uint32_t got = ReadMediaFile(f, block, want);
         if (got == 0) {
             f.position = start + static_cast<uint64_t>(skipped);

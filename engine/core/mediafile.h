@@ -50,8 +50,16 @@ int FileExists(std::u16string_view path);
 
 // Reads zero bytes from the current position and leaves the position on the
 // first non-zero byte.  Returns the count skipped, or -1 when the end of the
-// file (or a read failure) comes first.
+// file (or a read failure) comes first.  Holes of a sparse file are passed
+// without reading them.
 int64_t SkipZeroBytes(MediaFile& f);
+
+// Holes of sparse files read as zeros; these find them without reading.
+// The first offset at or after `pos` that may hold data (`pos` itself when
+// the file system cannot tell; the file size when only a hole follows).
+uint64_t NextDataOffset(MediaFile& f, uint64_t pos);
+// The start of the hole that ends at `end` (`end` when no hole ends there).
+uint64_t HoleStartBefore(MediaFile& f, uint64_t end);
 
 // Path parts ('/' separated): "movie.avi", "/dir/movie", ".avi".
 std::u16string FileNameOfPath(std::u16string_view path);

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "buffer.h"
 #include "trace.h"
 
 namespace kvx {
 namespace {
 
 // True when `text` stands at `pos` of the block, entirely inside it.
-bool TextAt(const std::vector<uint8_t>& block, int64_t pos, const char* text) {
+bool TextAt(const ByteBlock& block, int64_t pos, const char* text) {
     size_t len = std::strlen(text);
     if (pos < 0 || static_cast<uint64_t>(pos) + len > block.size()) return false;
     return std::memcmp(block.data() + pos, text, len) == 0;
@@ -48,7 +49,8 @@ int osd_gettagsize(MediaFile& f, TagSizes& tags) {
 
     // Tail tags, measured in the last MiB.
     uint64_t a = std::min<uint64_t>(f.size, 1 << 20);
-    std::vector<uint8_t> block(a);
+    ByteBlock block;
+    if (!TryResize(block, a)) return 2;
     SeekMediaFile(f, static_cast<int64_t>(f.size - a), kSeekBegin);
     if (a > 0 && ReadMediaFile(f, block.data(), static_cast<uint32_t>(a)) != a) return 2;
     const int64_t end = static_cast<int64_t>(a);

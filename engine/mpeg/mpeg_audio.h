@@ -57,8 +57,9 @@ std::string MpegAudioText(const MpegAudioHeader& h);
 
 // True when a valid frame header starts at `b` (sync and a decodable header).
 inline bool IsMpegAudioFrame(const uint8_t* b, MpegAudioHeader& h) {
+    if (CheckMpegAudioSync(b) != 0) return false;  // `h` is only meaningful on success
     h = MpegAudioHeader{};
-    return CheckMpegAudioSync(b) == 0 && ParseMpegAudioHeader(b, h) == kMpegAudioOk;
+    return ParseMpegAudioHeader(b, h) == kMpegAudioOk;
 }
 
 }  // namespace kvx

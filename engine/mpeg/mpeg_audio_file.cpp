@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "buffer.h"
 #include "bytes.h"
 #include "cp932.h"
 #include "makeformat.h"
@@ -20,7 +21,7 @@ constexpr size_t kBlock = 5 * 1024 * 1024;
 
 // The first offset of the block where two frames follow each other, or the
 // block's length when there is none.  `next` gets the second frame's header.
-size_t FindFirstFrame(const std::vector<uint8_t>& block, MpegAudioHeader& next) {
+size_t FindFirstFrame(const ByteBlock& block, MpegAudioHeader& next) {
     MpegAudioHeader h;
     for (size_t o = 0; o + 4 <= block.size(); ++o) {
         if (!IsMpegAudioFrame(block.data() + o, h)) continue;
@@ -45,7 +46,8 @@ int ParseMpegAudioFile(FileInfo* fi) {
     uint8_t header[10] = {};
     if (ReadMediaFile(f, header, sizeof header) == 0) return 1;
 
-    std::vector<uint8_t> block(std::min<uint64_t>(f.size, kBlock));
+    ByteBlock block;
+    if (!TryResize(block, std::min<uint64_t>(f.size, kBlock))) return 1;
     SeekMediaFile(f, tags.id3v2, kSeekBegin);
     block.resize(ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())));
     if (block.empty()) return 1;
@@ -58,7 +60,8 @@ int ParseMpegAudioFile(FileInfo* fi) {
 
     MpegAudioHeader h;
     if (ParseMpegAudioHeader(header, h) != kMpegAudioOk) return 1;
-    std::vector<uint8_t> frame(h.frame_length);
+    ByteBlock frame;
+    if (!TryResize(frame, h.frame_length)) return 1;
     SeekMediaFile(f, static_cast<int64_t>(tags.id3v2) + tags.other, kSeekBegin);
     if (ReadMediaFile(f, frame.data(), h.frame_length) < h.frame_length) return 1;
     CloseMediaFile(f);
@@ -90,33 +93,47 @@ int ParseMpegAudioFile(FileInfo* fi) {
     return 0;
 }
 
+// A RIFF file of form "RMP3": the MPEG audio stream of its "data" chunk.
+// Returns 1, with nothing written but the size, when the file cannot be
+// opened or no frame header decodes; a chunk header that cannot be read ends
+// the walk and keeps what was found before it.
 int ParseRmp3File(FileInfo* fi) {
     MediaFile f;
-    if (OpenRecordFile(fi, f) != 0) return 0;
+    if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
     MpegAudioHeader h;
+    bool decoded = false;
     std::string note;
     bool odd_before = false;
     for (uint64_t pos = 12; pos < f.size;) {
         uint8_t chunk[8];
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
-        if (ReadMediaFile(f, chunk, 8) != 8) return 0;
+        if (ReadMediaFile(f, chunk, 8) != 8) break;
         const uint32_t size = ReadU32LE(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             uint8_t header[4] = {};
             ReadMediaFile(f, header, 4);
-            h = MpegAudioHeader{};
-            if (ParseMpegAudioHeader(header, h) != kMpegAudioOk) Trace("rmp3: no frame header at the data start");
-            std::vector<uint8_t> frame(h.frame_length);
-            SeekMediaFile(f, static_cast<int64_t>(pos + 8), kSeekBegin);
-            if (ReadMediaFile(f, frame.data(), h.frame_length) < h.frame_length) return 0;
-            ParseXingVbri(frame.data(), frame.size(), h);
+            MpegAudioHeader found;
+            if (ParseMpegAudioHeader(header, found) != kMpegAudioOk) {
+                Trace("rmp3: no frame header at the data start");
+            } else {
+                h = found;
+                decoded = true;
+                // The first frame, for the Xing/VBRI/LAME information; a
+                // frame cut by the end of the file keeps the plain header.
+                ByteBlock frame;
+                if (!TryResize(frame, h.frame_length)) return 1;
+                SeekMediaFile(f, static_cast<int64_t>(pos + 8), kSeekBegin);
+                if (ReadMediaFile(f, frame.data(), h.frame_length) < h.frame_length) break;
+                ParseXingVbri(frame.data(), frame.size(), h);
+            }
         } else if (std::memcmp(chunk, "LIST", 4) == 0) {
             AppendText(note, odd_before ? "+SI(INFOTAG)" : "SI(INFOTAG)", kJoinComma);
         }
         odd_before = size & 1;
         pos += 8 + static_cast<uint64_t>(size) + (size & 1);
     }
+    if (!decoded) return 1;
     if (f.size >= 128) {
         char tag[3] = {};
         SeekMediaFile(f, -128, kSeekEnd);

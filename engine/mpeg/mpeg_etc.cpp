@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "ac3.h"
+#include "buffer.h"
 #include "bytes.h"
 #include "cp932.h"
 #include "dts.h"
@@ -21,29 +21,39 @@ constexpr uint32_t kMinHead = 2 * 1024 * 1024;
 constexpr uint32_t kTailSize = 1024 * 1024;
 constexpr uint32_t kZeroBlock = 1024 * 1024;
 
-bool StartCode(const std::vector<uint8_t>& b, size_t i) { return b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1; }
+// The start codes of a block, in order: 00 00 01 at each returned position.
+size_t NextCode(const ByteBlock& b, size_t from) { return FindStartCode(b.data(), b.size(), from); }
 
 // Up to `n` bytes of `b` from `at` into `out` (zero-filled past the end).
-void CopyOut(const std::vector<uint8_t>& b, size_t at, uint8_t* out, size_t n) {
+void CopyOut(const ByteBlock& b, size_t at, uint8_t* out, size_t n) {
     std::memset(out, 0, n);
     if (at < b.size()) std::memcpy(out, b.data() + at, std::min(n, b.size() - at));
 }
 
-// Counts the zero bytes that end the file, reading 1 MiB blocks backwards.
-// The last block read (the one that holds data) is kept for the tail.
+// Counts the zero bytes that end the file, reading 1 MiB blocks backwards
+// (a hole of a sparse file is counted without reading it).  The last block
+// read (the one that holds data) is kept for the tail.  Without memory for a
+// block the count is 0, as for a file that cannot be read.
 struct ZeroCount {
     uint64_t zeros = 0;
     uint64_t block_start = 0;
-    std::vector<uint8_t> block;
+    ByteBlock block;
 };
 
 ZeroCount CountTrailingZeros(MediaFile& f) {
     ZeroCount z;
     uint64_t end = f.size;
-    std::vector<uint8_t> block;
+    ByteBlock block;
+    bool all_zero = true;  // everything from `end` on
     while (end > 0) {
+        if (all_zero) {
+            const uint64_t hole = HoleStartBefore(f, end);
+            z.zeros += end - hole;
+            end = hole;
+            if (end == 0) break;
+        }
         uint64_t start = end >= kZeroBlock ? end - kZeroBlock : 0;
-        block.resize(end - start);
+        if (!TryResize(block, end - start)) return ZeroCount{};
         SeekMediaFile(f, static_cast<int64_t>(start), kSeekBegin);
         if (ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())) != block.size()) return ZeroCount{};
         size_t i = block.size();
@@ -59,25 +69,31 @@ ZeroCount CountTrailingZeros(MediaFile& f) {
     return z;  // only zeros
 }
 
-// `len` bytes from `pos`, taken from a block already in memory when it holds them.
-bool ReadRange(MediaFile& f, uint64_t pos, std::vector<uint8_t>& out, size_t len,
-               std::initializer_list<std::pair<uint64_t, const std::vector<uint8_t>*>> held) {
-    out.resize(len);
+// `len` bytes from `pos`, taken from a block already in memory for the part
+// it holds (all of them, or the end of the range) and read for the rest.
+// 0, or 1 without memory, or 2 when the read comes up short.
+int ReadRange(MediaFile& f, uint64_t pos, ByteBlock& out, size_t len,
+              std::initializer_list<std::pair<uint64_t, const ByteBlock*>> held) {
+    if (!TryResize(out, len)) return 1;
+    const uint64_t end = pos + len;
+    uint64_t read_end = end;  // the range [pos, read_end) still to be read
     for (const auto& [start, block] : held) {
-        if (pos >= start && pos + len <= start + block->size()) {
-            std::memcpy(out.data(), block->data() + (pos - start), len);
-            return true;
-        }
+        const uint64_t block_end = start + block->size();
+        if (block->empty() || start >= read_end || block_end < end) continue;
+        const uint64_t from = std::max(start, pos);
+        std::memcpy(out.data() + (from - pos), block->data() + (from - start), end - from);
+        read_end = from;
     }
+    if (read_end == pos) return 0;
     SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
-    return ReadMediaFile(f, out.data(), static_cast<uint32_t>(len)) == len;
+    const uint32_t want = static_cast<uint32_t>(read_end - pos);
+    return ReadMediaFile(f, out.data(), want) == want ? 0 : 2;
 }
 
 }  // namespace
 
-void mpeg_header_collect(const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail, mpeg_info& info) {
-    for (size_t i = 0; i + 4 <= head.size(); ++i) {
-        if (!StartCode(head, i)) continue;
+void mpeg_header_collect(const ByteBlock& head, const ByteBlock& tail, mpeg_info& info) {
+    for (size_t i = NextCode(head, 0); i + 4 <= head.size(); i = NextCode(head, i + 1)) {
         const uint8_t id = head[i + 3];
         const int64_t at = static_cast<int64_t>(i);
         if (id == 0xBA && info.pack1 < 0) info.pack1 = at;
@@ -104,8 +120,8 @@ void mpeg_header_collect(const std::vector<uint8_t>& head, const std::vector<uin
             break;
         }
     }
-    for (size_t i = tail.size() >= 4 ? tail.size() - 4 + 1 : 0; i-- > 0;) {
-        if (!StartCode(tail, i)) continue;
+    for (size_t i = FindLastStartCode(tail.data(), tail.size(), tail.size()); i < tail.size();
+         i = FindLastStartCode(tail.data(), tail.size(), i)) {
         const int64_t at = static_cast<int64_t>(info.tail_start + i);
         if (tail[i + 3] == 0xBA && info.pack2 < 0) info.pack2 = at;
         if (tail[i + 3] == 0xB8 && info.gop2 < 0) info.gop2 = at;
@@ -113,17 +129,21 @@ void mpeg_header_collect(const std::vector<uint8_t>& head, const std::vector<uin
     }
 }
 
-void m_partofaudio(const std::vector<uint8_t>& head, MpegAudioTable& table) {
+void m_partofaudio(const ByteBlock& head, MpegAudioTable& table) {
     bool taken[KVX_STREAM_LINES] = {};
     auto take = [&](int n, const std::string& line, int samplerate) {
         taken[n] = true;
         if (table.lines[n].empty()) table.lines[n] = line;
         table.samplerates[n] = samplerate;
     };
-    for (size_t i = 0; i + 6 <= head.size(); ++i) {
-        if (!StartCode(head, i)) continue;
+    // Packets 00 00 01 BB-FF are passed by their length once examined: a
+    // payload holds 00 00 01 C0 and the like by chance, and those are no
+    // packets.  Elsewhere the walk goes from start code to start code.
+    size_t next = 0;
+    for (size_t i = NextCode(head, 0); i + 6 <= head.size(); i = NextCode(head, next)) {
         const uint8_t id = head[i + 3];
         const size_t end = std::min(head.size(), i + 6 + ReadU16BE(&head[i + 4]));
+        next = id >= 0xBB ? end : i + 1;
         const bool mpeg2_header = i + 7 <= head.size() && (head[i + 6] >> 6) == 2;
         if (id >= 0xC0 && id <= 0xC7) {
             const int n = id - 0xC0;
@@ -170,18 +190,20 @@ void m_partofaudio(const std::vector<uint8_t>& head, MpegAudioTable& table) {
                 ParseDvdLpcmHeader(head[sub_at + 5], h);
                 take(sub - 0xA0, DvdLpcmText(h), h.samplerate);
             }
-        } else if (id >= 0xBB) {
-            i = end - 1;  // another packet: skipped by its length
         }
     }
 }
 
-void mpeg_etc(const std::vector<uint8_t>& head, bool mpeg_audio_first, mpeg_info& info) {
+void mpeg_etc(const ByteBlock& head, bool mpeg_audio_first, mpeg_info& info) {
     info.top_field_first = 2;
     // Writing application: a text in the user data that says "encoded".
     if (info.user_data >= 0) {
+        const uint8_t* b = head.data();
         for (size_t q = static_cast<size_t>(info.user_data) + 4; q + 3 <= head.size(); ++q) {
-            if (head[q] != 0x81 || head[q + 1] != 0x00) continue;
+            const void* mark = std::memchr(b + q, 0x81, head.size() - 2 - q);
+            if (mark == nullptr) break;
+            q = static_cast<size_t>(static_cast<const uint8_t*>(mark) - b);
+            if (head[q + 1] != 0x00) continue;
             const size_t len = head[q + 2];
             if (q + 3 + len >= head.size() || head[q + 3 + len] != 0x00) continue;
             std::string text(reinterpret_cast<const char*>(&head[q + 3]), len);
@@ -192,8 +214,9 @@ void mpeg_etc(const std::vector<uint8_t>& head, bool mpeg_audio_first, mpeg_info
         }
     }
     // Field order from the first picture coding extension.
-    for (size_t i = info.display_extension >= 0 ? static_cast<size_t>(info.display_extension) : 0; i + 8 <= head.size(); ++i) {
-        if (StartCode(head, i) && head[i + 3] == 0xB5 && (head[i + 4] & 0xF0) == 0x80) {
+    for (size_t i = NextCode(head, info.display_extension >= 0 ? static_cast<size_t>(info.display_extension) : 0);
+         i + 8 <= head.size(); i = NextCode(head, i + 1)) {
+        if (head[i + 3] == 0xB5 && (head[i + 4] & 0xF0) == 0x80) {
             info.top_field_first = head[i + 7] >> 7;
             break;
         }
@@ -202,8 +225,7 @@ void mpeg_etc(const std::vector<uint8_t>& head, bool mpeg_audio_first, mpeg_info
     // picture, and the first audio PES after it.
     if (info.version != 2 || !mpeg_audio_first) return;
     bool intra_seen = false;
-    for (size_t i = 0; i + 6 <= head.size(); ++i) {
-        if (!StartCode(head, i)) continue;
+    for (size_t i = NextCode(head, 0); i + 6 <= head.size(); i = NextCode(head, i + 1)) {
         const uint8_t id = head[i + 3];
         if (id == 0x00 && !intra_seen && (head[i + 5] >> 3 & 7) == 1) {
             intra_seen = true;
@@ -248,19 +270,15 @@ int ParseMpegProgramStream(FileInfo* fi) {
     info.head_size = static_cast<size_t>(head_size);
     info.tail_size = static_cast<size_t>(tail_size);
 
-    std::vector<uint8_t> head, tail;
-    try {
-        head.reserve(info.head_size);
-    } catch (const std::bad_alloc&) {
-        return 2;
+    ByteBlock head, tail;
+    switch (ReadRange(f, 0, head, info.head_size, {{zeros.block_start, &zeros.block}})) {
+        case 1: return 2;
+        case 2: return 3;
     }
-    if (!ReadRange(f, 0, head, info.head_size, {{zeros.block_start, &zeros.block}})) return 3;
-    try {
-        tail.reserve(info.tail_size);
-    } catch (const std::bad_alloc&) {
-        return 4;
+    switch (ReadRange(f, info.tail_start, tail, info.tail_size, {{0, &head}, {zeros.block_start, &zeros.block}})) {
+        case 1: return 4;
+        case 2: return 5;
     }
-    if (!ReadRange(f, info.tail_start, tail, info.tail_size, {{0, &head}, {zeros.block_start, &zeros.block}})) return 5;
     CloseMediaFile(f);
     Trace("mpeg: head %zu, tail %zu at %llu, trailing zeros %llu", head.size(), tail.size(),
           static_cast<unsigned long long>(info.tail_start), static_cast<unsigned long long>(zeros.zeros));

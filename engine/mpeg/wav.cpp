@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "buffer.h"
 #include "bytes.h"
 #include "codec.h"
 #include "cp932.h"
@@ -144,7 +145,8 @@ int ParseWavFile(FileInfo* fi) {
     }
 
     // The head of the file, where the data chunk's first frame normally lies.
-    std::vector<uint8_t> head(std::min<uint64_t>(f.size, 1 << 20));
+    ByteBlock head;
+    if (!TryResize(head, std::min<uint64_t>(f.size, 1 << 20))) return 1;
     SeekMediaFile(f, 0, kSeekBegin);
     head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
     auto at_data = [&](size_t len) -> const uint8_t* {

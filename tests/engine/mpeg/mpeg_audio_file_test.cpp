@@ -119,3 +119,37 @@ TEST(Rmp3File, ChunksAndTags) {
     EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ");
     EXPECT_DOUBLE_EQ(fi.playtime, fi.filesize * 8 / 128000.0);
 }
+
+TEST(Rmp3File, NoFrameHeaderIsAFailureWithoutLines) {
+    Bytes riff;
+    riff.Text("RIFF").U32LE(0).Text("RMP3");
+    riff.Text("data").U32LE(400).Zeros(400);  // no frame header at the data start
+    TempDir dir;
+    kvxtest::WriteFile(dir.File("f.rmp"), riff.data);
+    FileInfo fi = kvxtest::Record(dir.File("f.rmp"));
+    GetFileFormat(&fi);
+    ASSERT_EQ(fi.filetype, 108);
+    EXPECT_EQ(GetInfo(&fi), 1);
+    EXPECT_EQ(fi.audio_count, 0);
+    EXPECT_EQ(fi.extra_count, 0);
+    EXPECT_EQ(std::string(fi.label), "");
+    EXPECT_EQ(fi.filesize, riff.size());
+}
+
+TEST(Rmp3File, AStreamFoundIsKeptWhenTheWalkEndsEarly) {
+    std::vector<uint8_t> frames = Frames(20);
+    Bytes riff;
+    riff.Text("RIFF").U32LE(0).Text("RMP3");
+    riff.Text("data").U32LE(static_cast<uint32_t>(frames.size())).Append(frames);
+    Bytes stray = riff;
+    stray.Raw({'L', 'I', 'S'});  // three stray bytes: the next chunk header cannot be read
+    FileInfo fi = AnalyzeBytes(stray.data, "f.rmp");
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ");
+    EXPECT_EQ(std::string(fi.label), "RIFF(RMP3)");
+    // The data chunk cut inside its first frame: the header still counts.
+    Bytes cut;
+    cut.Text("RIFF").U32LE(0).Text("RMP3").Text("data").U32LE(417).Append({frames.begin(), frames.begin() + 100});
+    fi = AnalyzeBytes(cut.data, "f.rmp");
+    EXPECT_EQ(fi.audio_count, 1);
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]).rfind("MPEG1-LayerIII 44100Hz", 0), 0u);
+}

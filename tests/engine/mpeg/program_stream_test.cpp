@@ -142,9 +142,9 @@ TEST(ProgramStream, ReadSizesAndTrailingZeros) {
     EXPECT_EQ(fi.max_read_size, 2u << 20);  // 0 comes back as 2 MiB for a larger file
     EXPECT_EQ(fi.end_position, size);
     EXPECT_EQ(kvxtest::Lines(fi.extra_line, fi.extra_count)[2], Extras(original)[2]);  // the same SCR line
-    // Head, tail and the zero-count blocks: nothing more.
-    const uint64_t zero_blocks = (zeros / (1 << 20) + 2) << 20;
-    EXPECT_LE(read, fi.max_read_size + (1u << 20) + zero_blocks);
+    // The zeros are a hole here: counted without reading them, so the head
+    // and one block before the hole are all that is read.
+    EXPECT_LE(read, fi.max_read_size + (1u << 20));
 
     // A requested head larger than the file shrinks to the data before the zeros.
     fi = Parse(padded, 50u << 20);
@@ -154,9 +154,10 @@ TEST(ProgramStream, ReadSizesAndTrailingZeros) {
     EXPECT_EQ(fi.max_read_size, 2u << 20);
     EXPECT_EQ(fi.end_position, size);
 
-    // Without zeros the last block read for the count serves as the tail.
+    // Without zeros the last block read for the count serves as the tail and
+    // as the end of the head: a file under 2 MiB is read once.
     Parse(kvxtest::SamplePath("dvd_ntsc_169_ac3.vob"), 0, 0, &result, &read);
-    EXPECT_EQ(read, kvxtest::ReadFile(kvxtest::SamplePath("dvd_ntsc_169_ac3.vob")).size() + (1u << 20));
+    EXPECT_EQ(read, kvxtest::ReadFile(kvxtest::SamplePath("dvd_ntsc_169_ac3.vob")).size());
 }
 
 TEST(ProgramStream, ErrorCountReplacesTheFormatLines) {
@@ -242,4 +243,90 @@ TEST(ProgramStream, DamagedStreamsStillGiveAReport) {
         EXPECT_EQ(fi.video_count, 1) << c.what;
         EXPECT_NE(kvxtest::Report(fi).find("Byte"), std::string::npos) << c.what;
     }
+}
+
+namespace {
+
+// A small MPEG-2 program stream: a pack, a video PES with a sequence header
+// and a GOP, then the given packets, then a last pack and the end code.
+FileInfo AnalyzeStream(const std::vector<std::vector<uint8_t>>& packets, int64_t video_pts = 90000) {
+    std::vector<uint8_t> seq = Bytes().Raw({0, 0, 1, 0xB3}).Append(kvxtest::BitWriter().Put(720, 12).Put(576, 12).Put(3, 4)
+                                     .Put(3, 4).Put(15000, 18).Put(1, 1).Put(112, 10).Bytes(8)).data;
+    Bytes b;
+    b.Append(kvxtest::PackHeader(0)).Append(kvxtest::Pes(0xE0, seq, video_pts));
+    for (const auto& p : packets) b.Append(kvxtest::PackHeader(3600)).Append(p);
+    b.Append(kvxtest::PackHeader(900000)).Raw({0, 0, 1, 0xB9});
+    TempDir dir;
+    kvxtest::WriteFile(dir.File("s.mpg"), b.data);
+    return kvxtest::Analyze(dir.File("s.mpg"));
+}
+
+std::vector<uint8_t> Mp2Frame() { return Bytes().Raw({0xFF, 0xFD, 0xA4, 0x04}).Zeros(572).data; }
+
+}  // namespace
+
+// Inside a private stream's payload the bytes 00 00 01 C1 and an MPEG audio
+// header can occur by chance; they are data, not a second audio stream.
+TEST(ProgramStream, PacketPayloadsAreNotSearchedForPackets) {
+    Bytes payload;
+    payload.Raw({0x80, 1, 0, 1}).Append(kvxtest::Ac3Frame({})).Zeros(40);
+    payload.Raw({0, 0, 1, 0xC1, 0x00, 0x20, 0x0F, 0, 0, 0, 0xFF, 0xF3, 0x88, 0xC4}).Zeros(40);
+    FileInfo fi = AnalyzeStream({kvxtest::Pes(0xBD, payload.data, 90000)});
+    EXPECT_EQ(kvxtest::Lines(fi.audio_line, fi.audio_count),
+              (std::vector<std::string>{"AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps"}));
+    // The same bytes inside an MPEG audio packet.
+    Bytes mpeg;
+    mpeg.Append(Mp2Frame()).Raw({0, 0, 1, 0xC1, 0x00, 0x20, 0x0F, 0, 0, 0, 0xFF, 0xF3, 0x88, 0xC4}).Zeros(40);
+    fi = AnalyzeStream({kvxtest::Pes(0xC0, mpeg.data, 90000)});
+    EXPECT_EQ(fi.audio_count, 1);
+}
+
+// The sync search of an audio packet with an MPEG-2 header starts after the
+// header: its stuffing bytes (0xFF) are no frame sync.
+TEST(ProgramStream, StuffingBytesOfAnAudioPacketAreNoSync) {
+    Bytes header;
+    header.Raw({0x80, 0x80, 5 + 4}).Append(kvxtest::BitWriter().Put(2, 4).Put(0, 3).Put(1, 1).Put(2, 15).Put(1, 1)
+                                                  .Put(0x5F90, 15).Put(1, 1).Bytes());
+    header.Raw({0xFF, 0xFF, 0xFF, 0xFF}).Append(Mp2Frame());
+    std::vector<uint8_t> packet = Bytes().Raw({0, 0, 1, 0xC0}).U16BE(static_cast<uint32_t>(header.size())).Append(header.data).data;
+    FileInfo fi = AnalyzeStream({packet});
+    EXPECT_EQ(kvxtest::Lines(fi.audio_line, fi.audio_count),
+              (std::vector<std::string>{"MPEG1-LayerII 48000Hz [CBR Stereo] 192.00kbps [576bpf] "}));
+}
+
+// The delay is the distance between two time stamps: without the video one
+// (no PTS before the first I picture) there is no delay line.
+TEST(ProgramStream, DelayNeedsBothTimeStamps) {
+    const auto delay_lines = [](const FileInfo& fi) {
+        int n = 0;
+        for (const std::string& line : kvxtest::Lines(fi.extra_line, fi.extra_count)) n += line.rfind("delay ", 0) == 0;
+        return n;
+    };
+    std::vector<uint8_t> picture = Bytes().Raw({0, 0, 1, 0x00, 0x00, 0x08}).Zeros(8).data;  // an I picture
+    FileInfo with = AnalyzeStream({kvxtest::Pes(0xE0, picture, 93003), kvxtest::Pes(0xC0, Mp2Frame(), 95000)});
+    EXPECT_EQ(delay_lines(with), 1);
+    FileInfo without =
+        AnalyzeStream({kvxtest::Pes(0xE0, picture), kvxtest::Pes(0xC0, Mp2Frame(), 95000)}, /*video_pts=*/-1);
+    EXPECT_EQ(delay_lines(without), 0);
+}
+
+// The clock estimate needs a pack header at both ends: a stream whose last
+// MiB holds none gives 0 there (not the distance to a clock of 0) and the play
+// time comes from the GOP time codes.
+TEST(ProgramStream, ClockEstimateNeedsBothPackHeaders) {
+    auto gop = [](int seconds) {
+        return Bytes().Raw({0, 0, 1, 0xB8}).Append(kvxtest::BitWriter().Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1)
+                                                 .Put(seconds, 6).Put(0, 6).Put(1, 1).Put(0, 1).Bytes(4)).data;
+    };
+    std::vector<uint8_t> seq = Bytes().Raw({0, 0, 1, 0xB3}).Append(kvxtest::BitWriter().Put(720, 12).Put(576, 12).Put(3, 4)
+                                     .Put(3, 4).Put(15000, 18).Put(1, 1).Put(112, 10).Bytes(8)).data;
+    Bytes b;
+    b.Append(kvxtest::PackHeader(900000)).Append(kvxtest::Pes(0xE0, Bytes().Append(seq).Append(gop(1)).data, 90000));
+    b.Fill(1200 * 1024, 0x55).Append(gop(31));  // no pack header in the last MiB
+    TempDir dir;
+    kvxtest::WriteFile(dir.File("s.mpg"), b.data);
+    FileInfo fi = kvxtest::Analyze(dir.File("s.mpg"));
+    EXPECT_EQ(Extras(fi)[2], "SCR: 0:00:00.000 (0.000sec)");
+    EXPECT_EQ(Extras(fi)[3], "GOP: 0:00:30.000 (30.000sec)");
+    EXPECT_DOUBLE_EQ(fi.playtime, 30.0);
 }
