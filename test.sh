@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: in a plain
-# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build; then
+# a one-minute smoke run of the libFuzzer target.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -19,6 +20,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 (cd build-asan && ctest -j2 --output-on-failure --timeout 900) || status=1
+
+echo "== fuzzing smoke run (clang, libFuzzer, 60 s)"
+mkdir -p build-fuzz
+tools/fuzz.sh 60 > build-fuzz/smoke.log 2>&1 || { tail -40 build-fuzz/smoke.log; status=1; }
+grep -E '^Done|number_of_executed_units' build-fuzz/smoke.log || true
 
 if [ $status -ne 0 ]; then
   echo "test.sh: FAILED" >&2

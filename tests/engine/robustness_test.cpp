@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "../fuzz/fuzz_input.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -77,3 +78,23 @@ INSTANTIATE_TEST_SUITE_P(Samples, Robustness, testing::ValuesIn(SampleNames()),
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;
                          });
+
+// Inputs the fuzzer once broke the library with, replayed as the fuzz target
+// runs them (first byte: options and read sizes).
+TEST(FuzzRegressions, KeptInputsAreAnalysedSafely) {
+    const fs::path folder = fs::path(KVX_FUZZ_REGRESSIONS_DIR);
+    std::vector<fs::path> inputs;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file()) inputs.push_back(e.path());
+    std::sort(inputs.begin(), inputs.end());
+    kvxtest::TempDir dir;
+    for (const fs::path& input : inputs) {
+        std::vector<uint8_t> data = kvxtest::ReadFile(input.string());
+        std::string failure = kvxtest::RunIsolated([&] {
+            FileInfo fi;
+            kvxfuzz::AnalyzeInput(data.data(), data.size(), dir.File("input.bin"), fi);
+        });
+        EXPECT_EQ(failure, "") << input.filename();
+    }
+}
