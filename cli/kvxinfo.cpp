@@ -10,11 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -60,7 +59,6 @@ struct Item {
     std::string path;  // as given or as found in a folder (bytes from the OS)
     std::string output;
     bool opened = true;
-    bool done = false;
 };
 
 kvx::desktop::KvxApi LinkedApi() {
@@ -248,43 +246,37 @@ int main(int argc, char** argv) {
         else items.push_back(Item{argv[i], {}});
     }
 
+    // The main thread analyses files too and prints each one as soon as all
+    // files before it are printed; N - 1 workers take the other files in
+    // turn.  Nothing waits unless the next file to print is still running.
     bool all_opened = true;
-    auto print = [&](Item& item) {
-        std::fwrite(item.output.data(), 1, item.output.size(), stdout);
-        std::fflush(stdout);
-        all_opened &= item.opened;
-        item.output.clear();
-    };
-    if (jobs == 1) {
-        // One at a time: no hand-over between threads for every file.
-        for (Item& item : items) {
-            Analyze(api, options, json, item);
-            print(item);
-        }
-        api.InitFree();
-        return all_opened ? 0 : 1;
-    }
-
-    // Workers take files in turn; the main thread prints them in input order.
-    std::mutex mutex;
-    std::condition_variable ready;
+    const size_t count = items.size();
+    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
+    for (size_t i = 0; i < count; ++i) done[i].store(false);
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < items.size();) {
-            Analyze(api, options, json, items[i]);
-            std::lock_guard<std::mutex> lock(mutex);
-            items[i].done = true;
-            ready.notify_all();
-        }
+    auto analyze_next = [&]() -> bool {
+        const size_t i = next++;
+        if (i >= count) return false;
+        Analyze(api, options, json, items[i]);
+        done[i].store(true, std::memory_order_release);
+        done[i].notify_one();
+        return true;
     };
     std::vector<std::thread> workers;
-    for (int w = 0; w < std::min<int>(jobs, static_cast<int>(items.size())); ++w) workers.emplace_back(work);
-    for (Item& item : items) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return item.done; });
+    for (int w = 1; w < std::min<int>(jobs, static_cast<int>(count)); ++w)
+        workers.emplace_back([&] {
+            while (analyze_next()) {
+            }
+        });
+    for (size_t printed = 0; printed < count;) {
+        while (printed < count && done[printed].load(std::memory_order_acquire)) {
+            Item& item = items[printed++];
+            std::fwrite(item.output.data(), 1, item.output.size(), stdout);
+            std::fflush(stdout);
+            all_opened &= item.opened;
+            item.output.clear();
         }
-        print(item);
+        if (printed < count && !analyze_next()) done[printed].wait(false, std::memory_order_acquire);
     }
     for (std::thread& t : workers) t.join();
     api.InitFree();

@@ -17,9 +17,15 @@ namespace kvx {
 void SetAllocationLimitForTests(size_t bytes);
 bool AllocationAllowed(size_t bytes);
 
+// Memory for large read blocks, kept by each thread for its next files: a
+// fresh block of MiBs costs a page fault per 4 KiB on its first use, more
+// than reading the file into it.  Throws std::bad_alloc like operator new.
+void* AllocateBlock(size_t bytes);
+void ReleaseBlock(void* block, size_t bytes);
+
 // An allocator whose new elements are left uninitialised: a block that a read
 // fills at once need not be zeroed first (for blocks of MiBs, that costs
-// more than the read).
+// more than the read).  Its memory comes from AllocateBlock.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
     template <typename U>
@@ -29,6 +35,11 @@ struct UninitializedAllocator : std::allocator<T> {
     UninitializedAllocator() = default;
     template <typename U>
     UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { ReleaseBlock(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
