@@ -41,10 +41,14 @@ public:
     }
 
 private:
+    // A read close after the window takes a whole window (small chunks lie
+    // close together); one far beyond it, past a large chunk, only its bytes.
     void Fill(uint64_t pos, size_t n) {
+        const bool near = pos >= base_ && pos < base_ + have_ + kWindow;
         base_ = pos;
         have_ = 0;
-        uint64_t want = std::max<uint64_t>(n, pos < kReadBound ? std::min<uint64_t>(kWindow, kReadBound - pos) : 0);
+        uint64_t want = n;
+        if (near && pos < kReadBound) want = std::max<uint64_t>(n, std::min<uint64_t>(kWindow, kReadBound - pos));
         if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
         have_ = ReadMediaFile(f_, window_, static_cast<uint32_t>(std::min<uint64_t>(want, kWindow)));
     }
