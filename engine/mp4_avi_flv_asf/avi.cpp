@@ -87,12 +87,11 @@ void CountExtensions(MediaFile& f, AviStruct& a) {
     SeekMediaFile(f, 0, kSeekBegin);
     if (ReadMediaFile(f, head, 8) != 8) return;
     uint64_t pos = uint64_t{ReadU32LE(head + 4)} + 8;
-    a.first_riff_end = pos;
     while (pos < f.size && a.avix_count < kMaxExtensions) {
         std::memset(head, 0, sizeof head);
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
         if (ReadMediaFile(f, head, sizeof head) < 8 || std::memcmp(head, "RIFF", 4) != 0) break;
-        ++a.avix_count;
+        if (a.avix_count++ == 0) a.first_extension = pos;
         a.totalmovi += ReadU32LE(head + 16);
         pos += uint64_t{ReadU32LE(head + 4)} + 8;
     }
@@ -132,8 +131,8 @@ struct PassContext {
 void OnMovi(PassContext& c, size_t i) {
     AviStruct& a = c.a;
     const RiffChainEntry& e = c.entries[i];
-    // A movi list of an extension RIFF was counted with its RIFF.
-    if (e.position < a.first_riff_end) {
+    // The movi list of an extension RIFF was counted with its RIFF.
+    if (e.position < a.first_extension) {
         uint8_t size[4];
         c.r.Read(e.position - 4, size, 4);
         a.totalmovi += ReadU32LE(size);

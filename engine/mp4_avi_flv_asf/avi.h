@@ -49,7 +49,7 @@ struct AviAudioSlot {
 struct AviStruct {
     int version = 1;  // 2 once an "odml" list is seen
     int32_t avix_count = 0;
-    uint64_t first_riff_end = 0;  // end of the first RIFF: later movi lists were counted with their RIFF
+    uint64_t first_extension = UINT64_MAX;  // offset of the first extension RIFF counted
     uint64_t totalmovi = 0;
     uint32_t microsec_per_frame = 0, main_flags = 0;
     int32_t width = 0, height = 0;

@@ -429,6 +429,13 @@ TEST(Avi, ExtensionWithinTheWalkCountedOnce) {
     EXPECT_EQ(std::string(fi.label), "[RIFF(AVI2.0(1))]");
     const uint64_t total_movi = (60000 + 16 + 4) + (40000 + 8 + 4);
     EXPECT_NEAR(KbpsOf(Line(fi.video_line[0])), static_cast<double>(total_movi * 8 / 1000) / 2, 0.0005);
+
+    // A recording stopped before its RIFF size was written keeps its movi list.
+    Data unfinished = first;
+    std::fill(unfinished.begin() + 4, unfinished.begin() + 8, 0);
+    fi = AnalyzeBytes(unfinished);
+    EXPECT_EQ(std::string(fi.label), "[RIFF(AVI2.0)]");
+    EXPECT_NEAR(KbpsOf(Line(fi.video_line[0])), (60020 * 8 / 1000) / 2.0, 0.0005);
 }
 
 // The walk reads headers within the first 2 MiB, the build search at most
