@@ -156,6 +156,19 @@ Sps With(std::function<void(Sps&)> change) {
     return s;
 }
 
+// A VUI with an explicit pixel ratio, timing and a NAL HRD.
+Sps WithVuiAndHrd(int sar_w, int sar_h, int64_t num_units, int64_t time_scale) {
+    return With([&](Sps& s) {
+        s.vui = true;
+        s.aspect_idc = 255;
+        s.sar_w = sar_w;
+        s.sar_h = sar_h;
+        s.num_units = num_units;
+        s.time_scale = time_scale;
+        s.nal = Hrd{};
+    });
+}
+
 }  // namespace
 
 TEST(AvcSps, FieldsOfBuiltParameterSets) {
@@ -244,15 +257,7 @@ TEST(AvcSps, HrdBitRateAndScheduleOverflow) {
 // 00 00 03 inside the SPS is dropped before fields are read: the timing
 // fields 00000001 and 00000032 need it.
 TEST(AvcSps, EmulationPreventionBytes) {
-    Sps s;
-    s.vui = true;
-    s.aspect_idc = 255;
-    s.sar_w = 0;
-    s.sar_h = 0;
-    s.num_units = 1;
-    s.time_scale = 50;
-    s.nal = Hrd{};
-    std::vector<uint8_t> rbsp = Rbsp(s);
+    std::vector<uint8_t> rbsp = Rbsp(WithVuiAndHrd(0, 0, 1, 50));
     std::vector<uint8_t> escaped = Escape(rbsp);
     ASSERT_GE(escaped.size(), rbsp.size() + 2);
     Parsed p = Parse(escaped);
@@ -267,15 +272,7 @@ TEST(AvcSps, EmulationPreventionBytes) {
 }
 
 TEST(AvcSps, TruncatedParameterSets) {
-    Sps s;
-    s.vui = true;
-    s.aspect_idc = 255;
-    s.sar_w = 16;
-    s.sar_h = 11;
-    s.num_units = 1001;
-    s.time_scale = 48000;
-    s.nal = Hrd{};
-    std::vector<uint8_t> full = Escape(Rbsp(s));
+    std::vector<uint8_t> full = Escape(Rbsp(WithVuiAndHrd(16, 11, 1001, 48000)));
 
     // Cut inside the timing fields: size and profile stand, the aspect read
     // before stands, the rate is dropped.
