@@ -221,6 +221,14 @@ TEST(Avi, ZeroScaleOrRateGivesNoTime) {
     }
 }
 
+// Interleaved DV has no format of its own: the handler names the codec.
+TEST(Avi, InterleavedDvStream) {
+    FileInfo fi = AnalyzeBytes(Avi({List("strl", {Strh("iavs", "dvsd", 1, 25, 50)})}, List("movi", {Chunk("00db", Frame(100))}),
+                                   0, Avih(40000, 0, 0, 0)));
+    EXPECT_EQ(Line(fi.video_line[0]), "720x480 0Bit 25.000fps 50f 0.000kbps [DV Video] [dvsd/]");
+    EXPECT_DOUBLE_EQ(fi.playtime, 2);
+}
+
 TEST(Avi, DivXMediaAndSubtitles) {
     Data subtitles = List("strl", {Strh("vids", "DXSB", 1, 25, 10), Chunk("strf", Bytes().Zeros(16).Text("DXSB").Zeros(20).data)});
     Data file = Avi({VideoStream("DX50"), subtitles, List("odml", {Chunk("dmlh", Bytes().U32LE(250).data)}),
