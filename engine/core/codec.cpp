@@ -63,7 +63,7 @@ int getcodec(Codecread& lookup) {
     return result;
 }
 
-std::string CodecName(const char* section, const std::string& key) {
+int LookupCodec(const char* section, const std::string& key, std::string& name) {
     Codecread lookup{};
     std::u16string path = CodecTablePath();
     std::memcpy(lookup.path, path.data(), std::min<size_t>(path.size(), 511) * sizeof(char16_t));
@@ -71,7 +71,14 @@ std::string CodecName(const char* section, const std::string& key) {
     CopyText(lookup.fourcc, sizeof lookup.fourcc, key.c_str());
     int result = getcodec(lookup);
     Trace("getcodec %s %s -> %d", section, key.c_str(), result);
-    if (result == kCodecFound) return lookup.name;
+    name = result == kCodecFound ? lookup.name : "";
+    return result;
+}
+
+std::string CodecName(const char* section, const std::string& key) {
+    std::string name;
+    int result = LookupCodec(section, key, name);
+    if (result == kCodecFound) return name;
     return (result == kCodecNoEntry ? SJIS("該当無し") : SJIS("C無")) + key;
 }
 

@@ -25,6 +25,10 @@ int getcodec(Codecread& lookup);
 void SetCodecFolder(std::u16string_view folder);
 std::u16string CodecTablePath();
 
+// One lookup by section and key: the result code of getcodec; `name` gets the
+// table's name when found and is emptied otherwise.
+int LookupCodec(const char* section, const std::string& key, std::string& name);
+
 // getcodec with the callers' fallbacks: the name found, or "該当無し" + key
 // (no entry), or "C無" + key (no table file).
 std::string CodecName(const char* section, const std::string& key);

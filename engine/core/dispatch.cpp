@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cp932.h"
+#include "mp4_avi_flv_asf/avi.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio_file.h"
@@ -39,6 +40,7 @@ constexpr Route kRoutes[] = {
     {FILETYPE_MPEG1VCD, ParseProgramStreamRoute},
     {FILETYPE_MPEG2, ParseProgramStreamRoute},
     {FILETYPE_MPEG, ParseProgramStreamRoute},
+    {FILETYPE_AVI, ParseAvi},
     {FILETYPE_WAV, ParseWavFile},
     {FILETYPE_MP3, ParseMpegAudioFile},
     {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},

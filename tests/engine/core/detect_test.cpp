@@ -160,7 +160,9 @@ TEST(Detection, PathOfExactlyTheRecordsLength) {
 TEST(Detection, Samples) {
     const std::map<std::string, int> expected = {
         {"3gp_h263_aac.3gp", 23},       {"ac3_51_448k.ac3", 114},       {"ac3_stereo_44100.ac3", 114},
-        {"avi_libxvid_pcm.avi", 12},    {"avi_mjpeg_pcm.avi", 12},      {"avi_mpeg4_dx50_ac3.avi", 12},
+        {"avi_gst_h264_pcm.avi", 12},   {"avi_gst_mpeg4_mp3.avi", 12},  {"avi_h264_mp3vbr.avi", 12},
+        {"avi_libxvid_pcm.avi", 12},    {"avi_mencoder_lavc_mp3vbr.avi", 12}, {"avi_mencoder_xvid_packed_mp3.avi", 12},
+        {"avi_mjpeg_pcm.avi", 12},      {"avi_mpeg4_dx50_ac3.avi", 12}, {"avi_mpeg4_mp3_ac3_two_audio.avi", 12},
         {"avi_mpeg4_xvid_mp3.avi", 12}, {"avi_msmpeg4_mp3.avi", 12},    {"dts_51.dts", 124},
         {"dvd_ntsc_169_ac3.vob", 17},   {"flac_stereo.flac", 117},      {"flv_flv1_mp3.flv", 28},
         {"m2ts_h264_ac3.m2ts", 19},     {"m4a_aac.m4a", 118},           {"mkv_h264_ac3_mkvmerge.mkv", 26},

@@ -1,0 +1,350 @@
+// AVC sequence parameter sets: unescaping, exp-Golomb reading, the SPS with
+// its VUI and HRD parts, and the profile, level and aspect texts.
+#include "avc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "buffer.h"
+#include "record.h"
+
+namespace kvx {
+namespace {
+
+// The unescaped SPS read bit by bit, most significant bit first.  Bits past
+// the copy read as 0; the position may run past `limit`, which the parse
+// tests after each field group.
+class SpsBits {
+public:
+    SpsBits(const std::vector<uint8_t>& bytes, uint64_t limit) : bytes_(bytes), limit_(limit) {}
+
+    uint64_t pos() const { return pos_; }
+    bool Over() const { return pos_ > limit_; }
+
+    uint32_t U(int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 1 | Bit();
+        return v;
+    }
+
+    // ue(v); leading zeros that run to the end of the input are a truncation.
+    uint32_t Ue() {
+        uint64_t zeros = 0;
+        for (;;) {
+            if (pos_ >= limit_) {
+                pos_ = limit_ + 1;
+                return 0;
+            }
+            if (Bit() != 0) break;
+            ++zeros;
+        }
+        if (zeros > 32) {  // no such value fits in 32 bits: skip its bits
+            pos_ += zeros;
+            return UINT32_MAX;
+        }
+        uint64_t v = (uint64_t{1} << zeros) - 1 + U64(static_cast<int>(zeros));
+        return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+    }
+
+    int64_t Se() {
+        uint64_t k = Ue();
+        return (k & 1) != 0 ? static_cast<int64_t>((k + 1) / 2) : -static_cast<int64_t>(k / 2);
+    }
+
+private:
+    uint32_t Bit() {
+        uint64_t p = pos_++;
+        if (p / 8 >= bytes_.size()) return 0;
+        return bytes_[p / 8] >> (7 - p % 8) & 1;
+    }
+    uint64_t U64(int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 1 | Bit();
+        return v;
+    }
+
+    const std::vector<uint8_t>& bytes_;
+    uint64_t limit_;
+    uint64_t pos_ = 0;
+};
+
+struct HrdParams {
+    uint8_t cpb_cnt_minus1 = 0;
+    uint8_t bit_rate_scale = 0;
+    uint32_t bit_rate_value_minus1 = 0;  // schedule 0
+    uint8_t cbr_flag = 0;                // schedule 0
+};
+
+struct VuiParams {
+    uint8_t aspect_ratio_info_present_flag = 0;
+    uint8_t aspect_ratio_idc = 0;
+    uint16_t sar_width = 0, sar_height = 0;
+    uint8_t timing_info_present_flag = 0;
+    uint32_t num_units_in_tick = 0, time_scale = 0;
+    uint8_t fixed_frame_rate_flag = 0;
+    uint8_t nal_hrd_parameters_present_flag = 0;
+    HrdParams nal;
+    uint8_t vcl_hrd_parameters_present_flag = 0;
+    HrdParams vcl;
+};
+
+bool HasHighProfileFields(uint32_t profile_idc) {
+    switch (profile_idc) {
+        case 100: case 110: case 122: case 244: case 44: case 83: case 86: case 118: case 128: case 144:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Consumes one scaling list; its values are not kept.
+void SkipScalingList(SpsBits& b, int size) {
+    int64_t last = 8, next = 8;
+    for (int j = 0; j < size && !b.Over(); ++j) {
+        if (next != 0) next = ((last + b.Se() + 256) % 256 + 256) % 256;
+        if (next != 0) last = next;
+    }
+}
+
+// True when the parameters ended inside the input.
+bool ParseHrd(SpsBits& b, HrdParams& hrd, SpsParseState& state) {
+    uint32_t count = b.Ue();
+    if (count >= 32) {  // more schedules than the standard allows
+        count = 1;
+        state.cpb_overflow = 1;
+    }
+    hrd.cpb_cnt_minus1 = static_cast<uint8_t>(count);
+    hrd.bit_rate_scale = static_cast<uint8_t>(b.U(4));
+    b.U(4);  // cpb_size_scale
+    if (b.Over()) return false;
+    for (uint32_t i = 0; i <= count; ++i) {
+        uint32_t rate = b.Ue();
+        b.Ue();  // cpb_size_value_minus1
+        uint8_t cbr = static_cast<uint8_t>(b.U(1));
+        if (b.Over()) return false;
+        if (i == 0) {
+            hrd.bit_rate_value_minus1 = rate;
+            hrd.cbr_flag = cbr;
+        }
+    }
+    b.U(20);  // four 5-bit delay and length fields
+    return !b.Over();
+}
+
+// Reads the VUI into `vui`; a group cut off by the end of the input is
+// dropped and ends the VUI.
+void ParseVui(SpsBits& b, VuiParams& vui, SpsParseState& state) {
+    auto cut = [&]() {
+        if (!b.Over()) return false;
+        state.overbuf = 1;
+        state.lastpos = static_cast<uint32_t>(b.pos());
+        return true;
+    };
+    vui.aspect_ratio_info_present_flag = static_cast<uint8_t>(b.U(1));
+    if (vui.aspect_ratio_info_present_flag != 0) {
+        vui.aspect_ratio_idc = static_cast<uint8_t>(b.U(8));
+        if (vui.aspect_ratio_idc == 255) {
+            vui.sar_width = static_cast<uint16_t>(b.U(16));
+            vui.sar_height = static_cast<uint16_t>(b.U(16));
+        }
+    }
+    if (cut()) {
+        vui.aspect_ratio_info_present_flag = 0;
+        return;
+    }
+    if (b.U(1) != 0) b.U(1);  // overscan
+    if (cut()) return;
+    if (b.U(1) != 0) {  // video signal type
+        b.U(4);
+        if (b.U(1) != 0) b.U(24);  // colour description
+    }
+    if (cut()) return;
+    if (b.U(1) != 0) {  // chroma location
+        b.Ue();
+        b.Ue();
+    }
+    if (cut()) return;
+    vui.timing_info_present_flag = static_cast<uint8_t>(b.U(1));
+    if (vui.timing_info_present_flag != 0) {
+        vui.num_units_in_tick = b.U(32);
+        vui.time_scale = b.U(32);
+        vui.fixed_frame_rate_flag = static_cast<uint8_t>(b.U(1));
+    }
+    if (cut()) {
+        vui.timing_info_present_flag = 0;
+        return;
+    }
+    vui.nal_hrd_parameters_present_flag = static_cast<uint8_t>(b.U(1));
+    if (vui.nal_hrd_parameters_present_flag != 0) {
+        state.before_nal = static_cast<uint32_t>(b.pos());
+        if (!ParseHrd(b, vui.nal, state)) vui.nal_hrd_parameters_present_flag = 0;
+    }
+    if (cut()) return;
+    vui.vcl_hrd_parameters_present_flag = static_cast<uint8_t>(b.U(1));
+    if (vui.vcl_hrd_parameters_present_flag != 0) {
+        state.before_vcl = static_cast<uint32_t>(b.pos());
+        ParseHrd(b, vui.vcl, state);
+    }
+    if (cut()) return;
+    if (vui.nal_hrd_parameters_present_flag != 0 || vui.vcl_hrd_parameters_present_flag != 0) b.U(1);
+    b.U(1);  // pic_struct_present_flag
+    if (cut()) return;
+    if (b.U(1) != 0) {  // bitstream restriction
+        b.U(1);
+        for (int i = 0; i < 6; ++i) b.Ue();
+    }
+    cut();
+}
+
+}  // namespace
+
+void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseState& state) {
+    if (data == nullptr || length == 0) return;
+    length = std::min<size_t>(length, UINT32_MAX / 8);  // the bit count fits in 32 bits
+
+    // Unescape: stop at the start code of a further NAL unit, drop the 03 of
+    // every 00 00 03.
+    std::vector<uint8_t> bytes;
+    if (!TryReserve(bytes, length)) return;
+    for (size_t i = 0; i < length;) {
+        if (i + 3 < length && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1F) != 0)
+            break;
+        if (i + 2 < length && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 3) {
+            bytes.push_back(0);
+            bytes.push_back(0);
+            i += 3;
+            continue;
+        }
+        bytes.push_back(data[i++]);
+    }
+    state.spslength = static_cast<uint32_t>(length * 8);
+    SpsBits b(bytes, state.spslength);
+    auto cut = [&]() {
+        if (!b.Over()) return false;
+        state.overbuf = 1;
+        state.lastpos = static_cast<uint32_t>(std::min<uint64_t>(b.pos(), UINT32_MAX));
+        return true;
+    };
+
+    b.U(8);  // NAL header
+    const uint8_t profile_idc = static_cast<uint8_t>(b.U(8));
+    b.U(8);  // constraint flags
+    const uint8_t level_idc = static_cast<uint8_t>(b.U(8));
+    b.Ue();  // seq_parameter_set_id
+    if (cut()) return;
+    uint8_t bit_depth_luma_minus8 = 0;
+    if (HasHighProfileFields(profile_idc)) {
+        uint32_t chroma_format_idc = b.Ue();
+        if (cut()) return;
+        if (chroma_format_idc == 3) b.U(1);  // separate_colour_plane_flag
+        bit_depth_luma_minus8 = static_cast<uint8_t>(b.Ue());
+        if (cut()) return;
+        b.Ue();  // bit_depth_chroma_minus8
+        if (cut()) return;
+        b.U(1);  // qpprime_y_zero_transform_bypass_flag
+        if (b.U(1) != 0) {  // seq_scaling_matrix_present_flag
+            const int lists = chroma_format_idc == 3 ? 12 : 8;
+            for (int i = 0; i < lists; ++i)
+                if (b.U(1) != 0) SkipScalingList(b, i < 6 ? 16 : 64);
+        }
+    }
+    b.Ue();  // log2_max_frame_num_minus4
+    if (cut()) return;
+    const uint32_t pic_order_cnt_type = b.Ue();
+    if (cut()) return;
+    if (pic_order_cnt_type == 0) {
+        b.Ue();  // log2_max_pic_order_cnt_lsb_minus4
+        if (cut()) return;
+    } else if (pic_order_cnt_type == 1) {
+        b.U(1);
+        b.Se();
+        b.Se();
+        const uint32_t cycle = b.Ue();
+        if (cut()) return;
+        for (uint32_t i = 0; i < cycle && !b.Over(); ++i) b.Se();
+    }
+    b.Ue();  // max_num_ref_frames
+    if (cut()) return;
+    b.U(1);  // gaps_in_frame_num_value_allowed_flag
+    const uint16_t width_mbs_minus1 = static_cast<uint16_t>(b.Ue());
+    if (cut()) return;
+    const uint16_t height_map_units_minus1 = static_cast<uint16_t>(b.Ue());
+    if (cut()) return;
+    const uint8_t frame_mbs_only = static_cast<uint8_t>(b.U(1));
+    if (frame_mbs_only == 0) b.U(1);  // mb_adaptive_frame_field_flag
+    b.U(1);                          // direct_8x8_inference_flag
+    uint8_t crop[4] = {};            // left, right, top, bottom
+    if (b.U(1) != 0) {
+        for (uint8_t& c : crop) {
+            c = static_cast<uint8_t>(b.Ue());
+            if (cut()) return;
+        }
+    }
+    VuiParams vui;
+    const bool has_vui = b.U(1) != 0;
+    if (has_vui) {
+        state.before_vui = static_cast<uint32_t>(b.pos());
+        ParseVui(b, vui, state);
+    }
+    state.lastpos = static_cast<uint32_t>(std::min<uint64_t>(b.pos(), UINT32_MAX));
+
+    // 4:2:0 crop units whatever the chroma format.
+    const int crop_unit_y = frame_mbs_only != 0 ? 2 : 4;
+    info.width = 16 * (width_mbs_minus1 + 1) - 2 * (crop[0] + crop[1]);
+    info.height = 16 * (height_map_units_minus1 + 1) * (2 - frame_mbs_only) - crop_unit_y * (crop[2] + crop[3]);
+    info.bit_depth = static_cast<uint8_t>(bit_depth_luma_minus8 + 8);
+    info.codec = "AVC/H.264";
+    info.profile_level = AvcProfileLevelText(profile_idc, level_idc);
+    if (!has_vui || vui.aspect_ratio_info_present_flag == 0) info.aspect = AvcAspectText(0);
+    else if (vui.aspect_ratio_idc == 255) info.aspect = Sprintf("%d:%d", vui.sar_width, vui.sar_height);
+    else info.aspect = AvcAspectText(vui.aspect_ratio_idc);
+    if (has_vui && vui.timing_info_present_flag != 0) {
+        // Without ticks there is no rate.
+        info.frame_rate = vui.num_units_in_tick != 0
+                              ? static_cast<double>(vui.time_scale) / vui.num_units_in_tick * 0.5
+                              : 0;
+        info.fixed_frame_rate = vui.fixed_frame_rate_flag;
+    }
+    if (has_vui && vui.nal_hrd_parameters_present_flag != 0) {
+        info.bit_rate = std::ldexp(1.0, vui.nal.bit_rate_scale + 6) * (vui.nal.bit_rate_value_minus1 + 1.0);
+        info.cbr = vui.nal.cbr_flag;
+    }
+    info.frame_mbs_only = frame_mbs_only;
+}
+
+std::string AvcProfileLevelText(int profile_idc, int level_idc) {
+    std::string profile;
+    switch (profile_idc) {
+        case 66: profile = "Baseline"; break;
+        case 77: profile = "Main"; break;
+        case 88: profile = "Extended"; break;
+        case 100: profile = "High"; break;
+        case 110: profile = "High 10"; break;
+        case 122: profile = "High 4:2:2"; break;
+        case 244: profile = "High 4:4:4"; break;
+        default: profile = Sprintf("UnknownProfile(%d)", profile_idc); break;
+    }
+    std::string level;
+    switch (level_idc) {
+        case 10: case 20: case 30: case 40: case 50:
+            level = Sprintf("%d", level_idc / 10);
+            break;
+        case 11: case 12: case 13: case 21: case 22: case 31: case 32: case 41: case 42: case 51:
+            level = Sprintf("%d.%d", level_idc / 10, level_idc % 10);
+            break;
+        default:
+            level = Sprintf("UnknownLevel(%d)", level_idc);
+            break;
+    }
+    return Sprintf("%s@%s", profile.c_str(), level.c_str());
+}
+
+std::string AvcAspectText(int aspect_ratio_idc) {
+    static const char* const kAspects[14] = {"Unspecified", "1:1",   "12:11", "10:11", "16:11", "40:33", "24:11",
+                                             "20:11",       "32:11", "80:33", "18:11", "15:11", "64:33", "160:99"};
+    if (aspect_ratio_idc >= 0 && aspect_ratio_idc < 14) return kAspects[aspect_ratio_idc];
+    return Sprintf("Unknown(%d)", aspect_ratio_idc);
+}
+
+}  // namespace kvx

@@ -1,0 +1,48 @@
+// AVC/H.264 sequence parameter sets: frame size after cropping, bit depth,
+// profile@level, sample aspect, VUI frame rate and HRD bit rate.  Every
+// container that carries AVC video hands its SPS bytes to ParseAvcSps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kvx {
+
+struct AvcSpsInfo {
+    int32_t width = 0;   // displayed size, crop applied
+    int32_t height = 0;
+    uint8_t bit_depth = 0;
+    std::string codec;          // "AVC/H.264" once the picture size was read
+    std::string profile_level;  // "High@4.1"
+    std::string aspect;         // "Unspecified", "1:1", "4:3" ...
+    double frame_rate = 0;      // from the VUI timing; 0 without it
+    double bit_rate = 0;        // bit/s of the first NAL HRD schedule; 0 without it
+    uint8_t fixed_frame_rate = 0;
+    uint8_t cbr = 0;
+    uint8_t frame_mbs_only = 0;  // 0: field or frame/field coding (interlaced)
+};
+
+// Where the parse went; only ever traced.
+struct SpsParseState {
+    uint8_t overbuf = 0;        // a read ran past the end of the input
+    uint32_t spslength = 0;     // input bits (8 x bytes, before unescaping)
+    uint32_t lastpos = 0;       // bit position at which the parse stopped
+    uint32_t before_vui = 0;
+    uint32_t before_nal = 0;
+    uint32_t before_vcl = 0;
+    int32_t cpb_overflow = 0;   // a cpb_cnt_minus1 of 32 or more was met
+};
+
+// Parses the SPS NAL unit at `data` (its one-byte NAL header first); never
+// reads beyond `length` bytes.  `info.codec` stays empty when the SPS ends
+// before the picture size is complete.
+void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseState& state);
+
+// "%s@%s" with the profile name and the level: "High@4.1", "Baseline@3".
+std::string AvcProfileLevelText(int profile_idc, int level_idc);
+
+// The sample aspect text of an aspect_ratio_idc (0 gives "Unspecified").
+std::string AvcAspectText(int aspect_ratio_idc);
+
+}  // namespace kvx

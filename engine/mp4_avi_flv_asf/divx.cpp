@@ -1,0 +1,99 @@
+// DivX/XviD build strings: the search over the stream data, the build texts,
+// the codec-table names and the final codec name.
+#include "divx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "buffer.h"
+#include "codec.h"
+#include "cp932.h"
+#include "mediafile.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint32_t kSearchBytes = 0x100000;  // 1 MiB
+
+// The NUL-terminated text at `at`, at most 15 characters, without the
+// packed-bitstream mark 'p' at its end.
+std::string BuildText(const uint8_t* buffer, size_t length, size_t at) {
+    if (at >= length) return "";
+    const char* text = reinterpret_cast<const char*>(buffer + at);
+    std::string build(text, strnlen(text, std::min<size_t>(15, length - at)));
+    if (!build.empty() && build.back() == 'p') build.pop_back();
+    return build;
+}
+
+}  // namespace
+
+bool IsDivXFourcc(const std::string& fourcc) {
+    return fourcc == "DX50" || fourcc == "XVID" || fourcc.compare(0, 3, "DIV") == 0;
+}
+
+int FindDivXBinaries(MediaFile& f, DivXDetail& d) {
+    const uint64_t rest = f.size > d.start ? f.size - d.start : 0;
+    std::vector<uint8_t> buffer;
+    if (!TryResize(buffer, static_cast<size_t>(std::min<uint64_t>(rest, kSearchBytes)))) return -1;
+    SeekMediaFile(f, static_cast<int64_t>(d.start), kSeekBegin);
+    d.search_length = buffer.empty() ? 0 : ReadMediaFile(f, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    const uint8_t* b = buffer.data();
+    int hits = 0;
+    for (uint32_t m = 0; m + 4 <= d.search_length && hits < 2; ++m) {
+        if (std::memcmp(b + m, "DivX", 4) == 0) {
+            d.divx_pos = m;
+            d.divxfound = 1;
+            ++hits;
+        } else if (std::memcmp(b + m, "XviD", 4) == 0) {
+            d.xvid_pos = m;
+            d.xvidfound = 1;
+            ++hits;
+        }
+    }
+    if (hits > 0) BuildDivXBinaries(b, d.search_length, d);
+    if (hits > 0 || IsDivXFourcc(d.fourcc)) {
+        FindDivXAspect(b, d.search_length, d.vol);
+        Mpeg4AspectText(d.vol);
+    }
+    Trace("divx: %u bytes from %llu, %d strings [%s] [%s] aspect %s", d.search_length,
+          static_cast<unsigned long long>(d.start), hits, d.divx_build.c_str(), d.xvid_build.c_str(),
+          d.vol.aspect_text.c_str());
+    return hits == 0 ? -1 : hits == 1 ? 1 : 3;
+}
+
+void BuildDivXBinaries(const uint8_t* buffer, size_t length, DivXDetail& d) {
+    if (d.divxfound != 0) d.divx_build = BuildText(buffer, length, d.divx_pos);
+    if (d.xvidfound != 0) d.xvid_build = BuildText(buffer, length, d.xvid_pos);
+}
+
+void DivXDetailChange(DivXDetail& d) {
+    const bool xvid_fourcc = d.fourcc == "XVID";
+    if (d.xvidfound != 0) {
+        if (d.result == kCodecNoEntry && xvid_fourcc) d.xvid_text = SJIS("該当無し") + d.xvid_build;
+        if (d.result == kCodecNoTable) d.xvid_text = SJIS("C無") + d.xvid_build;
+        if (xvid_fourcc) d.codecname = d.xvid_text;
+    }
+    if (d.divxfound != 0) {
+        if (d.result == kCodecNoEntry && !xvid_fourcc) d.divx_text = SJIS("該当無し") + d.divx_build;
+        if (d.result == kCodecNoTable) d.divx_text = SJIS("C無") + d.divx_build;
+        if (!xvid_fourcc) d.codecname = d.divx_text;
+    }
+    // Packed B-frames written by XviD carry a DivX 999 string as well.
+    if (d.divx_build.compare(0, 11, "DivX999b000") == 0 && d.xvidfound != 0) d.codecname = d.xvid_text + "(BVOP)";
+}
+
+void NameDivXStream(DivXDetail& d, std::string& codec_text) {
+    if (d.divxfound != 0) d.result = static_cast<uint32_t>(LookupCodec("[DIVX,XVID]", d.divx_build, d.divx_text));
+    if (d.xvidfound != 0) d.result = static_cast<uint32_t>(LookupCodec("[DIVX,XVID]", d.xvid_build, d.xvid_text));
+    DivXDetailChange(d);
+    if (d.divxfound != 0 || d.xvidfound != 0) codec_text = d.codecname;
+}
+
+void AppendDivXAspect(const DivXDetail& d, std::string& codec_text) {
+    if (!codec_text.empty()) codec_text += ' ';
+    codec_text += d.vol.aspect_text;
+}
+
+}  // namespace kvx
