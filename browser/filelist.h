@@ -33,7 +33,8 @@ struct FileEntry {
     bool analysed() const { return !cells[kFileRow][kStreamColumn].isEmpty(); }
 };
 
-// "yyyy/MM/dd HH:mm:ss", seconds cut to an even number.
+// "yyyy/MM/dd HH:mm:ss", seconds cut to an even number; empty for an invalid
+// time (a path that does not exist has none).
 QString DateText(const QDateTime& modified);
 
 // "%.2d:%.2d:%.2d.%.3d" (hours not limited), or "00:00:00.000(-1.00)".

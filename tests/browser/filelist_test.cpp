@@ -135,6 +135,7 @@ private slots:
 
     void datesNumbersAndIconsByExtension() {
         QCOMPARE(DateText(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 43))), QString("2024/03/09 07:05:42"));
+        QCOMPARE(DateText(QDateTime()), QString());  // no time stamp (a path that does not exist)
         QCOMPARE(GroupedNumber(0), QString("0"));
         QCOMPARE(GroupedNumber(1234567), QString("1,234,567"));
         QCOMPARE(ExtensionIcon("a.VOB"), 1);
