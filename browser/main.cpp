@@ -1,6 +1,7 @@
 // kelvara — the folder browser.
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 
 #include "Unit1.h"
 #include "messages.h"
@@ -38,11 +39,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Kelvara");
 
     kvx::desktop::SingleInstance instance(kvx::desktop::DefaultLockPath());
-    if (!instance.acquired()) {
+    if (instance.heldElsewhere()) {
         kvx::desktop::ShowMessage(QStringLiteral("すでにプログラムは起動しています。"), nullptr,
                                   kvx::desktop::MessageKind::kWarning);
         return 0;
     }
+    // A lock file that cannot be made says nothing of another instance: the
+    // program starts without the guard, and says why on standard error.
+    if (!instance.failure().isEmpty())
+        std::fprintf(stderr, "kelvara: cannot create the lock file %s; starting without the single-instance guard\n",
+                     qPrintable(instance.failure()));
     // The program's folder holds the library, the codec table and the
     // settings file; KELVARA_PROGRAM_DIR names another one (tests).
     QString folder = qEnvironmentVariable("KELVARA_PROGRAM_DIR");

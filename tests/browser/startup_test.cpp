@@ -1,6 +1,8 @@
 // Start-up: binding the library and its checks, the codec table, a second
 // instance, the command line; a failed start leaves the settings file alone.
 #include <QLockFile>
+#include <cerrno>
+#include <cstring>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,6 +113,29 @@ private slots:
         QVERIFY(first.acquired());
         QLockFile probe(lock);
         QVERIFY(!probe.tryLock(0));  // the first still holds it
+    }
+
+    // A lock file that cannot be made (its folder is a plain file, which
+    // fails for root too) is reported on standard error, and the program
+    // starts without the guard: here it goes on to the library check.
+    void aLockFileThatCannotBeMadeIsNoSecondInstance() {
+        QTemporaryDir dir;
+        browsertest::WriteText(dir.path() + "/plain", "");
+        const QString lock = dir.path() + "/plain/Kelvara.lock";
+        const QString log = dir.path() + "/messages.txt";
+        browsertest::ProgramFolder program(browsertest::StandIn("libstandin_ansi.so"));
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELVARA_LOCK_PATH", lock);
+        env.insert("KELVARA_MESSAGE_LOG", log);
+        env.insert("KELVARA_PROGRAM_DIR", program.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        run.setProcessEnvironment(env);
+        run.start(browsertest::BinFolder() + "kelvara", {});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(browsertest::ReadBytes(log)), QString("Ansi版は使えません\n"));
+        const QString error = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(error.contains(lock + ": " + QString::fromUtf8(std::strerror(ENOTDIR))), qPrintable(error));
     }
 };
 
