@@ -424,6 +424,7 @@ bool TForm1::Start(const QStringList& arguments) {
     const ReadOutcome outcome =
         ReadSettings(settings_path_, state, QString::fromStdString(kvx::desktop::DefaultFolder()));
     ApplyOptions(state, outcome);
+    keep_backup_ = outcome.stopped;
     for (const QString& message : outcome.messages) ShowMessage(message, this);
     if (UpDown1->text().isEmpty()) UpDown1->setValue(2);
     if (UpDown2->text().isEmpty()) UpDown2->setValue(10);
@@ -504,7 +505,8 @@ void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
 void TForm1::Shutdown() {
     if (!started_ || shut_down_) return;
     shut_down_ = true;
-    WriteSettings(settings_path_, CurrentOptions());
+    const QString failure = WriteSettings(settings_path_, CurrentOptions(), keep_backup_);
+    if (!failure.isEmpty()) ShowMessage(failure, this);
     binding_.api.InitFree();
 }
 

@@ -129,6 +129,7 @@ private:
     kvx::desktop::Binding binding_;
     bool started_ = false;
     bool shut_down_ = false;
+    bool keep_backup_ = false;   // the settings file was not read to its end
     int busy_ = 0;               // nested scans and batch analyses
     bool close_pending_ = false;
     int file_count_ = 0;         // files reached by the running scan or batch
