@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -38,6 +37,7 @@
 #include "analyze.h"
 #include "extensions.h"
 #include "filelist_model.h"
+#include "listing.h"
 #include "messages.h"
 #include "platform.h"
 #include "qtext.h"
@@ -391,7 +391,7 @@ void TForm1::SetInterrupted(bool on) { CheckBox17->setChecked(on); }
 
 // ---- start-up and shutdown ----------------------------------------------
 
-bool TForm1::Start(const QStringList& arguments) {
+bool TForm1::Start(const QList<QByteArray>& arguments) {
     binding_ = kvx::desktop::BindLibrary(program_folder_.toStdString());
     if (!binding_.ok()) {
         ShowMessage(QString::fromStdString(binding_.error), this);
@@ -435,13 +435,13 @@ bool TForm1::Start(const QStringList& arguments) {
     return true;
 }
 
-void TForm1::HandleCommandLine(const QStringList& arguments) {
-    if (arguments.size() == 1 && QFileInfo(arguments[0]).suffix().isEmpty() && QFileInfo(arguments[0]).isDir()) {
+void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
+    if (arguments.size() == 1 && QFileInfo(ShownPath(arguments[0])).suffix().isEmpty() && IsFolder(arguments[0])) {
         ShowMessage(QStringLiteral("ショートカットへのフォルダのドロップはできません"), this);
         UpdateTotals();
     } else {
         const int before = model_->fileCount();
-        for (const QString& argument : arguments) {
+        for (const QByteArray& argument : arguments) {
             AddDroppedFile(argument);
             ShowCount();
         }
@@ -580,7 +580,7 @@ kvx::desktop::ReadOptions TForm1::CurrentReadOptions() const {
     return o;
 }
 
-void TForm1::AnalyzeFile(int file) {
+void TForm1::AnalyzeFile(int file, bool report_missing) {
     AnalysisResult result = AnalysisResult::kDone;
     const kvx::desktop::ReadOptions options = CurrentReadOptions();
     ListView1->setEnabled(false);
@@ -589,6 +589,7 @@ void TForm1::AnalyzeFile(int file) {
     });
     ListView1->setEnabled(true);
     if (result == AnalysisResult::kNoSuchFile) {
+        if (!report_missing) return;
         const FileEntry& e = model_->entry(file);
         ShowMessage(QStringLiteral("ファイル名が不正(") + e.folder() + e.name() + ")", this);
         return;
@@ -596,9 +597,8 @@ void TForm1::AnalyzeFile(int file) {
     ListView1->scrollTo(model_->index(file * 3 + kNoticeRow, 0));
 }
 
-void TForm1::AddDroppedFile(const QString& path) {
-    const QFileInfo info(path);
-    model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
+void TForm1::AddDroppedFile(const QByteArray& path) {
+    model_->append(DroppedFileEntry(path));
     AnalyzeFile(model_->fileCount() - 1);
 }
 
@@ -614,7 +614,7 @@ void TForm1::ListFolder() {
     model_->clear();
     file_count_ = 0;
     ShowCount();
-    ScanFolder(folder);
+    ScanFolder(QFile::encodeName(folder));
     SetInterrupted(false);
     ShowCount();
     LockMenus(false);
@@ -625,29 +625,21 @@ void TForm1::ListFolder() {
     BatchAnalysis(false);
 }
 
-void TForm1::ScanFolder(const QString& folder) {
-    form4_->Label11->setText(folder);
-    if (Interrupted()) return;
-    QCoreApplication::processEvents();
-    // Entries in the file system's order; hidden entries (a leading dot) are
-    // skipped, and symbolic links to folders are not followed.
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) {
-            if (CheckBox1->isChecked() && !info.isSymLink()) {
-                ScanFolder(folder + info.fileName() + '/');
-                if (Interrupted()) return;
-            }
-            continue;
-        }
-        if (!info.isFile() || !kvx::desktop::IsListedExtension(kvx::desktop::ToU16(info.fileName()))) continue;
-        model_->append(ScannedEntry(folder, info.fileName(), static_cast<uint64_t>(info.size()), info.lastModified()));
-        QCoreApplication::processEvents();
-        emit fileProcessed(++file_count_);
-        if (Interrupted()) return;
-    }
+void TForm1::ScanFolder(const QByteArray& folder) {
+    WalkFolder(
+        folder, CheckBox1->isChecked(),
+        [this](const QString& entered) {
+            form4_->Label11->setText(entered);
+            if (Interrupted()) return false;
+            QCoreApplication::processEvents();
+            return true;
+        },
+        [this](FileEntry entry) {
+            model_->append(std::move(entry));
+            QCoreApplication::processEvents();
+            emit fileProcessed(++file_count_);
+            return !Interrupted();
+        });
 }
 
 void TForm1::BatchAnalysis(bool every_file) {
@@ -672,7 +664,7 @@ void TForm1::BatchAnalysis(bool every_file) {
         QCoreApplication::processEvents();
         emit fileProcessed(++file_count_);
         if (Interrupted() || close_pending_) break;
-        if (every_file || QFileInfo(model_->entry(a).path()).isFile()) AnalyzeFile(a);
+        AnalyzeFile(a, every_file);
     }
     SetInterrupted(false);
     Button1->setEnabled(true);
@@ -707,12 +699,12 @@ void TForm1::AnalyzeSelected() {
     UpdateTotals();
 }
 
-void TForm1::DropPaths(const QStringList& paths) {
+void TForm1::DropPaths(const QList<QByteArray>& paths) {
     if (paths.isEmpty()) return;
-    const QFileInfo first(paths[0]);
-    if (first.isDir()) {
-        const QString folder = WithSlash(first.absoluteFilePath());
-        dir->setText(folder);
+    if (IsFolder(paths[0])) {
+        QByteArray folder = AbsolutePath(paths[0]);
+        if (!folder.endsWith('/')) folder += '/';
+        dir->setText(ShownPath(folder));
         ++busy_;
         file_count_ = 0;
         ScanFolder(folder);
@@ -722,7 +714,7 @@ void TForm1::DropPaths(const QStringList& paths) {
         ShowCount();
         form4_->Label11->clear();
     } else {
-        for (const QString& path : paths) {
+        for (const QByteArray& path : paths) {
             AddDroppedFile(path);
             QCoreApplication::processEvents();
             ShowCount();
@@ -736,9 +728,9 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    QStringList paths;
+    QList<QByteArray> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+        if (url.isLocalFile()) paths << LocalPath(url);
     event->acceptProposedAction();
     DropPaths(paths);
 }

@@ -42,12 +42,13 @@ public:
     // Steps after the window's creation: binding and checking the library,
     // the codec table, the settings file, the command line.  False when the
     // program must end (the message was shown; the settings file is left).
-    bool Start(const QStringList& arguments);
+    // The arguments are paths as the file system names them.
+    bool Start(const QList<QByteArray>& arguments);
     bool started() const { return started_; }
 
     // Commands, also driven by tests.
     void ListFolder();                          // "リスト更新" / "更新"
-    void DropPaths(const QStringList& paths);   // files and folders dropped on the window
+    void DropPaths(const QList<QByteArray>& paths);  // files and folders dropped on the window
     void AnalyzeAll();                          // "全ファイル解析(&A)"
     void AnalyzeSelected();                     // "詳細再取得"
     void ClearList();                           // "クリア" / "リストのクリア"
@@ -112,12 +113,13 @@ private:
     bool Interrupted() const;
     void SetInterrupted(bool on);
 
-    void ScanFolder(const QString& folder);
+    void ScanFolder(const QByteArray& folder);
     void BatchAnalysis(bool every_file);
-    void AnalyzeFile(int file);
+    // A file that does not exist is said when `report_missing`, else passed over.
+    void AnalyzeFile(int file, bool report_missing = true);
     // Lists a dropped or given path as a file and analyses it.
-    void AddDroppedFile(const QString& path);
-    void HandleCommandLine(const QStringList& arguments);
+    void AddDroppedFile(const QByteArray& path);
+    void HandleCommandLine(const QList<QByteArray>& arguments);
 
     kvx::desktop::ReadOptions CurrentReadOptions() const;
     OptionState CurrentOptions() const;

@@ -55,8 +55,9 @@ int main(int argc, char** argv) {
     if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
 
     kelvara::TForm1 window(folder);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // The paths as given, bytes and all (QApplication has taken its own options).
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
     if (!window.Start(arguments)) return 1;
     window.show();
     return QApplication::exec();

@@ -107,6 +107,12 @@ private slots:
             QVERIFY(!locked.analysed());
         }
 
+        // A FIFO exists but is no file the library opens; root cannot read it either.
+        QVERIFY(::mkfifo(QFile::encodeName(folder + "pipe.mp3").constData(), 0644) == 0);
+        FileEntry pipe = Analyze(folder, "pipe.mp3", &result);
+        QCOMPARE(result, AnalysisResult::kOpenFailed);
+        QCOMPARE(pipe.cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+
         // A path longer than the record holds is refused, never cut.
         QString deep = folder;
         while (deep.size() < 270) deep += QString(40, 'd') + "/";

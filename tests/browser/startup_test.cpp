@@ -79,16 +79,25 @@ private slots:
         browsertest::WriteText(program.file("kelvara.ini"), "[csvmulti]\r\nOFF\r\n");
         const QString samples = browsertest::SamplesFolder();
         // Two files are listed and analysed in the given order, unfiltered.
-        auto window = browsertest::StartedWindow(program, {samples + "dts_51.dts", samples + "ffprobe.tsv"});
+        auto window = browsertest::StartedWindow(
+            program, {QFile::encodeName(samples + "dts_51.dts"), QFile::encodeName(samples + "ffprobe.tsv")});
         QCOMPARE(window->model()->fileCount(), 2);
         QCOMPARE(window->model()->entry(0).name(), QString("dts_51.dts"));
         QVERIFY(window->model()->entry(0).cells[kFolderRow][kStreamColumn].startsWith("DTS()"));
         QCOMPARE(window->model()->entry(1).cells[kFileRow][kStreamColumn], QString("解析不可(テキストファイル=0)"));
         QCOMPARE(window->Label10->text(), QString("00002"));
+        // A name that is not UTF-8 is listed as a file that cannot be opened.
+        QTemporaryDir odd;
+        const QByteArray name = QFile::encodeName(odd.path()) + "/\x82\xa0.dts";
+        browsertest::CopyToNative(samples + "dts_51.dts", name);
+        auto third = browsertest::StartedWindow(program, {name});
+        QCOMPARE(third->model()->fileCount(), 1);
+        QCOMPARE(third->model()->entry(0).cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+        QVERIFY(sink.messages.isEmpty());
         // One folder argument lists nothing.
         sink.messages.clear();
         QTemporaryDir folder;
-        auto other = browsertest::StartedWindow(program, {folder.path()});
+        auto other = browsertest::StartedWindow(program, {QFile::encodeName(folder.path())});
         QCOMPARE(other->model()->fileCount(), 0);
         QCOMPARE(sink.messages, QStringList{"ショートカットへのフォルダのドロップはできません"});
     }

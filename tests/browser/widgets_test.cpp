@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <sys/stat.h>
 
 #include "Unit1.h"
 #include "Unit3.h"
@@ -93,18 +94,65 @@ private slots:
         QTemporaryDir dir;
         MakeTree(dir.path());
         auto window = Window(dir.path());
-        window->DropPaths({dir.path() + "/readme.txt", dir.path() + "/sub"});
+        window->DropPaths({QFile::encodeName(dir.path() + "/readme.txt"), QFile::encodeName(dir.path() + "/sub")});
         QCOMPARE(window->model()->fileCount(), 2);
         QCOMPARE(window->model()->entry(0).cells[kFileRow][kStreamColumn], QString("解析不可(テキストファイル=0)"));
         QCOMPARE(sink_->messages.last(), "ファイル名が不正(" + dir.path() + "/sub)");
         QVERIFY(!window->model()->entry(1).analysed());
         // A dropped folder is appended to the list and analysed.
-        window->DropPaths({dir.path() + "/sub"});
+        window->DropPaths({QFile::encodeName(dir.path() + "/sub")});
         QCOMPARE(window->model()->fileCount(), 3);
         QCOMPARE(window->model()->entry(2).name(), QString("c.dts"));
         QVERIFY(!window->model()->entry(2).cells[kFolderRow][kSizeColumn].isEmpty());
         QCOMPARE(window->dir->text(), dir.path() + "/sub/");
         QCOMPARE(window->Label10->text(), QString("00003"));
+    }
+
+    // Names that are not UTF-8 have no UTF-16 form: the scan and a drop list
+    // them, and they are reported as files that cannot be opened.
+    void namesThatAreNotUtf8() {
+        QTemporaryDir dir;
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/caf\xe9.ac3";
+        browsertest::CopyToNative(browsertest::SamplesFolder() + "ac3_51_448k.ac3", odd);
+        QFile::copy(browsertest::SamplesFolder() + "dts_51.dts", dir.path() + "/good.dts");
+        auto window = Window(dir.path());
+        auto check = [&](const FileEntry& e) {
+            QCOMPARE(e.name(), QString("caf\uFFFD.ac3"));
+            QCOMPARE(e.cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+            QVERIFY(!e.analysed());
+        };
+        window->ListFolder();
+        QCOMPARE(Names(window->model()), (QStringList{"caf\uFFFD.ac3", "good.dts"}));
+        for (const FileEntry& e : window->model()->entries())
+            if (e.name() != "good.dts") check(e);
+        window->ClearList();
+        QVERIFY(browsertest::Drop(window.get(), {browsertest::FileUrl(odd)}));
+        QCOMPARE(window->model()->fileCount(), 1);
+        check(window->model()->entry(0));
+        QVERIFY(sink_->messages.isEmpty());
+    }
+
+    // Dropped paths that fail for root too: a FIFO is a file that cannot be
+    // opened; a dangling link, a missing path and a folder are no file.
+    void droppedPathsThatAreNoReadableFile() {
+        QTemporaryDir dir;
+        const QString fifo = dir.path() + "/pipe.mp3", dangling = dir.path() + "/gone.mp3",
+                      missing = dir.path() + "/missing.mp3", folder = dir.path() + "/folder.mp3";
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        QVERIFY(QFile::link(dir.path() + "/nothing", dangling));
+        QVERIFY(QDir().mkpath(folder));
+        auto window = Window(dir.path());
+        QVERIFY(browsertest::Drop(window.get(), {browsertest::FileUrl(fifo), browsertest::FileUrl(dangling),
+                                                 browsertest::FileUrl(missing), browsertest::FileUrl(folder)}));
+        QCOMPARE(window->model()->fileCount(), 4);
+        const FileEntry& pipe = window->model()->entry(0);
+        QCOMPARE(pipe.cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+        QVERIFY(!pipe.analysed());
+        QCOMPARE(sink_->messages, (QStringList{"ファイル名が不正(" + dangling + ")", "ファイル名が不正(" + missing + ")",
+                                               "ファイル名が不正(" + folder + ")"}));
+        QVERIFY(!window->model()->entry(1).cells[kFileRow][kInfoColumn].isEmpty());  // the link's own time
+        QCOMPARE(window->model()->entry(2).cells[kFileRow][kInfoColumn], QString());   // no entry, no date
+        QCOMPARE(window->Label10->text(), QString("00004"));
     }
 
     void stopDuringTheScan() {
