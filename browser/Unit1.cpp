@@ -96,16 +96,15 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     form2_ = new TForm2(this);
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
+    // The stop buttons only stop: the loop gives the controls back when it
+    // has ended.
     connect(form4_, &ProgressWindow::stopClicked, this, [this] {
-        Button1->setEnabled(true);
         SetInterrupted(true);
         QCoreApplication::processEvents();
     });
-    connect(form3_, &ProgressWindow::stopClicked, this, [this] {
-        LockMenus(false);
-        Button1->setEnabled(true);
-        SetInterrupted(true);
-    });
+    connect(form3_, &ProgressWindow::stopClicked, this, [this] { SetInterrupted(true); });
+    guard_.lockChanged = [this](bool locked) { LockControls(locked); };
+    guard_.closeDue = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     setAcceptDrops(true);
     resize(947, 440);
 }
@@ -144,7 +143,7 @@ void TForm1::BuildWindow() {
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::SortByColumn);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!form3_->isVisible()) PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+        if (!guard_.busy()) PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
     });
     streams_ = new StreamTextModel(model_);
     ListView2 = new QTableView(central);
@@ -191,9 +190,7 @@ QWidget* TForm1::BuildTopPanel() {
     Button1 = new QPushButton(QStringLiteral("リスト更新"), folder_group);
     Button1->setObjectName("Button1");
     Button1->setToolTip(QStringLiteral("動画ファイルを検索します。"));
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        if (!form3_->isVisible()) ListFolder();
-    });
+    connect(Button1, &QPushButton::clicked, this, &TForm1::ListFolder);
     Button8 = new QPushButton(QStringLiteral("参照"), folder_group);
     Button8->setObjectName("Button8");
     Button8->setEnabled(false);  // the folder picker comes with the file operations
@@ -343,12 +340,10 @@ void TForm1::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
     QMenu* list = bar->addMenu(QStringLiteral("リスト(&L)"));
-    connect(list->addAction(QStringLiteral("更新")), &QAction::triggered, this, [this] {
-        if (!form3_->isVisible()) ListFolder();
-    });
+    connect(list->addAction(QStringLiteral("更新")), &QAction::triggered, this, &TForm1::ListFolder);
     connect(list->addAction(QStringLiteral("クリア")), &QAction::triggered, this, &TForm1::ClearList);
     connect(list->addAction(QStringLiteral("選択解除")), &QAction::triggered, this, [this] {
-        if (!form3_->isVisible()) ListView1->clearSelection();
+        if (!guard_.busy()) ListView1->clearSelection();
     });
     QMenu* output = bar->addMenu(QStringLiteral("出力(&O)"));
     output->addAction("CSV")->setEnabled(false);  // the exports come in a later version
@@ -376,8 +371,10 @@ void TForm1::BuildMenus() {
     }
 }
 
-void TForm1::LockMenus(bool locked) {
+void TForm1::LockControls(bool locked) {
     for (QAction* action : lockable_) action->setEnabled(!locked && !unavailable_.contains(action));
+    Button1->setEnabled(!locked);
+    ListView1->horizontalHeader()->setSectionsClickable(!locked);
 }
 
 void TForm1::RefreshDelayExample() {
@@ -387,6 +384,7 @@ void TForm1::RefreshDelayExample() {
 void TForm1::ShowCount() { Label10->setText(QString::asprintf("%05d", model_->fileCount())); }
 
 bool TForm1::Interrupted() const { return CheckBox17->isChecked(); }
+bool TForm1::StopRequested() const { return Interrupted() || guard_.closeRequested(); }
 void TForm1::SetInterrupted(bool on) { CheckBox17->setChecked(on); }
 
 // ---- start-up and shutdown ----------------------------------------------
@@ -431,26 +429,28 @@ bool TForm1::Start(const QList<QByteArray>& arguments) {
     RefreshDelayExample();
     started_ = true;
 
-    HandleCommandLine(arguments);
+    // The window shows first; the files given are then taken like a drop.
+    if (!arguments.isEmpty())
+        QTimer::singleShot(0, this, [this, arguments] {
+            if (!shut_down_) HandleCommandLine(arguments);
+        });
     return true;
 }
 
 void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
+    if (!guard_.mayChangeList()) return;
     if (arguments.size() == 1 && QFileInfo(ShownPath(arguments[0])).suffix().isEmpty() && IsFolder(arguments[0])) {
         ShowMessage(QStringLiteral("ショートカットへのフォルダのドロップはできません"), this);
         UpdateTotals();
     } else {
         const int before = model_->fileCount();
-        for (const QByteArray& argument : arguments) {
-            AddDroppedFile(argument);
-            ShowCount();
-        }
+        AnalyzeDroppedFiles(arguments);
         if (model_->fileCount() == before) return;
         UpdateTotals();
     }
     // Ctrl held at start with one file: play it with player 1.
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    if (ctrl && model_->fileCount() == 1 && QFileInfo(Edit2->text()).isFile())
+    if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && QFileInfo(Edit2->text()).isFile())
         QProcess::startDetached(Edit2->text(), {model_->entry(0).path()});
 }
 
@@ -511,11 +511,10 @@ void TForm1::Shutdown() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (busy_ > 0) {
-        // A scan or batch analysis runs: stop it first; the window closes
-        // when the loop has ended.
+    if (!guard_.RequestClose()) {
+        // A loop runs: it stops at its next file, and the window closes when
+        // it has ended.
         SetInterrupted(true);
-        close_pending_ = true;
         event->ignore();
         return;
     }
@@ -539,7 +538,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // ---- list ------------------------------------------------------------------
 
 void TForm1::ClearList() {
-    if (form3_->isVisible()) return;
+    if (!guard_.mayChangeList()) return;
     model_->clear();
     ShowCount();
     const Totals empty = EmptyTotals();
@@ -554,7 +553,7 @@ void TForm1::UpdateTotals() {
 }
 
 void TForm1::SortByColumn(int column) {
-    if (column == 1 || model_->fileCount() < 2) return;
+    if (!guard_.mayChangeList() || column == 1 || model_->fileCount() < 2) return;
     const SortKey key = column == 0 ? SortKey::kName : column == 2 ? SortKey::kSize : SortKey::kDate;
     const std::vector<size_t> order = SortOrder(model_->entries(), key);
     // A selected file stays selected at its new place.
@@ -597,19 +596,12 @@ void TForm1::AnalyzeFile(int file, bool report_missing) {
     ListView1->scrollTo(model_->index(file * 3 + kNoticeRow, 0));
 }
 
-void TForm1::AddDroppedFile(const QByteArray& path) {
-    model_->append(DroppedFileEntry(path));
-    AnalyzeFile(model_->fileCount() - 1);
-}
-
 // ---- folder scan, drops, batch analysis -------------------------------------
 
 void TForm1::ListFolder() {
-    if (dir->text().isEmpty()) return;
+    if (!guard_.mayChangeList() || dir->text().isEmpty()) return;
     const QString folder = WithSlash(dir->text());
-    ++busy_;
-    LockMenus(true);
-    Button1->setEnabled(false);
+    const LoopGuard::Hold hold(guard_);
     form4_->showCentredOn(this);
     model_->clear();
     file_count_ = 0;
@@ -617,11 +609,8 @@ void TForm1::ListFolder() {
     ScanFolder(QFile::encodeName(folder));
     SetInterrupted(false);
     ShowCount();
-    LockMenus(false);
-    Button1->setEnabled(true);
     form4_->Label11->clear();
     form4_->hide();
-    --busy_;
     BatchAnalysis(false);
 }
 
@@ -630,7 +619,7 @@ void TForm1::ScanFolder(const QByteArray& folder) {
         folder, CheckBox1->isChecked(),
         [this](const QString& entered) {
             form4_->Label11->setText(entered);
-            if (Interrupted()) return false;
+            if (StopRequested()) return false;
             QCoreApplication::processEvents();
             return true;
         },
@@ -638,14 +627,12 @@ void TForm1::ScanFolder(const QByteArray& folder) {
             model_->append(std::move(entry));
             QCoreApplication::processEvents();
             emit fileProcessed(++file_count_);
-            return !Interrupted();
+            return !StopRequested();
         });
 }
 
 void TForm1::BatchAnalysis(bool every_file) {
-    ++busy_;
-    LockMenus(true);
-    Button1->setEnabled(false);
+    const LoopGuard::Hold hold(guard_);
     form3_->showCentredOn(this);
     const int count = model_->fileCount();
     file_count_ = 0;
@@ -663,25 +650,21 @@ void TForm1::BatchAnalysis(bool every_file) {
         form3_->Label3->setText(model_->entry(a).name());
         QCoreApplication::processEvents();
         emit fileProcessed(++file_count_);
-        if (Interrupted() || close_pending_) break;
+        if (StopRequested()) break;
         AnalyzeFile(a, every_file);
     }
     SetInterrupted(false);
-    Button1->setEnabled(true);
-    LockMenus(false);
     form3_->hide();
     UpdateTotals();
-    --busy_;
-    if (busy_ == 0 && close_pending_) {
-        close_pending_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
 }
 
-void TForm1::AnalyzeAll() { BatchAnalysis(true); }
+void TForm1::AnalyzeAll() {
+    if (guard_.mayChangeList()) BatchAnalysis(true);
+}
 
 void TForm1::AnalyzeSelected() {
-    if (form3_->isVisible()) return;
+    if (guard_.busy()) return;
+    const LoopGuard::Hold hold(guard_);
     QList<int> files;
     for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
         if (index.row() % 3 == kFileRow) files << index.row() / 3;
@@ -700,37 +683,54 @@ void TForm1::AnalyzeSelected() {
 }
 
 void TForm1::DropPaths(const QList<QByteArray>& paths) {
-    if (paths.isEmpty()) return;
+    if (!guard_.mayChangeList() || paths.isEmpty()) return;
+    const LoopGuard::Hold hold(guard_);
     if (IsFolder(paths[0])) {
         QByteArray folder = AbsolutePath(paths[0]);
         if (!folder.endsWith('/')) folder += '/';
         dir->setText(ShownPath(folder));
-        ++busy_;
         file_count_ = 0;
         ScanFolder(folder);
-        --busy_;
         BatchAnalysis(false);
         SetInterrupted(false);
         ShowCount();
         form4_->Label11->clear();
     } else {
-        for (const QByteArray& path : paths) {
-            AddDroppedFile(path);
-            QCoreApplication::processEvents();
-            ShowCount();
-        }
+        AnalyzeDroppedFiles(paths);
     }
     UpdateTotals();
 }
 
+void TForm1::AnalyzeDroppedFiles(const QList<QByteArray>& paths) {
+    if (paths.isEmpty()) return;
+    const LoopGuard::Hold hold(guard_);
+    form3_->showCentredOn(this);
+    file_count_ = 0;
+    for (int i = 0; i < paths.size() && !StopRequested(); ++i) {
+        form3_->ProgressBar1->setValue(static_cast<int>(i * 100LL / paths.size()));
+        model_->append(DroppedFileEntry(paths[i]));
+        const int file = model_->fileCount() - 1;
+        form3_->Label2->setText(model_->entry(file).folder());
+        form3_->Label3->setText(model_->entry(file).name());
+        AnalyzeFile(file);
+        QCoreApplication::processEvents();
+        ShowCount();
+        emit fileProcessed(++file_count_);
+    }
+    SetInterrupted(false);
+    form3_->hide();
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // Refused while a loop runs over the list.
+    if (guard_.mayChangeList() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
     QList<QByteArray> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << LocalPath(url);
+    if (!guard_.mayChangeList()) return;
     event->acceptProposedAction();
     DropPaths(paths);
 }

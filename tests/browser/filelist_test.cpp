@@ -9,6 +9,7 @@
 #include "binding.h"
 #include "browser_support.h"
 #include "filelist.h"
+#include "loop_guard.h"
 
 using namespace kelvara;
 
@@ -122,6 +123,33 @@ private slots:
         QCOMPARE(result, AnalysisResult::kDone);
         QVERIFY(longpath.cells[kFileRow][kStreamColumn].startsWith("ファイル名(フルパス)が長すます("));
         QVERIFY(longpath.cells[kFileRow][kStreamColumn].endsWith(") 256までです"));
+    }
+
+    // Loops inside loops: the controls are locked by the first and unlocked
+    // by the last; a close waits for the last.
+    void loopGuard() {
+        LoopGuard guard;
+        QList<bool> locks;
+        int closes = 0;
+        guard.lockChanged = [&](bool locked) { locks << locked; };
+        guard.closeDue = [&] { ++closes; };
+        QVERIFY(guard.mayChangeList());
+        QVERIFY(guard.RequestClose());  // idle: at once
+        {
+            LoopGuard::Hold outer(guard);
+            {
+                LoopGuard::Hold inner(guard);
+                QVERIFY(!guard.mayChangeList());
+                QVERIFY(!guard.RequestClose());
+            }
+            QCOMPARE(locks, QList<bool>{true});  // the inner loop unlocks nothing
+            QVERIFY(guard.busy());
+            QVERIFY(guard.closeRequested());
+            QCOMPARE(closes, 0);
+        }
+        QCOMPARE(locks, (QList<bool>{true, false}));
+        QCOMPARE(closes, 1);
+        QVERIFY(guard.mayChangeList());
     }
 
     void playTimeText_data() {

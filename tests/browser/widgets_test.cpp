@@ -1,10 +1,11 @@
-// The window at work: folder scans with and without sub-folders, drops, the
-// stop buttons during a scan and during the analysis, closing while busy,
-// sorting with a selection, and a folder of ten thousand files.
+// The window at work: folder scans with and without sub-folders, drops, names
+// that are not UTF-8, the stop buttons, commands refused while a loop runs,
+// closing while busy, sorting with a selection, and ten thousand files.
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -38,6 +39,28 @@ QStringList Names(const FileListModel* model) {
     for (const FileEntry& e : model->entries()) names << e.name();
     names.sort();
     return names;
+}
+
+// `count` copies of samples of different sizes, named 00.x, 01.x, ...
+void MakeFiles(const QString& folder, int count) {
+    const char* const samples[] = {"ac3_51_448k.ac3", "dts_51.dts", "ac3_stereo_44100.ac3", "mpeg1_system.mpg"};
+    for (int i = 0; i < count; ++i) {
+        const QString sample = samples[i % 4];
+        QFile::copy(browsertest::SamplesFolder() + sample,
+                    folder + QString("/%1.").arg(i, 2, 10, QChar('0')) + QFileInfo(sample).suffix());
+    }
+}
+
+QList<QUrl> Urls(const QString& folder) {
+    QList<QUrl> urls;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) urls << browsertest::FileUrl(folder + "/" + name);
+    return urls;
+}
+
+QAction* Action(QWidget* window, const QString& text) {
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == text) return action;
+    return nullptr;
 }
 
 int Analysed(const FileListModel* model) {
@@ -198,6 +221,114 @@ private slots:
         QTRY_VERIFY(!window->isVisible());  // and came after it
         QVERIFY(Analysed(window->model()) < 20);
         QVERIFY(QFile::exists(program_->file("kelvara.ini")));
+    }
+
+    // While a batch runs, a drop is refused and so are both clear commands:
+    // the list stays as the loop found it, and every file is analysed.
+    void aDropOrClearDuringABatchIsRefused() {
+        QTemporaryDir dir, other;
+        MakeFiles(dir.path(), 8);
+        MakeFiles(other.path(), 3);
+        auto window = Window(dir.path());
+        bool tried = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 2 || !window->analysisWindow()->isVisible() || tried) return;
+            tried = true;
+            QVERIFY(!browsertest::Drop(window.get(), {browsertest::FileUrl(other.path())}));
+            window->DropPaths({QFile::encodeName(other.path())});
+            Action(window.get(), "クリア")->trigger();
+            Action(window.get(), "リストのクリア")->trigger();
+            QCOMPARE(window->model()->fileCount(), 8);
+        });
+        window->ListFolder();
+        QVERIFY(tried);
+        QCOMPARE(window->model()->fileCount(), 8);
+        QCOMPARE(Analysed(window->model()), 8);
+        QVERIFY(Action(window.get(), "全ファイル解析(&A)")->isEnabled());
+        // Idle again: the drop is taken.
+        QVERIFY(browsertest::Drop(window.get(), {browsertest::FileUrl(other.path())}));
+        QCOMPARE(window->model()->fileCount(), 11);
+    }
+
+    // A click on a column header during a batch does not reorder the files
+    // under it.
+    void sortingDuringABatchIsRefused() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 8);
+        auto window = Window(dir.path());
+        QStringList before;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 3 || !window->analysisWindow()->isVisible() || !before.isEmpty()) return;
+            for (const FileEntry& e : window->model()->entries()) before << e.name();
+            QHeaderView* header = window->ListView1->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+            window->SortByColumn(0);
+        });
+        window->ListFolder();
+        QStringList after;
+        for (const FileEntry& e : window->model()->entries()) after << e.name();
+        QCOMPARE(after, before);
+        QCOMPARE(Analysed(window->model()), 8);
+        window->SortByColumn(2);  // idle: sorted
+        QVERIFY(window->model()->entry(0).name().endsWith(".mpg"));
+    }
+
+    // The stop button stops the loop; only the loop, when it has ended,
+    // gives the controls back.
+    void theStopButtonLeavesTheControlsToTheLoop() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 8);
+        auto window = Window(dir.path());
+        bool locked_after_stop = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 2 || !window->analysisWindow()->isVisible()) return;
+            window->analysisWindow()->stopButton()->click();
+            locked_after_stop = !window->Button1->isEnabled() && !Action(window.get(), "全ファイル解析(&A)")->isEnabled();
+        });
+        window->ListFolder();
+        QVERIFY(locked_after_stop);
+        QVERIFY(window->Button1->isEnabled());
+        QVERIFY(Action(window.get(), "全ファイル解析(&A)")->isEnabled());
+    }
+
+    // Dropped files are analysed with the progress window and its stop button.
+    void droppedFilesShowProgressAndStop() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 10);
+        auto window = Window(dir.path());
+        bool shown = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 3) return;
+            shown = window->analysisWindow()->isVisible();
+            window->analysisWindow()->stopButton()->click();
+        });
+        QVERIFY(browsertest::Drop(window.get(), Urls(dir.path())));
+        QVERIFY(shown);
+        QCOMPARE(window->model()->fileCount(), 3);  // the rest were not taken
+        QCOMPARE(Analysed(window->model()), 3);
+        QCOMPARE(window->Label10->text(), QString("00003"));
+        QVERIFY(!window->analysisWindow()->isVisible());
+        QVERIFY(!window->CheckBox17->isChecked());
+    }
+
+    // Closing while dropped files are analysed stops the loop first; the
+    // window closes after it, and the settings are written then.
+    void closingDuringADropLoop() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 20);
+        auto window = Window(dir.path());
+        const QByteArray stored = browsertest::ReadBytes(program_->file("kelvara.ini"));
+        bool waited = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 3) return;
+            window->close();
+            waited = window->isVisible() && browsertest::ReadBytes(program_->file("kelvara.ini")) == stored;
+        });
+        QVERIFY(browsertest::Drop(window.get(), Urls(dir.path())));
+        QVERIFY(waited);
+        QCOMPARE(Analysed(window->model()), 3);
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(browsertest::ReadBytes(program_->file("kelvara.ini")).startsWith("[player]\r\n"));
     }
 
     void sortingKeepsTheSelection() {
