@@ -51,6 +51,14 @@ constexpr int kMinimumVersion = 70000;
 
 QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
+// Tight margins and spacing, so that every tab page fits the 121-pixel top
+// panel below the tab bar.
+void Compact(QLayout* layout) {
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) grid->setHorizontalSpacing(6);
+}
+
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, bool checked = false) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
@@ -106,7 +114,8 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     guard_.lockChanged = [this](bool locked) { LockControls(locked); };
     guard_.closeDue = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     setAcceptDrops(true);
-    resize(947, 440);
+    const OptionState defaults;
+    ResizeClient(defaults.window_width, defaults.window_height);
 }
 
 TForm1::~TForm1() {
@@ -186,6 +195,7 @@ QWidget* TForm1::BuildTopPanel() {
     dir->setPalette(white);
     dir->setToolTip(QStringLiteral("動画ファイルを検索するフォルダを指定します"));
     dir->setMinimumWidth(220);
+    dir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // a long folder never widens the window
     CheckBox1 = NewCheckBox(folder_group, "CheckBox1", QStringLiteral("サブフォルダも検索する"), true);
     Button1 = new QPushButton(QStringLiteral("リスト更新"), folder_group);
     Button1->setObjectName("Button1");
@@ -199,18 +209,30 @@ QWidget* TForm1::BuildTopPanel() {
     Label10 = new QLabel("00000", count_group);
     Label10->setObjectName("Label10");
     count_layout->addWidget(Label10);
-    folder_layout->addWidget(dir, 0, 0, 1, 3);
+    // The folder on top; below it the sub-folder box over the two buttons,
+    // with the count beside them: narrow enough that the option tabs beside
+    // the group show every tab at the window's default width.
+    Compact(folder_layout);
+    Compact(count_layout);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button8);
+    buttons->addStretch();
+    folder_layout->addWidget(dir, 0, 0, 1, 2);
     folder_layout->addWidget(CheckBox1, 1, 0);
-    folder_layout->addWidget(Button1, 1, 1);
-    folder_layout->addWidget(Button8, 1, 2);
-    folder_layout->addWidget(count_group, 0, 3, 2, 1);
+    folder_layout->addLayout(buttons, 2, 0);
+    folder_layout->addWidget(count_group, 1, 1, 2, 1);
     row->addWidget(folder_group);
 
     PageControl1 = new QTabWidget(panel);
     PageControl1->setObjectName("PageControl1");
+    // All seven tabs stay in view: the window is never narrower than they are.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     // 検索
     auto* search = new QWidget;
     auto* search_layout = new QHBoxLayout(search);
+    Compact(search_layout);
     Edit1 = new QLineEdit(search);
     Edit1->setObjectName("Edit1");
     Button3 = new QPushButton(QStringLiteral("部分一致検索"), search);
@@ -222,6 +244,7 @@ QWidget* TForm1::BuildTopPanel() {
     // プレイヤー設定
     auto* players = new QWidget;
     auto* players_layout = new QGridLayout(players);
+    Compact(players_layout);
     QLineEdit** edits[3] = {&Edit2, &Edit3, &Edit4};
     const char* edit_names[3] = {"Edit2", "Edit3", "Edit4"};
     const char* button_names[3] = {"Button2", "Button6", "Button7"};
@@ -239,6 +262,7 @@ QWidget* TForm1::BuildTopPanel() {
     // リネーム設定
     auto* rename = new QWidget;
     auto* rename_layout = new QGridLayout(rename);
+    Compact(rename_layout);
     const QString group_captions[3] = {QStringLiteral("ビデオ情報"), QStringLiteral("オーディオ情報"),
                                        QStringLiteral("その他")};
     int placed[3] = {0, 0, 0};
@@ -253,9 +277,11 @@ QWidget* TForm1::BuildTopPanel() {
     // 音ズレ(delay)表記
     auto* delay = new QWidget;
     auto* delay_layout = new QGridLayout(delay);
+    Compact(delay_layout);
     RadioGroup1 = new QGroupBox(QStringLiteral("ms表記"), delay);
     RadioGroup1->setObjectName("RadioGroup1");
     auto* radio_layout = new QVBoxLayout(RadioGroup1);
+    Compact(radio_layout);
     auto* radio_group = new QButtonGroup(RadioGroup1);
     const QString items[2] = {QStringLiteral("DVD2AVI互換(-xxms)"), QStringLiteral("詳細表示(-xx.xxxms)")};
     for (int i = 0; i < 2; ++i) {
@@ -281,6 +307,7 @@ QWidget* TForm1::BuildTopPanel() {
     // ファイル読み込み
     auto* reading = new QWidget;
     auto* reading_layout = new QGridLayout(reading);
+    Compact(reading_layout);
     auto spin = [&](const char* name, const char* edit_name, int low, int step) {
         auto* box = new QSpinBox(reading);
         box->setObjectName(name);
@@ -303,6 +330,7 @@ QWidget* TForm1::BuildTopPanel() {
     // CSV項目
     auto* csv = new QWidget;
     auto* csv_layout = new QGridLayout(csv);
+    Compact(csv_layout);
     int shown = 0;
     for (int bit = 9; bit >= 0; --bit) {
         csvBoxes[bit] = NewCheckBox(csv, kCsvNames[bit], QString::fromUtf8(kCsvCaptions[bit]), true);
@@ -320,6 +348,7 @@ QWidget* TForm1::BuildTopPanel() {
     // オプション
     auto* options = new QWidget;
     auto* options_layout = new QVBoxLayout(options);
+    Compact(options_layout);
     wvpackmeta = NewCheckBox(options, "wvpackmeta", QStringLiteral("WavPack Metaシーク"));
     CheckBox2 = NewCheckBox(options, "CheckBox2", QStringLiteral("FLVの再生時間算出を強制する"));
     options_layout->addWidget(wvpackmeta);
@@ -376,6 +405,10 @@ void TForm1::LockControls(bool locked) {
     Button1->setEnabled(!locked);
     ListView1->horizontalHeader()->setSectionsClickable(!locked);
 }
+
+int TForm1::MenuHeight(int width) const { return menuBar()->heightForWidth(width); }
+
+void TForm1::ResizeClient(int width, int height) { resize(width, height + MenuHeight(width)); }
 
 void TForm1::RefreshDelayExample() {
     Label7->setText(DelayExample(delayItems[1]->isChecked() ? 1 : 0, CheckBox15->isChecked(), CheckBox16->isChecked()));
@@ -468,7 +501,7 @@ OptionState TForm1::CurrentOptions() const {
     s.delay_samples = CheckBox16->isChecked();
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     s.window_width = normal.width();
-    s.window_height = normal.height();
+    s.window_height = normal.height() - MenuHeight(normal.width());
     const QPoint at = isMaximized() || isMinimized() ? normal.topLeft() : pos();
     s.window_left = at.x();
     s.window_top = at.y();
@@ -493,7 +526,7 @@ void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
     delayItems[s.delay_item == 1 ? 1 : 0]->setChecked(true);
     CheckBox15->setChecked(s.delay_pts);
     CheckBox16->setChecked(s.delay_samples);
-    resize(s.window_width, s.window_height);
+    ResizeClient(s.window_width, s.window_height);
     if (s.has_location) move(s.window_left, s.window_top);
     for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, s.column_widths[c]);
     UpDown1->setValue(s.mpeg_read_mb);

@@ -114,6 +114,10 @@ private:
     void BuildMenus();
     // The first five main-menu items, "リスト更新" and the column headers.
     void LockControls(bool locked);
+    // The window's size is stored and restored as that of its client area
+    // below the menu bar (947 x 440 by default), as the window was designed.
+    int MenuHeight(int width) const;
+    void ResizeClient(int width, int height);
     void RefreshDelayExample();
     void ShowCount();
     bool Interrupted() const;

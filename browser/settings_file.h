@@ -20,7 +20,7 @@ struct OptionState {
     int delay_item = 0;               // RadioGroup1
     bool delay_pts = false;           // CheckBox15
     bool delay_samples = false;       // CheckBox16
-    int window_width = 947, window_height = 440;
+    int window_width = 947, window_height = 440;  // the client area below the menu bar
     int window_left = 0, window_top = 0;
     bool has_location = false;        // the position was read (otherwise the system's)
     int column_widths[4] = {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]};

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -226,7 +227,7 @@ private slots:
             window->renameBoxes[3]->setChecked(true);
             window->Edit3->setText("/usr/bin/vlc");
             window->ListView1->setColumnWidth(1, 333);
-            window->resize(800, 500);
+            window->resize(800, 500 + window->menuBar()->heightForWidth(800));  // client area 800 x 500
             window->close();
         }
         const QByteArray written = browsertest::ReadBytes(program.file("kelvara.ini"));
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(again->UpDown1->value(), 7);
         QVERIFY(again->renameBoxes[3]->isChecked());
         QCOMPARE(again->ListView1->columnWidth(1), 333);
-        QCOMPARE(again->width(), 800);
+        QCOMPARE(again->size(), QSize(800, 500 + again->menuBar()->heightForWidth(800)));
         QCOMPARE(again->dir->text(), listed.path() + "/");
         QCOMPARE(again->Label7->text(), QString("例)-xx.xxxms(xxxx/90)"));
         QCOMPARE(again->playerActions[1]->text(), QString("プレイヤー2(vlc)"));

@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <sys/stat.h>
@@ -362,6 +365,48 @@ private slots:
         window->model()->edit(2, [](FileEntry& e) { e.cells[kFileRow][kStreamColumn] = "x"; });
         window->AnalyzeSelected();
         QVERIFY(window->model()->entry(2).cells[kFolderRow][kStreamColumn].startsWith("DTS()"));
+    }
+
+    // The client area below the menu bar opens at 947 x 440 and holds every
+    // control: no tab page is squeezed, the tab bar shows its seven tabs
+    // without scrolling, and a stored size below the layout's former minimum
+    // width (1031) is restored.
+    void theDefaultSizeHoldsEveryControl() {
+        QTemporaryDir dir;
+        auto window = Window(dir.path());
+        QCoreApplication::processEvents();
+        const int menu = window->menuBar()->height();
+        QCOMPARE(window->size(), QSize(947, 440 + menu));
+        QTabWidget* tabs = window->PageControl1;
+        QTabBar* bar = tabs->tabBar();
+        QCOMPARE(tabs->tabText(bar->count() - 1), QString("オプション"));
+        QVERIFY(bar->tabRect(bar->count() - 1).right() < bar->width());
+        QVERIFY(bar->sizeHint().width() <= bar->width());
+        QWidget* panel = window->findChild<QWidget*>("Panel1");
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QSize need = tabs->widget(i)->minimumSizeHint(), have = tabs->currentWidget()->size();
+            QVERIFY2(need.width() <= have.width() && need.height() <= have.height(), qPrintable(tabs->tabText(i)));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{window->CheckBox1, window->Button1, window->Button8,
+                                                                 window->Label10, window->dir, tabs}) {
+            const QRect at(control->mapTo(panel, QPoint(0, 0)), control->size());
+            QVERIFY2(panel->rect().contains(at), qPrintable(control->objectName()));
+            if (control != window->dir)
+                QVERIFY2(control->width() >= control->minimumSizeHint().width() &&
+                             control->height() >= control->minimumSizeHint().height(),
+                         qPrintable(control->objectName()));
+        }
+        window->close();
+        const QByteArray written = browsertest::ReadBytes(program_->file("kelvara.ini"));
+        QVERIFY(written.contains("[Width v0.84]\r\n947\r\n"));
+        QVERIFY(written.contains("[Height v0.85]\r\n440\r\n"));
+
+        browsertest::WriteText(program_->file("kelvara.ini"),
+                               "[Width v0.84]\r\n960\r\n220\r\n400\r\n90\r\n190\r\n[Height v0.85]\r\n420\r\n");
+        auto again = browsertest::StartedWindow(*program_);
+        again->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(again->size(), QSize(960, 420 + again->menuBar()->height()));
     }
 
     void tenThousandFilesStopWithinOneFile() {
