@@ -483,7 +483,8 @@ void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
     }
     // Ctrl held at start with one file: play it with player 1.
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && QFileInfo(Edit2->text()).isFile())
+    if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && !model_->entry(0).name_not_utf8 &&
+        QFileInfo(Edit2->text()).isFile())
         QProcess::startDetached(Edit2->text(), {model_->entry(0).path()});
 }
 
