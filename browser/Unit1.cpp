@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -38,6 +37,7 @@
 #include "analyze.h"
 #include "extensions.h"
 #include "filelist_model.h"
+#include "listing.h"
 #include "messages.h"
 #include "platform.h"
 #include "qtext.h"
@@ -50,6 +50,14 @@ namespace {
 constexpr int kMinimumVersion = 70000;
 
 QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+
+// Tight margins and spacing, so that every tab page fits the 121-pixel top
+// panel below the tab bar.
+void Compact(QLayout* layout) {
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) grid->setHorizontalSpacing(6);
+}
 
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, bool checked = false) {
     auto* box = new QCheckBox(caption, parent);
@@ -96,18 +104,18 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     form2_ = new TForm2(this);
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
+    // The stop buttons only stop: the loop gives the controls back when it
+    // has ended.
     connect(form4_, &ProgressWindow::stopClicked, this, [this] {
-        Button1->setEnabled(true);
         SetInterrupted(true);
         QCoreApplication::processEvents();
     });
-    connect(form3_, &ProgressWindow::stopClicked, this, [this] {
-        LockMenus(false);
-        Button1->setEnabled(true);
-        SetInterrupted(true);
-    });
+    connect(form3_, &ProgressWindow::stopClicked, this, [this] { SetInterrupted(true); });
+    guard_.lockChanged = [this](bool locked) { LockControls(locked); };
+    guard_.closeDue = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     setAcceptDrops(true);
-    resize(947, 440);
+    const OptionState defaults;
+    ResizeClient(defaults.window_width, defaults.window_height);
 }
 
 TForm1::~TForm1() {
@@ -144,7 +152,7 @@ void TForm1::BuildWindow() {
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::SortByColumn);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!form3_->isVisible()) PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+        if (!guard_.busy()) PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
     });
     streams_ = new StreamTextModel(model_);
     ListView2 = new QTableView(central);
@@ -187,13 +195,12 @@ QWidget* TForm1::BuildTopPanel() {
     dir->setPalette(white);
     dir->setToolTip(QStringLiteral("動画ファイルを検索するフォルダを指定します"));
     dir->setMinimumWidth(220);
+    dir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // a long folder never widens the window
     CheckBox1 = NewCheckBox(folder_group, "CheckBox1", QStringLiteral("サブフォルダも検索する"), true);
     Button1 = new QPushButton(QStringLiteral("リスト更新"), folder_group);
     Button1->setObjectName("Button1");
     Button1->setToolTip(QStringLiteral("動画ファイルを検索します。"));
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        if (!form3_->isVisible()) ListFolder();
-    });
+    connect(Button1, &QPushButton::clicked, this, &TForm1::ListFolder);
     Button8 = new QPushButton(QStringLiteral("参照"), folder_group);
     Button8->setObjectName("Button8");
     Button8->setEnabled(false);  // the folder picker comes with the file operations
@@ -202,18 +209,30 @@ QWidget* TForm1::BuildTopPanel() {
     Label10 = new QLabel("00000", count_group);
     Label10->setObjectName("Label10");
     count_layout->addWidget(Label10);
-    folder_layout->addWidget(dir, 0, 0, 1, 3);
+    // The folder on top; below it the sub-folder box over the two buttons,
+    // with the count beside them: narrow enough that the option tabs beside
+    // the group show every tab at the window's default width.
+    Compact(folder_layout);
+    Compact(count_layout);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button8);
+    buttons->addStretch();
+    folder_layout->addWidget(dir, 0, 0, 1, 2);
     folder_layout->addWidget(CheckBox1, 1, 0);
-    folder_layout->addWidget(Button1, 1, 1);
-    folder_layout->addWidget(Button8, 1, 2);
-    folder_layout->addWidget(count_group, 0, 3, 2, 1);
+    folder_layout->addLayout(buttons, 2, 0);
+    folder_layout->addWidget(count_group, 1, 1, 2, 1);
     row->addWidget(folder_group);
 
     PageControl1 = new QTabWidget(panel);
     PageControl1->setObjectName("PageControl1");
+    // All seven tabs stay in view: the window is never narrower than they are.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     // 検索
     auto* search = new QWidget;
     auto* search_layout = new QHBoxLayout(search);
+    Compact(search_layout);
     Edit1 = new QLineEdit(search);
     Edit1->setObjectName("Edit1");
     Button3 = new QPushButton(QStringLiteral("部分一致検索"), search);
@@ -225,6 +244,7 @@ QWidget* TForm1::BuildTopPanel() {
     // プレイヤー設定
     auto* players = new QWidget;
     auto* players_layout = new QGridLayout(players);
+    Compact(players_layout);
     QLineEdit** edits[3] = {&Edit2, &Edit3, &Edit4};
     const char* edit_names[3] = {"Edit2", "Edit3", "Edit4"};
     const char* button_names[3] = {"Button2", "Button6", "Button7"};
@@ -242,6 +262,7 @@ QWidget* TForm1::BuildTopPanel() {
     // リネーム設定
     auto* rename = new QWidget;
     auto* rename_layout = new QGridLayout(rename);
+    Compact(rename_layout);
     const QString group_captions[3] = {QStringLiteral("ビデオ情報"), QStringLiteral("オーディオ情報"),
                                        QStringLiteral("その他")};
     int placed[3] = {0, 0, 0};
@@ -256,9 +277,11 @@ QWidget* TForm1::BuildTopPanel() {
     // 音ズレ(delay)表記
     auto* delay = new QWidget;
     auto* delay_layout = new QGridLayout(delay);
+    Compact(delay_layout);
     RadioGroup1 = new QGroupBox(QStringLiteral("ms表記"), delay);
     RadioGroup1->setObjectName("RadioGroup1");
     auto* radio_layout = new QVBoxLayout(RadioGroup1);
+    Compact(radio_layout);
     auto* radio_group = new QButtonGroup(RadioGroup1);
     const QString items[2] = {QStringLiteral("DVD2AVI互換(-xxms)"), QStringLiteral("詳細表示(-xx.xxxms)")};
     for (int i = 0; i < 2; ++i) {
@@ -284,6 +307,7 @@ QWidget* TForm1::BuildTopPanel() {
     // ファイル読み込み
     auto* reading = new QWidget;
     auto* reading_layout = new QGridLayout(reading);
+    Compact(reading_layout);
     auto spin = [&](const char* name, const char* edit_name, int low, int step) {
         auto* box = new QSpinBox(reading);
         box->setObjectName(name);
@@ -306,6 +330,7 @@ QWidget* TForm1::BuildTopPanel() {
     // CSV項目
     auto* csv = new QWidget;
     auto* csv_layout = new QGridLayout(csv);
+    Compact(csv_layout);
     int shown = 0;
     for (int bit = 9; bit >= 0; --bit) {
         csvBoxes[bit] = NewCheckBox(csv, kCsvNames[bit], QString::fromUtf8(kCsvCaptions[bit]), true);
@@ -323,6 +348,7 @@ QWidget* TForm1::BuildTopPanel() {
     // オプション
     auto* options = new QWidget;
     auto* options_layout = new QVBoxLayout(options);
+    Compact(options_layout);
     wvpackmeta = NewCheckBox(options, "wvpackmeta", QStringLiteral("WavPack Metaシーク"));
     CheckBox2 = NewCheckBox(options, "CheckBox2", QStringLiteral("FLVの再生時間算出を強制する"));
     options_layout->addWidget(wvpackmeta);
@@ -343,12 +369,10 @@ void TForm1::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
     QMenu* list = bar->addMenu(QStringLiteral("リスト(&L)"));
-    connect(list->addAction(QStringLiteral("更新")), &QAction::triggered, this, [this] {
-        if (!form3_->isVisible()) ListFolder();
-    });
+    connect(list->addAction(QStringLiteral("更新")), &QAction::triggered, this, &TForm1::ListFolder);
     connect(list->addAction(QStringLiteral("クリア")), &QAction::triggered, this, &TForm1::ClearList);
     connect(list->addAction(QStringLiteral("選択解除")), &QAction::triggered, this, [this] {
-        if (!form3_->isVisible()) ListView1->clearSelection();
+        if (!guard_.busy()) ListView1->clearSelection();
     });
     QMenu* output = bar->addMenu(QStringLiteral("出力(&O)"));
     output->addAction("CSV")->setEnabled(false);  // the exports come in a later version
@@ -376,9 +400,15 @@ void TForm1::BuildMenus() {
     }
 }
 
-void TForm1::LockMenus(bool locked) {
+void TForm1::LockControls(bool locked) {
     for (QAction* action : lockable_) action->setEnabled(!locked && !unavailable_.contains(action));
+    Button1->setEnabled(!locked);
+    ListView1->horizontalHeader()->setSectionsClickable(!locked);
 }
+
+int TForm1::MenuHeight(int width) const { return menuBar()->heightForWidth(width); }
+
+void TForm1::ResizeClient(int width, int height) { resize(width, height + MenuHeight(width)); }
 
 void TForm1::RefreshDelayExample() {
     Label7->setText(DelayExample(delayItems[1]->isChecked() ? 1 : 0, CheckBox15->isChecked(), CheckBox16->isChecked()));
@@ -387,11 +417,12 @@ void TForm1::RefreshDelayExample() {
 void TForm1::ShowCount() { Label10->setText(QString::asprintf("%05d", model_->fileCount())); }
 
 bool TForm1::Interrupted() const { return CheckBox17->isChecked(); }
+bool TForm1::StopRequested() const { return Interrupted() || guard_.closeRequested(); }
 void TForm1::SetInterrupted(bool on) { CheckBox17->setChecked(on); }
 
 // ---- start-up and shutdown ----------------------------------------------
 
-bool TForm1::Start(const QStringList& arguments) {
+bool TForm1::Start(const QList<QByteArray>& arguments) {
     binding_ = kvx::desktop::BindLibrary(program_folder_.toStdString());
     if (!binding_.ok()) {
         ShowMessage(QString::fromStdString(binding_.error), this);
@@ -424,32 +455,36 @@ bool TForm1::Start(const QStringList& arguments) {
     const ReadOutcome outcome =
         ReadSettings(settings_path_, state, QString::fromStdString(kvx::desktop::DefaultFolder()));
     ApplyOptions(state, outcome);
+    keep_backup_ = outcome.stopped;
     for (const QString& message : outcome.messages) ShowMessage(message, this);
     if (UpDown1->text().isEmpty()) UpDown1->setValue(2);
     if (UpDown2->text().isEmpty()) UpDown2->setValue(10);
     RefreshDelayExample();
     started_ = true;
 
-    HandleCommandLine(arguments);
+    // The window shows first; the files given are then taken like a drop.
+    if (!arguments.isEmpty())
+        QTimer::singleShot(0, this, [this, arguments] {
+            if (!shut_down_) HandleCommandLine(arguments);
+        });
     return true;
 }
 
-void TForm1::HandleCommandLine(const QStringList& arguments) {
-    if (arguments.size() == 1 && QFileInfo(arguments[0]).suffix().isEmpty() && QFileInfo(arguments[0]).isDir()) {
+void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
+    if (!guard_.mayChangeList()) return;
+    if (arguments.size() == 1 && QFileInfo(ShownPath(arguments[0])).suffix().isEmpty() && IsFolder(arguments[0])) {
         ShowMessage(QStringLiteral("ショートカットへのフォルダのドロップはできません"), this);
         UpdateTotals();
     } else {
         const int before = model_->fileCount();
-        for (const QString& argument : arguments) {
-            AddDroppedFile(argument);
-            ShowCount();
-        }
+        AnalyzeDroppedFiles(arguments);
         if (model_->fileCount() == before) return;
         UpdateTotals();
     }
     // Ctrl held at start with one file: play it with player 1.
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    if (ctrl && model_->fileCount() == 1 && QFileInfo(Edit2->text()).isFile())
+    if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && !model_->entry(0).name_not_utf8 &&
+        QFileInfo(Edit2->text()).isFile())
         QProcess::startDetached(Edit2->text(), {model_->entry(0).path()});
 }
 
@@ -467,7 +502,7 @@ OptionState TForm1::CurrentOptions() const {
     s.delay_samples = CheckBox16->isChecked();
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     s.window_width = normal.width();
-    s.window_height = normal.height();
+    s.window_height = normal.height() - MenuHeight(normal.width());
     const QPoint at = isMaximized() || isMinimized() ? normal.topLeft() : pos();
     s.window_left = at.x();
     s.window_top = at.y();
@@ -492,7 +527,7 @@ void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
     delayItems[s.delay_item == 1 ? 1 : 0]->setChecked(true);
     CheckBox15->setChecked(s.delay_pts);
     CheckBox16->setChecked(s.delay_samples);
-    resize(s.window_width, s.window_height);
+    ResizeClient(s.window_width, s.window_height);
     if (s.has_location) move(s.window_left, s.window_top);
     for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, s.column_widths[c]);
     UpDown1->setValue(s.mpeg_read_mb);
@@ -504,16 +539,16 @@ void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
 void TForm1::Shutdown() {
     if (!started_ || shut_down_) return;
     shut_down_ = true;
-    WriteSettings(settings_path_, CurrentOptions());
+    const QString failure = WriteSettings(settings_path_, CurrentOptions(), keep_backup_);
+    if (!failure.isEmpty()) ShowMessage(failure, this);
     binding_.api.InitFree();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (busy_ > 0) {
-        // A scan or batch analysis runs: stop it first; the window closes
-        // when the loop has ended.
+    if (!guard_.RequestClose()) {
+        // A loop runs: it stops at its next file, and the window closes when
+        // it has ended.
         SetInterrupted(true);
-        close_pending_ = true;
         event->ignore();
         return;
     }
@@ -537,7 +572,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // ---- list ------------------------------------------------------------------
 
 void TForm1::ClearList() {
-    if (form3_->isVisible()) return;
+    if (!guard_.mayChangeList()) return;
     model_->clear();
     ShowCount();
     const Totals empty = EmptyTotals();
@@ -552,7 +587,7 @@ void TForm1::UpdateTotals() {
 }
 
 void TForm1::SortByColumn(int column) {
-    if (column == 1 || model_->fileCount() < 2) return;
+    if (!guard_.mayChangeList() || column == 1 || model_->fileCount() < 2) return;
     const SortKey key = column == 0 ? SortKey::kName : column == 2 ? SortKey::kSize : SortKey::kDate;
     const std::vector<size_t> order = SortOrder(model_->entries(), key);
     // A selected file stays selected at its new place.
@@ -578,7 +613,7 @@ kvx::desktop::ReadOptions TForm1::CurrentReadOptions() const {
     return o;
 }
 
-void TForm1::AnalyzeFile(int file) {
+void TForm1::AnalyzeFile(int file, bool report_missing) {
     AnalysisResult result = AnalysisResult::kDone;
     const kvx::desktop::ReadOptions options = CurrentReadOptions();
     ListView1->setEnabled(false);
@@ -587,6 +622,7 @@ void TForm1::AnalyzeFile(int file) {
     });
     ListView1->setEnabled(true);
     if (result == AnalysisResult::kNoSuchFile) {
+        if (!report_missing) return;
         const FileEntry& e = model_->entry(file);
         ShowMessage(QStringLiteral("ファイル名が不正(") + e.folder() + e.name() + ")", this);
         return;
@@ -594,64 +630,43 @@ void TForm1::AnalyzeFile(int file) {
     ListView1->scrollTo(model_->index(file * 3 + kNoticeRow, 0));
 }
 
-void TForm1::AddDroppedFile(const QString& path) {
-    const QFileInfo info(path);
-    model_->append(DroppedEntry(WithSlash(info.absolutePath()), info.fileName(), DateText(info.lastModified())));
-    AnalyzeFile(model_->fileCount() - 1);
-}
-
 // ---- folder scan, drops, batch analysis -------------------------------------
 
 void TForm1::ListFolder() {
-    if (dir->text().isEmpty()) return;
+    if (!guard_.mayChangeList() || dir->text().isEmpty()) return;
     const QString folder = WithSlash(dir->text());
-    ++busy_;
-    LockMenus(true);
-    Button1->setEnabled(false);
+    const LoopGuard::Hold hold(guard_);
     form4_->showCentredOn(this);
     model_->clear();
     file_count_ = 0;
     ShowCount();
-    ScanFolder(folder);
+    ScanFolder(QFile::encodeName(folder));
     SetInterrupted(false);
     ShowCount();
-    LockMenus(false);
-    Button1->setEnabled(true);
     form4_->Label11->clear();
     form4_->hide();
-    --busy_;
     BatchAnalysis(false);
 }
 
-void TForm1::ScanFolder(const QString& folder) {
-    form4_->Label11->setText(folder);
-    if (Interrupted()) return;
-    QCoreApplication::processEvents();
-    // Entries in the file system's order; hidden entries (a leading dot) are
-    // skipped, and symbolic links to folders are not followed.
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) {
-            if (CheckBox1->isChecked() && !info.isSymLink()) {
-                ScanFolder(folder + info.fileName() + '/');
-                if (Interrupted()) return;
-            }
-            continue;
-        }
-        if (!info.isFile() || !kvx::desktop::IsListedExtension(kvx::desktop::ToU16(info.fileName()))) continue;
-        model_->append(ScannedEntry(folder, info.fileName(), static_cast<uint64_t>(info.size()), info.lastModified()));
-        QCoreApplication::processEvents();
-        emit fileProcessed(++file_count_);
-        if (Interrupted()) return;
-    }
+void TForm1::ScanFolder(const QByteArray& folder) {
+    WalkFolder(
+        folder, CheckBox1->isChecked(),
+        [this](const QString& entered) {
+            form4_->Label11->setText(entered);
+            if (StopRequested()) return false;
+            QCoreApplication::processEvents();
+            return true;
+        },
+        [this](FileEntry entry) {
+            model_->append(std::move(entry));
+            QCoreApplication::processEvents();
+            emit fileProcessed(++file_count_);
+            return !StopRequested();
+        });
 }
 
 void TForm1::BatchAnalysis(bool every_file) {
-    ++busy_;
-    LockMenus(true);
-    Button1->setEnabled(false);
+    const LoopGuard::Hold hold(guard_);
     form3_->showCentredOn(this);
     const int count = model_->fileCount();
     file_count_ = 0;
@@ -669,25 +684,21 @@ void TForm1::BatchAnalysis(bool every_file) {
         form3_->Label3->setText(model_->entry(a).name());
         QCoreApplication::processEvents();
         emit fileProcessed(++file_count_);
-        if (Interrupted() || close_pending_) break;
-        if (every_file || QFileInfo(model_->entry(a).path()).isFile()) AnalyzeFile(a);
+        if (StopRequested()) break;
+        AnalyzeFile(a, every_file);
     }
     SetInterrupted(false);
-    Button1->setEnabled(true);
-    LockMenus(false);
     form3_->hide();
     UpdateTotals();
-    --busy_;
-    if (busy_ == 0 && close_pending_) {
-        close_pending_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
 }
 
-void TForm1::AnalyzeAll() { BatchAnalysis(true); }
+void TForm1::AnalyzeAll() {
+    if (guard_.mayChangeList()) BatchAnalysis(true);
+}
 
 void TForm1::AnalyzeSelected() {
-    if (form3_->isVisible()) return;
+    if (guard_.busy()) return;
+    const LoopGuard::Hold hold(guard_);
     QList<int> files;
     for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
         if (index.row() % 3 == kFileRow) files << index.row() / 3;
@@ -705,38 +716,55 @@ void TForm1::AnalyzeSelected() {
     UpdateTotals();
 }
 
-void TForm1::DropPaths(const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    const QFileInfo first(paths[0]);
-    if (first.isDir()) {
-        const QString folder = WithSlash(first.absoluteFilePath());
-        dir->setText(folder);
-        ++busy_;
+void TForm1::DropPaths(const QList<QByteArray>& paths) {
+    if (!guard_.mayChangeList() || paths.isEmpty()) return;
+    const LoopGuard::Hold hold(guard_);
+    if (IsFolder(paths[0])) {
+        QByteArray folder = AbsolutePath(paths[0]);
+        if (!folder.endsWith('/')) folder += '/';
+        dir->setText(ShownPath(folder));
         file_count_ = 0;
         ScanFolder(folder);
-        --busy_;
         BatchAnalysis(false);
         SetInterrupted(false);
         ShowCount();
         form4_->Label11->clear();
     } else {
-        for (const QString& path : paths) {
-            AddDroppedFile(path);
-            QCoreApplication::processEvents();
-            ShowCount();
-        }
+        AnalyzeDroppedFiles(paths);
     }
     UpdateTotals();
 }
 
+void TForm1::AnalyzeDroppedFiles(const QList<QByteArray>& paths) {
+    if (paths.isEmpty()) return;
+    const LoopGuard::Hold hold(guard_);
+    form3_->showCentredOn(this);
+    file_count_ = 0;
+    for (int i = 0; i < paths.size() && !StopRequested(); ++i) {
+        form3_->ProgressBar1->setValue(static_cast<int>(i * 100LL / paths.size()));
+        model_->append(DroppedFileEntry(paths[i]));
+        const int file = model_->fileCount() - 1;
+        form3_->Label2->setText(model_->entry(file).folder());
+        form3_->Label3->setText(model_->entry(file).name());
+        AnalyzeFile(file);
+        QCoreApplication::processEvents();
+        ShowCount();
+        emit fileProcessed(++file_count_);
+    }
+    SetInterrupted(false);
+    form3_->hide();
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // Refused while a loop runs over the list.
+    if (guard_.mayChangeList() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    QStringList paths;
+    QList<QByteArray> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+        if (url.isLocalFile()) paths << LocalPath(url);
+    if (!guard_.mayChangeList()) return;
     event->acceptProposedAction();
     DropPaths(paths);
 }

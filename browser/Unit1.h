@@ -8,6 +8,7 @@
 #include "analysis.h"
 #include "binding.h"
 #include "filelist.h"
+#include "loop_guard.h"
 #include "settings_file.h"
 
 class QAction;
@@ -40,14 +41,18 @@ public:
     ~TForm1() override;
 
     // Steps after the window's creation: binding and checking the library,
-    // the codec table, the settings file, the command line.  False when the
-    // program must end (the message was shown; the settings file is left).
-    bool Start(const QStringList& arguments);
+    // the codec table, the settings file.  False when the program must end
+    // (the message was shown; the settings file is left).  The arguments,
+    // paths as the file system names them, are taken once the event loop
+    // runs, after the window has shown.
+    // Every command below that changes the list does nothing while a scan,
+    // a batch analysis or a drop runs (busy()).
+    bool Start(const QList<QByteArray>& arguments);
     bool started() const { return started_; }
 
     // Commands, also driven by tests.
     void ListFolder();                          // "リスト更新" / "更新"
-    void DropPaths(const QStringList& paths);   // files and folders dropped on the window
+    void DropPaths(const QList<QByteArray>& paths);  // files and folders dropped on the window
     void AnalyzeAll();                          // "全ファイル解析(&A)"
     void AnalyzeSelected();                     // "詳細再取得"
     void ClearList();                           // "クリア" / "リストのクリア"
@@ -58,7 +63,7 @@ public:
     FileListModel* model() const { return model_; }
     TForm3* analysisWindow() const { return form3_; }
     TForm4* searchWindow() const { return form4_; }
-    bool busy() const { return busy_ > 0; }
+    bool busy() const { return guard_.busy(); }
 
     // Controls named as in the window's design.
     QLabel* dir = nullptr;
@@ -93,7 +98,8 @@ public:
     QAction* playerActions[3] = {};
 
 signals:
-    // One more file listed by a scan, or reached by a batch analysis.
+    // One more file listed by a scan, reached by a batch analysis, or taken
+    // from a drop or the command line.
     void fileProcessed(int count);
 
 protected:
@@ -106,18 +112,26 @@ private:
     void BuildWindow();
     QWidget* BuildTopPanel();
     void BuildMenus();
-    void LockMenus(bool locked);
+    // The first five main-menu items, "リスト更新" and the column headers.
+    void LockControls(bool locked);
+    // The window's size is stored and restored as that of its client area
+    // below the menu bar (947 x 440 by default), as the window was designed.
+    int MenuHeight(int width) const;
+    void ResizeClient(int width, int height);
     void RefreshDelayExample();
     void ShowCount();
     bool Interrupted() const;
+    bool StopRequested() const;  // the interrupt flag, or a close waiting for the loop
     void SetInterrupted(bool on);
 
-    void ScanFolder(const QString& folder);
+    void ScanFolder(const QByteArray& folder);
     void BatchAnalysis(bool every_file);
-    void AnalyzeFile(int file);
-    // Lists a dropped or given path as a file and analyses it.
-    void AddDroppedFile(const QString& path);
-    void HandleCommandLine(const QStringList& arguments);
+    // A file that does not exist is said when `report_missing`, else passed over.
+    void AnalyzeFile(int file, bool report_missing = true);
+    // Lists each path as a file and analyses it at once, with the progress
+    // window; the stop button leaves the rest untaken.
+    void AnalyzeDroppedFiles(const QList<QByteArray>& paths);
+    void HandleCommandLine(const QList<QByteArray>& arguments);
 
     kvx::desktop::ReadOptions CurrentReadOptions() const;
     OptionState CurrentOptions() const;
@@ -129,8 +143,8 @@ private:
     kvx::desktop::Binding binding_;
     bool started_ = false;
     bool shut_down_ = false;
-    int busy_ = 0;               // nested scans and batch analyses
-    bool close_pending_ = false;
+    bool keep_backup_ = false;   // the settings file was not read to its end
+    LoopGuard guard_;            // the list stays still while a loop runs over it
     int file_count_ = 0;         // files reached by the running scan or batch
 
     FileListModel* model_ = nullptr;

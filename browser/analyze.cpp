@@ -21,8 +21,15 @@ QString Bracketed(const char (*lines)[KVX_LINE_BYTES], int count) {
 
 AnalysisResult AnalyzeEntry(const kvx::desktop::KvxApi& api, const kvx::desktop::ReadOptions& options, FileEntry& e,
                             const std::function<void()>& before_info) {
+    // A path with no UTF-16 form cannot be handed to the library.
+    if (e.name_not_utf8) {
+        e.cells[kNoticeRow][kNameColumn] = QStringLiteral("ファイルオープンエラー");
+        return AnalysisResult::kOpenFailed;
+    }
     const QString path = e.path();
-    if (!QFileInfo(path).isFile()) return AnalysisResult::kNoSuchFile;
+    // Anything by that name but a folder is tried; the library refuses what
+    // it cannot open (a FIFO, a device).
+    if (const QFileInfo info(path); !info.exists() || info.isDir()) return AnalysisResult::kNoSuchFile;
 
     FileInfo fi;
     // A path longer than the record holds is not analysed: the record carries

@@ -6,6 +6,7 @@
 namespace kelvara {
 
 QString DateText(const QDateTime& modified) {
+    if (!modified.isValid()) return {};  // no entry, no time stamp
     const QDateTime local = modified.toLocalTime();
     const int even = local.time().second() & ~1;
     return local.toString("yyyy/MM/dd HH:mm:") + QString::asprintf("%.2d", even);

@@ -25,6 +25,9 @@ struct FileEntry {
     int file_icon = kNoIcon;   // the file row's icon index
     int other_icon = kNoIcon;  // the folder and notice rows' icon (0 once shown)
     QString streams[3];        // video lines, audio lines, end position (hidden)
+    // The path is not UTF-8: it has no UTF-16 form, the cells show U+FFFD in
+    // place of its odd bytes, and the file is reported as not opened.
+    bool name_not_utf8 = false;
 
     const QString& name() const { return cells[kFileRow][kNameColumn]; }
     const QString& folder() const { return cells[kFolderRow][kNameColumn]; }
@@ -33,7 +36,8 @@ struct FileEntry {
     bool analysed() const { return !cells[kFileRow][kStreamColumn].isEmpty(); }
 };
 
-// "yyyy/MM/dd HH:mm:ss", seconds cut to an even number.
+// "yyyy/MM/dd HH:mm:ss", seconds cut to an even number; empty for an invalid
+// time (a path that does not exist has none).
 QString DateText(const QDateTime& modified);
 
 // "%.2d:%.2d:%.2d.%.3d" (hours not limited), or "00:00:00.000(-1.00)".

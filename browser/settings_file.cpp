@@ -165,6 +165,7 @@ ReadOutcome ReadSettings(const QString& path, OptionState& s, const QString& def
         }
     } catch (const ConversionError& e) {
         out.messages << QString("'%1' is not a valid integer value").arg(e.line);
+        out.stopped = true;
     }
     return out;
 }
@@ -192,11 +193,25 @@ QByteArray SettingsText(const OptionState& s) {
     return (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
-bool WriteSettings(const QString& path, const OptionState& s) {
+QString WriteSettings(const QString& path, const OptionState& s, bool keep_backup) {
+    auto not_saved = [&](const QString& reason) { return path + QStringLiteral("に設定を保存できません\r\n") + reason; };
+    if (keep_backup) {
+        // Without the copy the user's later sections would be lost: no copy,
+        // no write.
+        const QString backup = path + ".bak";
+        QFile::remove(backup);
+        QFile original(path);
+        if (!original.copy(backup)) return not_saved(backup + ": " + original.errorString());
+    }
+    // Through a temporary file beside it, so that a crash mid-write leaves the
+    // old file whole; in place when the folder takes no new file but the file
+    // itself is writable.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) return not_saved(file.errorString());
     file.write(SettingsText(s));
-    return file.commit();
+    if (!file.commit()) return not_saved(file.errorString());
+    return {};
 }
 
 QString PlayerCaption(int index, const QString& path) {

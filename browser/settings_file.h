@@ -20,7 +20,7 @@ struct OptionState {
     int delay_item = 0;               // RadioGroup1
     bool delay_pts = false;           // CheckBox15
     bool delay_samples = false;       // CheckBox16
-    int window_width = 947, window_height = 440;
+    int window_width = 947, window_height = 440;  // the client area below the menu bar
     int window_left = 0, window_top = 0;
     bool has_location = false;        // the position was read (otherwise the system's)
     int column_widths[4] = {kColumnWidths[0], kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]};
@@ -48,15 +48,20 @@ QString DefaultFolderMessage(const QString& default_folder);
 // come back in order; reading stops at a number that does not convert.
 struct ReadOutcome {
     bool exists = false;
+    bool stopped = false;  // at a number that does not convert: later sections were not read
     QStringList messages;
     bool player_set[3] = {};
 };
 ReadOutcome ReadSettings(const QString& path, OptionState& state, const QString& default_folder);
 
-// The file's text (UTF-8, CR LF) and its writing; a crash mid-write leaves
-// the old file whole.
+// The file's text (UTF-8, CR LF).
 QByteArray SettingsText(const OptionState& state);
-bool WriteSettings(const QString& path, const OptionState& state);
+// Writes the file: through a temporary file, so that a crash mid-write leaves
+// the old file whole, or in place when the folder takes no new file.  With
+// `keep_backup` the file as it was is first copied to path + ".bak" (a read
+// that stopped early would otherwise lose the user's later sections).
+// Returns "" or the message to show: the path and the reason.
+QString WriteSettings(const QString& path, const OptionState& state, bool keep_backup);
 
 // "プレイヤー1(name)" for a player's path.
 QString PlayerCaption(int index, const QString& path);

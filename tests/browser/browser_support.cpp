@@ -1,8 +1,14 @@
 #include "browser_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Unit1.h"
 
@@ -38,7 +44,29 @@ QByteArray ReadBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QStringList& arguments) {
+void CopyToNative(const QString& from, const QByteArray& to) {
+    const QByteArray bytes = ReadBytes(from);
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size()) { /* the test sees it */ }
+    ::close(fd);
+}
+
+QUrl FileUrl(const QByteArray& path) { return QUrl::fromEncoded("file://" + path.toPercentEncoding("/")); }
+
+bool Drop(QWidget* window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QList<QByteArray>& arguments) {
     auto window = std::make_unique<kelvara::TForm1>(folder.path());
     window->Start(arguments);
     return window;

@@ -2,8 +2,10 @@
 // message seam recording instead of showing, and a started main window.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 #include "messages.h"
@@ -11,6 +13,7 @@
 namespace kelvara {
 class TForm1;
 }
+class QWidget;
 
 namespace browsertest {
 
@@ -49,8 +52,18 @@ QString BinFolder();                // the program's folder of the build
 // Writes `text` (UTF-8) to a file.
 void WriteText(const QString& path, const QByteArray& text);
 QByteArray ReadBytes(const QString& path);
+// Copies a file to a path given as the file system's bytes (a name that is
+// not UTF-8 has no QString form).
+void CopyToNative(const QString& from, const QByteArray& to);
+
+// The file URL of a path given as bytes, as a file manager drags it.
+QUrl FileUrl(const QByteArray& path);
+inline QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
+// Drags `urls` into the window and drops them there, as the window system
+// does; false when the window refused the drag.
+bool Drop(QWidget* window, const QList<QUrl>& urls);
 
 // A main window of the folder, started with `arguments`.
-std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QStringList& arguments = {});
+std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QList<QByteArray>& arguments = {});
 
 }  // namespace browsertest

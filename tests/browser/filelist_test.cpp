@@ -9,6 +9,7 @@
 #include "binding.h"
 #include "browser_support.h"
 #include "filelist.h"
+#include "loop_guard.h"
 
 using namespace kelvara;
 
@@ -107,6 +108,12 @@ private slots:
             QVERIFY(!locked.analysed());
         }
 
+        // A FIFO exists but is no file the library opens; root cannot read it either.
+        QVERIFY(::mkfifo(QFile::encodeName(folder + "pipe.mp3").constData(), 0644) == 0);
+        FileEntry pipe = Analyze(folder, "pipe.mp3", &result);
+        QCOMPARE(result, AnalysisResult::kOpenFailed);
+        QCOMPARE(pipe.cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+
         // A path longer than the record holds is refused, never cut.
         QString deep = folder;
         while (deep.size() < 270) deep += QString(40, 'd') + "/";
@@ -116,6 +123,33 @@ private slots:
         QCOMPARE(result, AnalysisResult::kDone);
         QVERIFY(longpath.cells[kFileRow][kStreamColumn].startsWith("ファイル名(フルパス)が長すます("));
         QVERIFY(longpath.cells[kFileRow][kStreamColumn].endsWith(") 256までです"));
+    }
+
+    // Loops inside loops: the controls are locked by the first and unlocked
+    // by the last; a close waits for the last.
+    void loopGuard() {
+        LoopGuard guard;
+        QList<bool> locks;
+        int closes = 0;
+        guard.lockChanged = [&](bool locked) { locks << locked; };
+        guard.closeDue = [&] { ++closes; };
+        QVERIFY(guard.mayChangeList());
+        QVERIFY(guard.RequestClose());  // idle: at once
+        {
+            LoopGuard::Hold outer(guard);
+            {
+                LoopGuard::Hold inner(guard);
+                QVERIFY(!guard.mayChangeList());
+                QVERIFY(!guard.RequestClose());
+            }
+            QCOMPARE(locks, QList<bool>{true});  // the inner loop unlocks nothing
+            QVERIFY(guard.busy());
+            QVERIFY(guard.closeRequested());
+            QCOMPARE(closes, 0);
+        }
+        QCOMPARE(locks, (QList<bool>{true, false}));
+        QCOMPARE(closes, 1);
+        QVERIFY(guard.mayChangeList());
     }
 
     void playTimeText_data() {
@@ -135,6 +169,7 @@ private slots:
 
     void datesNumbersAndIconsByExtension() {
         QCOMPARE(DateText(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 43))), QString("2024/03/09 07:05:42"));
+        QCOMPARE(DateText(QDateTime()), QString());  // no time stamp (a path that does not exist)
         QCOMPARE(GroupedNumber(0), QString("0"));
         QCOMPARE(GroupedNumber(1234567), QString("1,234,567"));
         QCOMPARE(ExtensionIcon("a.VOB"), 1);

@@ -11,9 +11,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kelvara;
 
@@ -25,6 +29,29 @@ const QByteArray kDefaults =
     "[Width v0.84]\r\n947\r\n220\r\n400\r\n90\r\n190\r\n[Height v0.85]\r\n440\r\n[ReadMaxSize]\r\n2\r\n"
     "[WMVReadMaxSize]\r\n10\r\n[csvmulti]\r\nOFF\r\n[option]\r\n2\r\nMETASEEK=0\r\nFLVFORCEDPLAYTIME=0\r\n"
     "[location]\r\n0\r\n0\r\n";
+
+// Writes the settings file as a user who may write the file but not create
+// anything in its folder.  Root may write anywhere, so as root the writing
+// runs in a child process that has become "nobody"; true when it succeeded.
+bool WriteInReadOnlyFolder(const QString& folder, const QString& path, const OptionState& s) {
+    if (::geteuid() != 0) {
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+        const bool ok = WriteSettings(path, s, false).isEmpty();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        return ok;
+    }
+    constexpr uid_t kNobody = 65534;
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    if (::chown(QFile::encodeName(path).constData(), kNobody, kNobody) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        ::_exit(WriteSettings(path, s, false).isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace
 
@@ -96,6 +123,18 @@ private slots:
         QVERIFY(!s.rename[0]);
     }
 
+    // A folder where no temporary file can be made, the file itself writable:
+    // the file is rewritten in place.
+    void aReadOnlyFolderRewritesTheFileInPlace() {
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/kelvara.ini";
+        browsertest::WriteText(path, "[csvmulti]\r\nON\r\n");
+        OptionState s;
+        s.listed_folder = "/videos/";
+        QVERIFY(WriteInReadOnlyFolder(folder.path(), path, s));
+        QCOMPARE(browsertest::ReadBytes(path), kDefaults);
+    }
+
     void listedFolder() {
         QTemporaryDir tree;
         const QString existing = tree.path() + "/a";
@@ -138,6 +177,38 @@ private slots:
         QCOMPARE(DelayExample(1, true, true), QString("例)-xx.xxxms(xxxx/90)(xxxx/サンプリング周波数)"));
     }
 
+    // Settings that cannot be written are said, with the path and the reason
+    // (here the settings file's name is taken by a folder).
+    void settingsThatCannotBeWrittenAreSaid() {
+        browsertest::RecordingSink sink;
+        browsertest::ProgramFolder program;
+        QDir().mkpath(program.file("kelvara.ini"));
+        auto window = browsertest::StartedWindow(program);
+        QVERIFY(window->started());
+        sink.messages.clear();
+        window->close();
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY2(sink.messages[0].startsWith(program.file("kelvara.ini") + "に設定を保存できません\r\n"),
+                 qPrintable(sink.messages[0]));
+        QVERIFY(sink.messages[0].size() > (program.file("kelvara.ini") + "に設定を保存できません\r\n").size());
+    }
+
+    // When reading stopped at a number that does not convert, the exit write
+    // would put defaults in place of the later sections: the file as it was
+    // is kept beside it first.  A file read to its end gets no copy.
+    void aStoppedReadingKeepsTheFileAsItWas() {
+        browsertest::RecordingSink sink;
+        browsertest::ProgramFolder program;
+        const QByteArray stored = "[csvmulti]\r\nON\r\n[Height v0.85]\r\nabc\r\n[rename]\r\n8191\r\n";
+        browsertest::WriteText(program.file("kelvara.ini"), stored);
+        browsertest::StartedWindow(program)->close();
+        QCOMPARE(browsertest::ReadBytes(program.file("kelvara.ini.bak")), stored);
+        QVERIFY(browsertest::ReadBytes(program.file("kelvara.ini")).contains("[rename]\r\n0\r\n"));
+        QFile::remove(program.file("kelvara.ini.bak"));
+        browsertest::StartedWindow(program)->close();
+        QVERIFY(!QFile::exists(program.file("kelvara.ini.bak")));
+    }
+
     // Closing the window writes the file; the next start restores it.
     void roundTripThroughTheWindow() {
         browsertest::RecordingSink sink;
@@ -156,7 +227,7 @@ private slots:
             window->renameBoxes[3]->setChecked(true);
             window->Edit3->setText("/usr/bin/vlc");
             window->ListView1->setColumnWidth(1, 333);
-            window->resize(800, 500);
+            window->resize(800, 500 + window->menuBar()->heightForWidth(800));  // client area 800 x 500
             window->close();
         }
         const QByteArray written = browsertest::ReadBytes(program.file("kelvara.ini"));
@@ -170,7 +241,7 @@ private slots:
         QCOMPARE(again->UpDown1->value(), 7);
         QVERIFY(again->renameBoxes[3]->isChecked());
         QCOMPARE(again->ListView1->columnWidth(1), 333);
-        QCOMPARE(again->width(), 800);
+        QCOMPARE(again->size(), QSize(800, 500 + again->menuBar()->heightForWidth(800)));
         QCOMPARE(again->dir->text(), listed.path() + "/");
         QCOMPARE(again->Label7->text(), QString("例)-xx.xxxms(xxxx/90)"));
         QCOMPARE(again->playerActions[1]->text(), QString("プレイヤー2(vlc)"));

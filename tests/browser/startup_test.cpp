@@ -1,6 +1,8 @@
 // Start-up: binding the library and its checks, the codec table, a second
 // instance, the command line; a failed start leaves the settings file alone.
 #include <QLockFile>
+#include <cerrno>
+#include <cstring>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,6 +10,7 @@
 #include <QSpinBox>
 
 #include "Unit1.h"
+#include "Unit3.h"
 #include "browser_support.h"
 #include "filelist_model.h"
 #include "single_instance.h"
@@ -71,24 +74,41 @@ private slots:
         QVERIFY(QFile::exists(program.file("kelvara.ini")));  // written at exit
     }
 
+    // The window shows first; the files given are then listed and analysed
+    // like dropped files, in the given order, unfiltered, with the progress
+    // window.
     void commandLine() {
         browsertest::RecordingSink sink;
         browsertest::ProgramFolder program;
         browsertest::WriteText(program.file("kelvara.ini"), "[csvmulti]\r\nOFF\r\n");
         const QString samples = browsertest::SamplesFolder();
-        // Two files are listed and analysed in the given order, unfiltered.
-        auto window = browsertest::StartedWindow(program, {samples + "dts_51.dts", samples + "ffprobe.tsv"});
-        QCOMPARE(window->model()->fileCount(), 2);
+        auto window = browsertest::StartedWindow(
+            program, {QFile::encodeName(samples + "dts_51.dts"), QFile::encodeName(samples + "ffprobe.tsv")});
+        QCOMPARE(window->model()->fileCount(), 0);
+        bool progress_shown = false;
+        connect(window.get(), &TForm1::fileProcessed, this,
+                [&] { progress_shown = window->isVisible() && window->analysisWindow()->isVisible(); });
+        window->show();
+        QTRY_COMPARE(window->model()->fileCount(), 2);
+        QVERIFY(progress_shown);
         QCOMPARE(window->model()->entry(0).name(), QString("dts_51.dts"));
         QVERIFY(window->model()->entry(0).cells[kFolderRow][kStreamColumn].startsWith("DTS()"));
         QCOMPARE(window->model()->entry(1).cells[kFileRow][kStreamColumn], QString("解析不可(テキストファイル=0)"));
         QCOMPARE(window->Label10->text(), QString("00002"));
+        QVERIFY(!window->analysisWindow()->isVisible());
+        // A name that is not UTF-8 is listed as a file that cannot be opened.
+        QTemporaryDir odd;
+        const QByteArray name = QFile::encodeName(odd.path()) + "/\x82\xa0.dts";
+        browsertest::CopyToNative(samples + "dts_51.dts", name);
+        auto third = browsertest::StartedWindow(program, {name});
+        QTRY_COMPARE(third->model()->fileCount(), 1);
+        QCOMPARE(third->model()->entry(0).cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+        QVERIFY(sink.messages.isEmpty());
         // One folder argument lists nothing.
-        sink.messages.clear();
         QTemporaryDir folder;
-        auto other = browsertest::StartedWindow(program, {folder.path()});
+        auto other = browsertest::StartedWindow(program, {QFile::encodeName(folder.path())});
+        QTRY_COMPARE(sink.messages, QStringList{"ショートカットへのフォルダのドロップはできません"});
         QCOMPARE(other->model()->fileCount(), 0);
-        QCOMPARE(sink.messages, QStringList{"ショートカットへのフォルダのドロップはできません"});
     }
 
     void oneInstanceAtATime() {
@@ -111,6 +131,29 @@ private slots:
         QVERIFY(first.acquired());
         QLockFile probe(lock);
         QVERIFY(!probe.tryLock(0));  // the first still holds it
+    }
+
+    // A lock file that cannot be made (its folder is a plain file, which
+    // fails for root too) is reported on standard error, and the program
+    // starts without the guard: here it goes on to the library check.
+    void aLockFileThatCannotBeMadeIsNoSecondInstance() {
+        QTemporaryDir dir;
+        browsertest::WriteText(dir.path() + "/plain", "");
+        const QString lock = dir.path() + "/plain/Kelvara.lock";
+        const QString log = dir.path() + "/messages.txt";
+        browsertest::ProgramFolder program(browsertest::StandIn("libstandin_ansi.so"));
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KELVARA_LOCK_PATH", lock);
+        env.insert("KELVARA_MESSAGE_LOG", log);
+        env.insert("KELVARA_PROGRAM_DIR", program.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        run.setProcessEnvironment(env);
+        run.start(browsertest::BinFolder() + "kelvara", {});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(browsertest::ReadBytes(log)), QString("Ansi版は使えません\n"));
+        const QString error = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(error.contains(lock + ": " + QString::fromUtf8(std::strerror(ENOTDIR))), qPrintable(error));
     }
 };
 

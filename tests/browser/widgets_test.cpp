@@ -1,15 +1,20 @@
-// The window at work: folder scans with and without sub-folders, drops, the
-// stop buttons during a scan and during the analysis, closing while busy,
-// sorting with a selection, and a folder of ten thousand files.
+// The window at work: folder scans with and without sub-folders, drops, names
+// that are not UTF-8, the stop buttons, commands refused while a loop runs,
+// closing while busy, sorting with a selection, and ten thousand files.
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <sys/stat.h>
 
 #include "Unit1.h"
 #include "Unit3.h"
@@ -37,6 +42,28 @@ QStringList Names(const FileListModel* model) {
     for (const FileEntry& e : model->entries()) names << e.name();
     names.sort();
     return names;
+}
+
+// `count` copies of samples of different sizes, named 00.x, 01.x, ...
+void MakeFiles(const QString& folder, int count) {
+    const char* const samples[] = {"ac3_51_448k.ac3", "dts_51.dts", "ac3_stereo_44100.ac3", "mpeg1_system.mpg"};
+    for (int i = 0; i < count; ++i) {
+        const QString sample = samples[i % 4];
+        QFile::copy(browsertest::SamplesFolder() + sample,
+                    folder + QString("/%1.").arg(i, 2, 10, QChar('0')) + QFileInfo(sample).suffix());
+    }
+}
+
+QList<QUrl> Urls(const QString& folder) {
+    QList<QUrl> urls;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) urls << browsertest::FileUrl(folder + "/" + name);
+    return urls;
+}
+
+QAction* Action(QWidget* window, const QString& text) {
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == text) return action;
+    return nullptr;
 }
 
 int Analysed(const FileListModel* model) {
@@ -93,18 +120,65 @@ private slots:
         QTemporaryDir dir;
         MakeTree(dir.path());
         auto window = Window(dir.path());
-        window->DropPaths({dir.path() + "/readme.txt", dir.path() + "/sub"});
+        window->DropPaths({QFile::encodeName(dir.path() + "/readme.txt"), QFile::encodeName(dir.path() + "/sub")});
         QCOMPARE(window->model()->fileCount(), 2);
         QCOMPARE(window->model()->entry(0).cells[kFileRow][kStreamColumn], QString("解析不可(テキストファイル=0)"));
         QCOMPARE(sink_->messages.last(), "ファイル名が不正(" + dir.path() + "/sub)");
         QVERIFY(!window->model()->entry(1).analysed());
         // A dropped folder is appended to the list and analysed.
-        window->DropPaths({dir.path() + "/sub"});
+        window->DropPaths({QFile::encodeName(dir.path() + "/sub")});
         QCOMPARE(window->model()->fileCount(), 3);
         QCOMPARE(window->model()->entry(2).name(), QString("c.dts"));
         QVERIFY(!window->model()->entry(2).cells[kFolderRow][kSizeColumn].isEmpty());
         QCOMPARE(window->dir->text(), dir.path() + "/sub/");
         QCOMPARE(window->Label10->text(), QString("00003"));
+    }
+
+    // Names that are not UTF-8 have no UTF-16 form: the scan and a drop list
+    // them, and they are reported as files that cannot be opened.
+    void namesThatAreNotUtf8() {
+        QTemporaryDir dir;
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/caf\xe9.ac3";
+        browsertest::CopyToNative(browsertest::SamplesFolder() + "ac3_51_448k.ac3", odd);
+        QFile::copy(browsertest::SamplesFolder() + "dts_51.dts", dir.path() + "/good.dts");
+        auto window = Window(dir.path());
+        auto check = [&](const FileEntry& e) {
+            QCOMPARE(e.name(), QString("caf\uFFFD.ac3"));
+            QCOMPARE(e.cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+            QVERIFY(!e.analysed());
+        };
+        window->ListFolder();
+        QCOMPARE(Names(window->model()), (QStringList{"caf\uFFFD.ac3", "good.dts"}));
+        for (const FileEntry& e : window->model()->entries())
+            if (e.name() != "good.dts") check(e);
+        window->ClearList();
+        QVERIFY(browsertest::Drop(window.get(), {browsertest::FileUrl(odd)}));
+        QCOMPARE(window->model()->fileCount(), 1);
+        check(window->model()->entry(0));
+        QVERIFY(sink_->messages.isEmpty());
+    }
+
+    // Dropped paths that fail for root too: a FIFO is a file that cannot be
+    // opened; a dangling link, a missing path and a folder are no file.
+    void droppedPathsThatAreNoReadableFile() {
+        QTemporaryDir dir;
+        const QString fifo = dir.path() + "/pipe.mp3", dangling = dir.path() + "/gone.mp3",
+                      missing = dir.path() + "/missing.mp3", folder = dir.path() + "/folder.mp3";
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        QVERIFY(QFile::link(dir.path() + "/nothing", dangling));
+        QVERIFY(QDir().mkpath(folder));
+        auto window = Window(dir.path());
+        QVERIFY(browsertest::Drop(window.get(), {browsertest::FileUrl(fifo), browsertest::FileUrl(dangling),
+                                                 browsertest::FileUrl(missing), browsertest::FileUrl(folder)}));
+        QCOMPARE(window->model()->fileCount(), 4);
+        const FileEntry& pipe = window->model()->entry(0);
+        QCOMPARE(pipe.cells[kNoticeRow][kNameColumn], QString("ファイルオープンエラー"));
+        QVERIFY(!pipe.analysed());
+        QCOMPARE(sink_->messages, (QStringList{"ファイル名が不正(" + dangling + ")", "ファイル名が不正(" + missing + ")",
+                                               "ファイル名が不正(" + folder + ")"}));
+        QVERIFY(!window->model()->entry(1).cells[kFileRow][kInfoColumn].isEmpty());  // the link's own time
+        QCOMPARE(window->model()->entry(2).cells[kFileRow][kInfoColumn], QString());   // no entry, no date
+        QCOMPARE(window->Label10->text(), QString("00004"));
     }
 
     void stopDuringTheScan() {
@@ -152,6 +226,114 @@ private slots:
         QVERIFY(QFile::exists(program_->file("kelvara.ini")));
     }
 
+    // While a batch runs, a drop is refused and so are both clear commands:
+    // the list stays as the loop found it, and every file is analysed.
+    void aDropOrClearDuringABatchIsRefused() {
+        QTemporaryDir dir, other;
+        MakeFiles(dir.path(), 8);
+        MakeFiles(other.path(), 3);
+        auto window = Window(dir.path());
+        bool tried = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 2 || !window->analysisWindow()->isVisible() || tried) return;
+            tried = true;
+            QVERIFY(!browsertest::Drop(window.get(), {browsertest::FileUrl(other.path())}));
+            window->DropPaths({QFile::encodeName(other.path())});
+            Action(window.get(), "クリア")->trigger();
+            Action(window.get(), "リストのクリア")->trigger();
+            QCOMPARE(window->model()->fileCount(), 8);
+        });
+        window->ListFolder();
+        QVERIFY(tried);
+        QCOMPARE(window->model()->fileCount(), 8);
+        QCOMPARE(Analysed(window->model()), 8);
+        QVERIFY(Action(window.get(), "全ファイル解析(&A)")->isEnabled());
+        // Idle again: the drop is taken.
+        QVERIFY(browsertest::Drop(window.get(), {browsertest::FileUrl(other.path())}));
+        QCOMPARE(window->model()->fileCount(), 11);
+    }
+
+    // A click on a column header during a batch does not reorder the files
+    // under it.
+    void sortingDuringABatchIsRefused() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 8);
+        auto window = Window(dir.path());
+        QStringList before;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 3 || !window->analysisWindow()->isVisible() || !before.isEmpty()) return;
+            for (const FileEntry& e : window->model()->entries()) before << e.name();
+            QHeaderView* header = window->ListView1->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+            window->SortByColumn(0);
+        });
+        window->ListFolder();
+        QStringList after;
+        for (const FileEntry& e : window->model()->entries()) after << e.name();
+        QCOMPARE(after, before);
+        QCOMPARE(Analysed(window->model()), 8);
+        window->SortByColumn(2);  // idle: sorted
+        QVERIFY(window->model()->entry(0).name().endsWith(".mpg"));
+    }
+
+    // The stop button stops the loop; only the loop, when it has ended,
+    // gives the controls back.
+    void theStopButtonLeavesTheControlsToTheLoop() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 8);
+        auto window = Window(dir.path());
+        bool locked_after_stop = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 2 || !window->analysisWindow()->isVisible()) return;
+            window->analysisWindow()->stopButton()->click();
+            locked_after_stop = !window->Button1->isEnabled() && !Action(window.get(), "全ファイル解析(&A)")->isEnabled();
+        });
+        window->ListFolder();
+        QVERIFY(locked_after_stop);
+        QVERIFY(window->Button1->isEnabled());
+        QVERIFY(Action(window.get(), "全ファイル解析(&A)")->isEnabled());
+    }
+
+    // Dropped files are analysed with the progress window and its stop button.
+    void droppedFilesShowProgressAndStop() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 10);
+        auto window = Window(dir.path());
+        bool shown = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 3) return;
+            shown = window->analysisWindow()->isVisible();
+            window->analysisWindow()->stopButton()->click();
+        });
+        QVERIFY(browsertest::Drop(window.get(), Urls(dir.path())));
+        QVERIFY(shown);
+        QCOMPARE(window->model()->fileCount(), 3);  // the rest were not taken
+        QCOMPARE(Analysed(window->model()), 3);
+        QCOMPARE(window->Label10->text(), QString("00003"));
+        QVERIFY(!window->analysisWindow()->isVisible());
+        QVERIFY(!window->CheckBox17->isChecked());
+    }
+
+    // Closing while dropped files are analysed stops the loop first; the
+    // window closes after it, and the settings are written then.
+    void closingDuringADropLoop() {
+        QTemporaryDir dir;
+        MakeFiles(dir.path(), 20);
+        auto window = Window(dir.path());
+        const QByteArray stored = browsertest::ReadBytes(program_->file("kelvara.ini"));
+        bool waited = false;
+        connect(window.get(), &TForm1::fileProcessed, this, [&](int count) {
+            if (count != 3) return;
+            window->close();
+            waited = window->isVisible() && browsertest::ReadBytes(program_->file("kelvara.ini")) == stored;
+        });
+        QVERIFY(browsertest::Drop(window.get(), Urls(dir.path())));
+        QVERIFY(waited);
+        QCOMPARE(Analysed(window->model()), 3);
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(browsertest::ReadBytes(program_->file("kelvara.ini")).startsWith("[player]\r\n"));
+    }
+
     void sortingKeepsTheSelection() {
         QTemporaryDir dir;
         const QString samples = browsertest::SamplesFolder();
@@ -183,6 +365,48 @@ private slots:
         window->model()->edit(2, [](FileEntry& e) { e.cells[kFileRow][kStreamColumn] = "x"; });
         window->AnalyzeSelected();
         QVERIFY(window->model()->entry(2).cells[kFolderRow][kStreamColumn].startsWith("DTS()"));
+    }
+
+    // The client area below the menu bar opens at 947 x 440 and holds every
+    // control: no tab page is squeezed, the tab bar shows its seven tabs
+    // without scrolling, and a stored size below the layout's former minimum
+    // width (1031) is restored.
+    void theDefaultSizeHoldsEveryControl() {
+        QTemporaryDir dir;
+        auto window = Window(dir.path());
+        QCoreApplication::processEvents();
+        const int menu = window->menuBar()->height();
+        QCOMPARE(window->size(), QSize(947, 440 + menu));
+        QTabWidget* tabs = window->PageControl1;
+        QTabBar* bar = tabs->tabBar();
+        QCOMPARE(tabs->tabText(bar->count() - 1), QString("オプション"));
+        QVERIFY(bar->tabRect(bar->count() - 1).right() < bar->width());
+        QVERIFY(bar->sizeHint().width() <= bar->width());
+        QWidget* panel = window->findChild<QWidget*>("Panel1");
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QSize need = tabs->widget(i)->minimumSizeHint(), have = tabs->currentWidget()->size();
+            QVERIFY2(need.width() <= have.width() && need.height() <= have.height(), qPrintable(tabs->tabText(i)));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{window->CheckBox1, window->Button1, window->Button8,
+                                                                 window->Label10, window->dir, tabs}) {
+            const QRect at(control->mapTo(panel, QPoint(0, 0)), control->size());
+            QVERIFY2(panel->rect().contains(at), qPrintable(control->objectName()));
+            if (control != window->dir)
+                QVERIFY2(control->width() >= control->minimumSizeHint().width() &&
+                             control->height() >= control->minimumSizeHint().height(),
+                         qPrintable(control->objectName()));
+        }
+        window->close();
+        const QByteArray written = browsertest::ReadBytes(program_->file("kelvara.ini"));
+        QVERIFY(written.contains("[Width v0.84]\r\n947\r\n"));
+        QVERIFY(written.contains("[Height v0.85]\r\n440\r\n"));
+
+        browsertest::WriteText(program_->file("kelvara.ini"),
+                               "[Width v0.84]\r\n960\r\n220\r\n400\r\n90\r\n190\r\n[Height v0.85]\r\n420\r\n");
+        auto again = browsertest::StartedWindow(*program_);
+        again->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(again->size(), QSize(960, 420 + again->menuBar()->height()));
     }
 
     void tenThousandFilesStopWithinOneFile() {

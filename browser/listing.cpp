@@ -1,0 +1,91 @@
+#include "listing.h"
+
+#include <QDir>
+#include <QFile>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "cp932.h"
+#include "extensions.h"
+#include "qtext.h"
+
+namespace kelvara {
+namespace {
+
+bool IsUtf8(const QByteArray& bytes) {
+    std::u16string wide;
+    return kvx::Utf8ToUtf16(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), wide);
+}
+
+QDateTime Modified(const struct stat& st) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
+// The scanned entry of a regular file, or none when the scan does not list it.
+bool ScannedFile(const QByteArray& folder, const QByteArray& name, const struct stat& st, FileEntry& entry) {
+    const QString shown = ShownPath(name);
+    if (!kvx::desktop::IsListedExtension(kvx::desktop::ToU16(shown))) return false;
+    entry = ScannedEntry(ShownPath(folder), shown, static_cast<uint64_t>(st.st_size), Modified(st));
+    entry.name_not_utf8 = !IsUtf8(folder + name);
+    return true;
+}
+
+}  // namespace
+
+QString ShownPath(const QByteArray& path) { return QString::fromUtf8(path); }
+
+bool WalkFolder(const QByteArray& folder, bool sub_folders, const std::function<bool(const QString&)>& entering,
+                const std::function<bool(FileEntry)>& found) {
+    if (!entering(ShownPath(folder))) return false;
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) return true;
+    bool go_on = true;
+    while (go_on) {
+        const dirent* item = ::readdir(dir);
+        if (item == nullptr) break;
+        const QByteArray name(item->d_name);
+        if (name.startsWith('.')) continue;  // hidden, and "." and ".."
+        const QByteArray path = folder + name;
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0) continue;  // a dangling link
+        if (S_ISDIR(st.st_mode)) {
+            struct stat link;
+            if (sub_folders && ::lstat(path.constData(), &link) == 0 && !S_ISLNK(link.st_mode))
+                go_on = WalkFolder(path + '/', true, entering, found);
+            continue;
+        }
+        FileEntry entry;
+        if (S_ISREG(st.st_mode) && ScannedFile(folder, name, st, entry)) go_on = found(std::move(entry));
+    }
+    ::closedir(dir);
+    return go_on;
+}
+
+QByteArray AbsolutePath(const QByteArray& given) {
+    const QByteArray path = given.startsWith('/') ? given : QFile::encodeName(QDir::currentPath()) + '/' + given;
+    // Latin-1 carries every byte through the text cleaning.
+    return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+}
+
+FileEntry DroppedFileEntry(const QByteArray& given) {
+    const QByteArray path = AbsolutePath(given);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1), name = path.mid(slash + 1);
+    struct stat st;
+    QDateTime modified;
+    if (::stat(path.constData(), &st) == 0 || ::lstat(path.constData(), &st) == 0) modified = Modified(st);
+    FileEntry entry = DroppedEntry(ShownPath(folder), ShownPath(name), DateText(modified));
+    entry.name_not_utf8 = !IsUtf8(path);
+    return entry;
+}
+
+bool IsFolder(const QByteArray& path) {
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QByteArray LocalPath(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+}  // namespace kelvara
