@@ -49,7 +49,8 @@ int ParseMsfFile(FileInfo* fi) {
     const uint32_t channels = d.U32BE(8);
     const uint32_t data_size = d.U32BE(12);
     const uint32_t rate = d.U32BE(16);
-    const uint32_t loop_start = d.U32BE(24);
+    // A header cut before its loop field has no loop.
+    const uint32_t loop_start = d.Has(24, 4) ? d.U32BE(24) : kNoLoop;
     // A file shorter than its header holds no sound.
     const uint64_t sound = fi->filesize > kHeader ? fi->filesize - kHeader : 0;
 
