@@ -66,15 +66,22 @@ int64_t HeadBytes::Find(const char* text, size_t from, size_t end) const {
     return hit != nullptr ? static_cast<int64_t>(static_cast<const uint8_t*>(hit) - At(0)) : -1;
 }
 
-int OpenTaggedAudio(FileInfo* fi, TaggedAudio& a) {
+namespace {
+
+int OpenAudio(FileInfo* fi, AudioFile& a, bool tagged) {
     if (OpenRecordFile(fi, a.file) != 0) return 1;
-    osd_gettagsize(a.file, a.tags);
+    if (tagged) osd_gettagsize(a.file, a.tags);
     if (a.head.Load(a.file, static_cast<uint64_t>(a.tags.id3v2)) != 0) {
         Trace("nothing to read behind %d bytes of ID3v2 tags", a.tags.id3v2);
         return 1;
     }
     return 0;
 }
+
+}  // namespace
+
+int OpenAudioFile(FileInfo* fi, AudioFile& a) { return OpenAudio(fi, a, false); }
+int OpenTaggedAudio(FileInfo* fi, AudioFile& a) { return OpenAudio(fi, a, true); }
 
 std::string TagSummary(const TagSizes& tags) {
     std::string text;

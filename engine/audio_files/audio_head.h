@@ -70,19 +70,21 @@ private:
     size_t base_;
 };
 
-// The open file of a tagged audio file with its tag sizes and the head of
-// its audio, behind the ID3v2 tags.
-struct TaggedAudio {
+// The open file of an audio file with its tag sizes and the head of its
+// audio.
+struct AudioFile {
     MediaFile file;
     TagSizes tags;
     FileHead head;
-    ~TaggedAudio() { CloseMediaFile(file); }
+    ~AudioFile() { CloseMediaFile(file); }
 };
 
-// Opens the record's file (writing its size), measures the tags and loads the
-// head behind the ID3v2 tags: 0, or 1 when the file cannot be opened, the
-// memory cannot be had or nothing can be read behind the tags.
-int OpenTaggedAudio(FileInfo* fi, TaggedAudio& a);
+// Opens the record's file (writing its size) and loads its head: 0, or 1
+// when the file cannot be opened, the memory cannot be had or nothing can be
+// read.  OpenTaggedAudio first measures the tags and loads the head behind
+// the ID3v2 tags.
+int OpenAudioFile(FileInfo* fi, AudioFile& a);
+int OpenTaggedAudio(FileInfo* fi, AudioFile& a);
 
 // "ID3v2(%dByte)", "APETAG" (an APE tag header before the footer) and
 // "ID3v1", joined with ",".

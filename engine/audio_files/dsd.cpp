@@ -181,12 +181,9 @@ void ReadDsfHeader(FileInfo* fi, const HeadBytes& d) {
 }
 
 int ParseDsdFile(FileInfo* fi) {
-    MediaFile f;
-    if (OpenRecordFile(fi, f) != 0) return 1;
-    MediaFileCloser closer{f};
-    FileHead head;
-    if (head.Load(f, 0) != 0) return 1;
-    const HeadBytes data(head);
+    AudioFile a;
+    if (OpenAudioFile(fi, a) != 0) return 1;
+    const HeadBytes data(a.head);
     switch (fi->filetype) {
     case FILETYPE_DSDIFF: ReadDsdiffHeader(fi, data); break;
     case FILETYPE_DSF: ReadDsfHeader(fi, data); break;

@@ -91,7 +91,7 @@ BlocksSeen WalkBlocks(const HeadBytes& d) {
 }  // namespace
 
 int ParseFlacFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
 

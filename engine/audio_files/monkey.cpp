@@ -23,7 +23,7 @@ const char* LevelText(int level) {
 }  // namespace
 
 int ParseMonkeyFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
 

@@ -38,12 +38,9 @@ uint64_t SamplesPerChannel(uint32_t codec, uint64_t sound, uint32_t channels) {
 }  // namespace
 
 int ParseMsfFile(FileInfo* fi) {
-    MediaFile f;
-    if (OpenRecordFile(fi, f) != 0) return 1;
-    MediaFileCloser closer{f};
-    FileHead head;
-    if (head.Load(f, 0) != 0) return 1;
-    const HeadBytes d(head);
+    AudioFile a;
+    if (OpenAudioFile(fi, a) != 0) return 1;
+    const HeadBytes d(a.head);
 
     const uint32_t codec = d.U32BE(4);
     const uint32_t channels = d.U32BE(8);

@@ -8,7 +8,7 @@
 namespace kvx {
 
 int ParseMusepackFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
 

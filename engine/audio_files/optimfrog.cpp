@@ -27,7 +27,7 @@ std::u16string LowerAscii(std::u16string text) {
 }  // namespace
 
 int ParseOptimFrogFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
 

@@ -65,7 +65,7 @@ TakBlocks WalkBlocks(const HeadBytes& d) {
 }  // namespace
 
 int ParseTakFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
     if (!d.TextAt(0, "tBaK")) return 1;

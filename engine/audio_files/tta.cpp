@@ -7,7 +7,7 @@
 namespace kvx {
 
 int ParseTtaFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
 

@@ -81,21 +81,22 @@ bool FindMd5Block(MediaFile& f) {
 }  // namespace
 
 int ParseWavPackFile(FileInfo* fi) {
-    TaggedAudio a;
+    AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
 
     const bool hybrid = FileExists(PathOf(fi) + u"c") == 0;  // x.wvc beside x.wv
-    fi->audio_count = 1;
 
     const StoredHeader s = FindStoredHeader(d);
     if (s.stop < 0) AddFormatLine(fi, SJIS("*dataチャンクが見つかりません"));
     const bool dsd = s.kind == 'F' || s.kind == 'D';
     if (s.riff <= 0 && !dsd) {
+        // Nothing to report but the reason: no empty audio line is counted.
         fi->format_count = 0;
         AddFormatLine(fi, SJIS("*RIFFが見つかりません"));
         return 1;
     }
+    fi->audio_count = 1;
 
     int format_tag = 0, channels = 0, block = 0, bits = 0;
     uint32_t rate = 0, data_size = 0;

@@ -114,7 +114,7 @@ struct WavPackFields {
     int format_tag = 1, channels = 2, block = 4, bits = 16;
     uint32_t rate = 44100, data_size = 529200;
     bool riff = true, data = true;
-    ByteVector stored;  // a DSDIFF or DSF header stored instead of the wave header
+    ByteVector stored = {};  // a DSDIFF or DSF header stored instead of the wave header
     bool md5 = false;   // a last block whose first sub-block is an MD5 checksum
     size_t audio = 30000;
 };
@@ -124,7 +124,7 @@ struct MsfFields {
     uint32_t codec = 3, channels = 2, data_size = 0, rate = 48000;
     uint32_t loop_start = 0xFFFFFFFF;
     size_t sound = 1600000;
-    ByteVector first_bytes;  // at the start of the sound
+    ByteVector first_bytes = {};  // at the start of the sound
 };
 ByteVector Msf(const MsfFields& f);
 

@@ -39,8 +39,7 @@ TEST(WavPack, StoredWaveHeader) {
 
 TEST(WavPack, StoredHeaderMissingOrIncomplete) {
     FileInfo fi = kvxtest::AnalyzeBytes(kvxtest::WavPack({.riff = false}), "f.wv");
-    EXPECT_EQ(kvxtest::Lines(fi.format_line, fi.format_count), std::vector<std::string>{"*RIFFが見つかりません"});
-    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "");
+    EXPECT_EQ(kvxtest::Report(fi), "*RIFFが見つかりません\r\n 30,084Byte 0:00:00.000(0.0000sec)[125:0.0.0]\r\n");
 
     fi = kvxtest::AnalyzeBytes(kvxtest::WavPack({.data = false}), "f.wv");
     EXPECT_EQ(kvxtest::Report(fi),
