@@ -9,7 +9,6 @@
 #include "bytes.h"
 #include "cp932.h"
 #include "record.h"
-#include "trace.h"
 
 namespace kvx {
 namespace {

@@ -14,7 +14,6 @@
 #include "dsd.h"
 #include "makeformat.h"
 #include "record.h"
-#include "trace.h"
 
 namespace kvx {
 namespace {
