@@ -3,6 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "audio_files/dsd.h"
+#include "audio_files/flac.h"
+#include "audio_files/monkey.h"
+#include "audio_files/msf.h"
+#include "audio_files/musepack.h"
+#include "audio_files/optimfrog.h"
+#include "audio_files/tak.h"
+#include "audio_files/tta.h"
+#include "audio_files/wavpack.h"
 #include "cp932.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mpeg/ac3.h"
@@ -47,6 +56,17 @@ constexpr Route kRoutes[] = {
     {FILETYPE_RMP3, ParseRmp3File},
     {FILETYPE_AC3, ParseAc3File},
     {FILETYPE_DTS16BE, ParseDtsFile},
+    {FILETYPE_MONKEY, ParseMonkeyFile},
+    {FILETYPE_MUSEPACK, ParseMusepackFile},
+    {FILETYPE_FLAC, ParseFlacFile},
+    {FILETYPE_TTA, ParseTtaFile},
+    {FILETYPE_WAVPACK, ParseWavPackFile},
+    {FILETYPE_OPTIMFROG, ParseOptimFrogFile},
+    {FILETYPE_TAK, ParseTakFile},
+    {FILETYPE_DSDIFF, ParseDsdFile},
+    {FILETYPE_DSF, ParseDsdFile},
+    {FILETYPE_WSD, ParseDsdFile},
+    {FILETYPE_MSF, ParseMsfFile},
 };
 
 }  // namespace

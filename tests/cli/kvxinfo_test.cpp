@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "extensions.h"
 #include "test_support.h"
 
 using kvxtest::Bytes;
@@ -57,11 +58,19 @@ TEST(Kvxinfo, PrintsTheReportOfEachFile) {
               " 168,448Byte 0:00:03.008(3.0080sec)\n\n");
 }
 
+// The samples a folder walk takes: those with an extension of the browser's list.
+size_t ListedSamples() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(kvxtest::SamplesDir()))
+        n += kvx::desktop::IsListedExtension(kvxtest::Wide(e.path().filename().string()));
+    return n;
+}
+
 TEST(Kvxinfo, JsonOfEverySampleParses) {
     Outcome r = Kvxinfo("--json " + Quote(kvxtest::SamplesDir()));
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> lines = SplitLines(r.out);
-    EXPECT_EQ(lines.size(), 46u);  // the samples whose extensions a folder walk takes
+    EXPECT_EQ(lines.size(), ListedSamples());  // the samples whose extensions a folder walk takes
     for (const std::string& line : lines) {
         nlohmann::json j = nlohmann::json::parse(line);
         for (const char* key : {"path", "filetype", "filetype_name", "label", "format", "video", "audio",

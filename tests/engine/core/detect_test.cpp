@@ -176,6 +176,7 @@ TEST(Detection, Samples) {
         {"rm_rv10_ac3.rm", 21},         {"ts_mpeg2_mp2.ts", 18},        {"tta_stereo.tta", 120},
         {"wav_mp3.wav", 101},           {"wav_msadpcm.wav", 101},       {"wav_pcm16_stereo.wav", 101},
         {"wav_pcm24_96k_51.wav", 101},  {"wavpack_hybrid.wv", 125},     {"wavpack_hybrid.wvc", 125},
+        {"flac_tags_cue_picture.flac", 117}, {"wavpack_dsd.wv", 125}, {"wavpack_float.wv", 125}, {"wavpack_lossless.wv", 125},
         {"webm_vp8_vorbis.webm", 26},   {"wma_wmav2.wma", 20},          {"wmv_wmv2_wmav2.wmv", 20},
     };
     size_t seen = 0;

@@ -1,0 +1,119 @@
+// FLAC: the stream information block for the audio line, then a walk over
+// the metadata blocks noting a cue sheet, a Vorbis comment (with an embedded
+// cue sheet) and a picture.
+#include "flac.h"
+
+#include <cstring>
+
+#include "audio_head.h"
+#include "bytes.h"
+#include "cp932.h"
+#include "record.h"
+
+namespace kvx {
+namespace {
+
+enum BlockType { kStreamInfo = 0, kPadding = 1, kApplication = 2, kSeekTable = 3, kVorbisComment = 4, kCueSheet = 5, kPicture = 6 };
+
+struct BlocksSeen {
+    bool cuesheet = false;
+    int tracks = 0;
+    bool comment = false;
+    bool comment_cuesheet = false;  // a "CUESHEET=" entry in the Vorbis comment
+    bool picture = false;
+};
+
+// True when one of the comment entries of a Vorbis comment block (its data
+// from `at`, `length` bytes) is an embedded cue sheet.
+bool HasCuesheetEntry(const HeadBytes& d, size_t at, size_t length) {
+    if (!d.Has(at, length)) length = d.limit() > at ? d.limit() - at : 0;
+    const size_t end = at + length;
+    auto u32 = [&](size_t pos, uint32_t& v) {
+        if (pos > end || end - pos < 4) return false;
+        v = d.U32LE(pos);
+        return true;
+    };
+    uint32_t vendor, count;
+    if (!u32(at, vendor) || vendor > end - at - 4) return false;
+    size_t pos = at + 4 + vendor;
+    if (!u32(pos, count)) return false;
+    pos += 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t len;
+        if (!u32(pos, len) || len > end - pos - 4) return false;
+        pos += 4;
+        if (len >= 9 && d.Has(pos, 9) &&
+            (std::memcmp(d.At(pos), "cuesheet=", 9) == 0 || std::memcmp(d.At(pos), "CUESHEET=", 9) == 0))
+            return true;
+        pos += len;
+    }
+    return false;
+}
+
+// The metadata blocks from offset 4 of the data, up to the last one or the
+// end of the bytes read.
+BlocksSeen WalkBlocks(const HeadBytes& d) {
+    BlocksSeen seen;
+    for (size_t pos = 4; d.Has(pos, 4);) {
+        const uint8_t* h = d.At(pos);
+        const bool last = h[0] & 0x80;
+        const int type = h[0] & 0x7F;
+        const size_t length = ReadU24BE(h + 1);
+        const size_t data = pos + 4;
+        size_t next = data + length;
+        switch (type) {
+        case kStreamInfo: next = pos + 38; break;
+        case kPadding: {
+            // Padding is stepped over by its zero bytes, not by its length.
+            next = data;
+            while (d.Has(next, 1) && *d.At(next) == 0) ++next;
+            break;
+        }
+        case kSeekTable: next = data + (length + 17) / 18 * 18; break;
+        case kVorbisComment:
+            seen.comment = true;
+            seen.comment_cuesheet |= HasCuesheetEntry(d, data, length);
+            break;
+        case kCueSheet:
+            seen.cuesheet = true;
+            seen.tracks = d.U8(data + 395);
+            break;
+        case kPicture: seen.picture = true; break;
+        default: break;  // application and unknown blocks: by their length
+        }
+        if (last) break;
+        pos = next;
+    }
+    return seen;
+}
+
+}  // namespace
+
+int ParseFlacFile(FileInfo* fi) {
+    AudioFile a;
+    if (OpenTaggedAudio(fi, a) != 0) return 1;
+    const HeadBytes d(a.head);
+
+    if ((d.U8(4) & 0x7F) != kStreamInfo) {
+        AddFormatLine(fi, SJIS("*STREAMINFOが見つかりません"));
+    } else {
+        const uint8_t b20 = d.U8(20), b21 = d.U8(21);
+        const uint32_t rate = uint32_t{d.U8(18)} << 12 | uint32_t{d.U8(19)} << 4 | b20 >> 4;
+        const int channels = (b20 >> 1 & 7) + 1;
+        const int bits = ((b20 & 1) << 4 | b21 >> 4) + 1;
+        const uint64_t samples = uint64_t{b21 & 15u} << 32 | d.U32BE(22);
+        fi->playtime = Quotient(static_cast<double>(samples), rate);
+        const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
+        AddAudioLine(fi, Sprintf("FLAC %dHz %dch %.3fkbps %dbit", static_cast<int>(rate), channels, bitrate * 0.001, bits)
+                             .c_str());
+    }
+    AddTagSummary(fi, TagSummary(a.tags));
+
+    const BlocksSeen seen = WalkBlocks(d);
+    if (seen.cuesheet) AddExtraLine(fi, Sprintf("CUESHEET[%d track(s)]", seen.tracks).c_str());
+    if (seen.comment) AddExtraLine(fi, seen.comment_cuesheet ? "VORBISCOMMENT/cuesheet" : "VORBISCOMMENT");
+    if (seen.picture) AddExtraLine(fi, "PICTURE");
+    return 0;
+}
+
+}  // namespace kvx
