@@ -111,21 +111,33 @@ template <typename Visit>
 void WalkTsPackets(const uint8_t* data, size_t size, size_t first, size_t packet_size, Visit&& visit,
                    TsParse* lost = nullptr, uint64_t lost_base = 0);
 
-// Program tables (mpegts_tables.cpp).
-bool PatCheck(const uint8_t* packet, TsPat& pat);
+// Where a packet's payload begins: after the header and the adaptation
+// field; 188 when it has none.
+size_t TsPayloadOffset(const uint8_t* packet);
+
+// The packet with the section that starts in it moved to byte 5 (as if
+// pointer_field were 0 and no adaptation field came first), which is where
+// the table readers look; `end` gets how many of its bytes came from the
+// packet.  A packet laid out so already is returned as it is.  nullptr when
+// no section starts in the packet.
+const uint8_t* SectionPacket(const uint8_t* packet, uint8_t (&buffer)[188], size_t& end);
+
+// Program tables (mpegts_tables.cpp).  The readers take packets from
+// SectionPacket with their `end`.
+bool PatCheck(const uint8_t* packet, size_t end, TsPat& pat);
 int PatSeek(TsParse& t);                        // 0 when a PAT listing a program was found
 int ParsePmts(TsParse& t);                      // 0 when a handled stream was listed
 void ScanTablePositions(TsParse& t);
-// One section of `pid` starting in the packet at head position `pos` (its
-// sync byte) and gathered from the packets of the PID that follow within
-// `window_packets` packets: the bytes from that sync byte on, as if the
-// section lay in one packet (section_length + 8 bytes).  Empty when the
-// section is not complete within the window.
-std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, int pid, size_t window_packets);
+// The section that starts in `packet` (from SectionPacket, at head position
+// `pos`), completed from the payloads of the PID's packets that follow within
+// `window_packets` packets: section_length + 8 bytes laid out as in one
+// packet.  Empty when the section is not complete within the window.
+std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, const uint8_t* packet, size_t end, int pid,
+                                    size_t window_packets);
 // Service-name readers, run on packets that start a payload unit.
-void ReadSit(TsParse& t, size_t pos);
-void ReadSdt(TsParse& t, size_t pos, const uint8_t* packet);
-void ReadNit(TsParse& t, const uint8_t* packet);
+void ReadSit(TsParse& t, size_t pos, const uint8_t* packet, size_t end);
+void ReadSdt(TsParse& t, size_t pos, const uint8_t* packet, size_t end);
+void ReadNit(TsParse& t, const uint8_t* packet, size_t end);
 
 // Elementary streams (mpegts_es.cpp): the head walk writes the stream lines.
 void WalkHead(TsParse& t, FileInfo* fi);

@@ -54,13 +54,6 @@ const char* FixedAudioText(int type) {
     }
 }
 
-// Where a packet's payload begins: after the header and the adaptation field.
-size_t PayloadOffset(const uint8_t* p) {
-    const int control = p[3] >> 4 & 3;
-    if ((control & 1) == 0) return kPacket;
-    return control & 2 ? std::min<size_t>(kPacket, 5 + p[4]) : 4;
-}
-
 // A PES start code at `q` of a packet, with its header-length byte inside.
 bool PesAt(const uint8_t* p, size_t q) { return q + 9 <= kPacket && p[q] == 0 && p[q + 1] == 0 && p[q + 2] == 1; }
 
@@ -132,7 +125,7 @@ struct HeadWalk {
     // looked for in this packet's payload only.
     void Ac3(int pid, const uint8_t* p, bool truehd) {
         type_text = "AUDIO";
-        for (size_t k = PayloadOffset(p); k + 24 <= kPacket; ++k) {
+        for (size_t k = TsPayloadOffset(p); k + 24 <= kPacket; ++k) {
             if (p[k] != 0x0B || p[k + 1] != 0x77) continue;
             Ac3Header h;
             if (ParseAc3Header(p + k, h) != 0) continue;
@@ -143,7 +136,7 @@ struct HeadWalk {
 
     void MpegAudio(int pid, const uint8_t* p) {
         type_text = "AUDIO";
-        const size_t q = PayloadOffset(p);
+        const size_t q = TsPayloadOffset(p);
         if (!PesAt(p, q) || p[q + 3] != 0xC0) return;
         const size_t start = q + 9 + p[q + 8];
         for (size_t k = start; k + 4 <= kPacket && k < start + 256; ++k) {
@@ -166,7 +159,7 @@ struct HeadWalk {
 
     void Lpcm(int pid, const uint8_t* p) {
         type_text = "AUDIO";
-        const size_t q = PayloadOffset(p);
+        const size_t q = TsPayloadOffset(p);
         if (q + 3 > kPacket || p[q] != 0 || p[q + 1] != 0 || p[q + 2] != 1) return;
         std::string detail;
         if (PesAt(p, q) && q + 9 + p[q + 8] + 4 <= kPacket) {
@@ -179,7 +172,7 @@ struct HeadWalk {
 
     void Dts(int pid, const uint8_t* p) {
         type_text = "AUDIO";
-        for (size_t k = PayloadOffset(p); k + 16 <= kPacket; ++k) {
+        for (size_t k = TsPayloadOffset(p); k + 16 <= kPacket; ++k) {
             if (p[k] != 0x7F || p[k + 1] != 0xFE || p[k + 2] != 0x80 || p[k + 3] != 0x01) continue;
             uint8_t b[16];
             std::memcpy(b, p + k, sizeof b);
@@ -251,9 +244,15 @@ void WalkHead(TsParse& t, FileInfo* fi) {
         if (h.unit_start && (h.adaptation & 1)) {
             w.RunHandlers(h.pid, p);
             if (!t.start_pts_found) t.start_pts_found = FindVideoPts(p, t.start_pts);
-            if (h.pid == t.pat.network_pid && h.pid != 0 && t.service_name.empty() && !t.sit_done) ReadSit(t, pos);
-            if (h.pid == 0x0011 && !t.sdt_done && p[4] == 0 && p[5] == 0x42) ReadSdt(t, pos, p);
-            if (h.pid == 0x0010 && !t.nit_name_found && p[4] == 0 && p[5] == 0x40) ReadNit(t, p);
+            uint8_t buffer[kPacket];
+            size_t end = 0;
+            if (const uint8_t* s = SectionPacket(p, buffer, end)) {
+                // A Japanese broadcast's network PID may be the NIT's: both readers look.
+                if (h.pid == t.pat.network_pid && h.pid != 0 && t.service_name.empty() && !t.sit_done)
+                    ReadSit(t, pos, s, end);
+                if (h.pid == 0x0011 && !t.sdt_done && s[5] == 0x42) ReadSdt(t, pos, s, end);
+                if (h.pid == 0x0010 && !t.nit_name_found && s[5] == 0x40) ReadNit(t, s, end);
+            }
         }
         if (first) {
             if (h.pid == 0) w.type_text = "PAT";

@@ -125,9 +125,29 @@ TsPacketHeader ReadTsPacketHeader(const uint8_t* p) {
     return h;
 }
 
-bool PatCheck(const uint8_t* p, TsPat& pat) {
+size_t TsPayloadOffset(const uint8_t* p) {
+    const int control = p[3] >> 4 & 3;
+    if ((control & 1) == 0) return kPacket;
+    return control & 2 ? std::min<size_t>(kPacket, 5 + p[4]) : 4;
+}
+
+const uint8_t* SectionPacket(const uint8_t* p, uint8_t (&buffer)[188], size_t& end) {
+    const size_t q = TsPayloadOffset(p);
+    if (q >= kPacket) return nullptr;
+    const size_t start = q + 1 + p[q];
+    if (start >= kPacket) return nullptr;
+    end = 5 + (kPacket - start);
+    if (start == 5) return p;
+    std::memcpy(buffer, p, 4);
+    buffer[4] = 0;
+    std::memcpy(buffer + 5, p + start, kPacket - start);
+    std::memset(buffer + end, 0xFF, kPacket - end);
+    return buffer;
+}
+
+bool PatCheck(const uint8_t* p, size_t end, TsPat& pat) {
     if (p[5] != 0 || (p[6] >> 4) != 0xB || p[10] < 0xC0) return false;
-    const size_t entries_end = std::min<size_t>(kPacket, 13 + std::max(SectionLength(p) - 9, 0));
+    const size_t entries_end = std::min<size_t>(end, 13 + std::max(SectionLength(p) - 9, 0));
     for (size_t k = 13; k + 4 <= entries_end; k += 4) {
         const int program = ReadU16BE(p + k);
         const int pid = ReadU16BE(p + k + 2) & 0x1FFF;
@@ -150,9 +170,11 @@ int PatSeek(TsParse& t) {
     bool found = false;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
-        if (!h.unit_start || h.pid != 0) return true;
+        uint8_t buffer[kPacket];
+        size_t end = 0;
+        if (!h.unit_start || h.pid != 0 || (p = SectionPacket(p, buffer, end)) == nullptr) return true;
         TsPat pat;
-        if (!PatCheck(p, pat) || pat.pmt_count == 0) return true;
+        if (!PatCheck(p, end, pat) || pat.pmt_count == 0) return true;
         t.pat = pat;
         found = true;
         return false;
@@ -161,18 +183,20 @@ int PatSeek(TsParse& t) {
     return found ? 0 : 1;
 }
 
-std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, int pid, size_t window_packets) {
+std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, const uint8_t* first, size_t end, int pid,
+                                    size_t window_packets) {
     const size_t ps = t.props.packet_size;
     const size_t window_end = std::min(t.head_size, pos - t.props.dummylength + window_packets * ps);
-    if (pos + 8 > window_end) return {};
-    const uint8_t* first = t.head + pos;
+    end = std::min(end, window_end - std::min(window_end, pos));
+    if (end < 8) return {};
     const size_t need = 8 + static_cast<size_t>(SectionLength(first));
-    std::vector<uint8_t> out(first, first + std::min({need, kPacket, window_end - pos}));
+    std::vector<uint8_t> out(first, first + std::min(need, end));
     WalkTsPackets(t.head, window_end, pos + ps, ps, [&](size_t at, const uint8_t* p) {
         if (out.size() >= need) return false;
         if (ReadTsPacketHeader(p).pid == pid) {
+            const size_t from = TsPayloadOffset(p);
             const size_t avail = std::min(kPacket, window_end - at);
-            if (avail > 4) out.insert(out.end(), p + 4, p + 4 + std::min(avail - 4, need - out.size()));
+            if (avail > from) out.insert(out.end(), p + from, p + from + std::min(avail - from, need - out.size()));
         }
         return out.size() < need;
     });
@@ -183,12 +207,16 @@ std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, int pid, size_
 int ParsePmts(TsParse& t) {
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
-        if (!h.unit_start || !t.pat.pmt_pid.test(h.pid) || p[4] != 0 || p[5] != 2) return true;
-        const int section_length = SectionLength(p);
-        if (section_length < 181) {
-            ParsePmtSection(t, p, 8 + static_cast<size_t>(section_length), h.pid);
+        uint8_t buffer[kPacket];
+        size_t end = 0;
+        if (!h.unit_start || !t.pat.pmt_pid.test(h.pid) || (p = SectionPacket(p, buffer, end)) == nullptr ||
+            p[5] != 2)
+            return true;
+        const size_t len = 8 + static_cast<size_t>(SectionLength(p));
+        if (len <= end) {
+            ParsePmtSection(t, p, len, h.pid);
         } else {
-            const std::vector<uint8_t> s = CollectSection(t, pos, h.pid, kPmtWindow);
+            const std::vector<uint8_t> s = CollectSection(t, pos, p, end, h.pid, kPmtWindow);
             if (!s.empty()) ParsePmtSection(t, s.data(), s.size(), h.pid);
         }
         return true;
@@ -204,8 +232,11 @@ void ScanTablePositions(TsParse& t) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
         if (!h.unit_start) return true;
         uint64_t* slot = nullptr;
+        uint8_t buffer[kPacket];
+        size_t end = 0;
+        const uint8_t* s = h.pid == 0x0012 ? SectionPacket(p, buffer, end) : nullptr;
         if (h.pid == 0x001F) slot = &t.sit_pos;
-        else if (h.pid == 0x0012 && p[4] == 0 && p[5] == 0x4E && p[6] >= 0xF0) slot = &t.eit_pos;
+        else if (s != nullptr && s[5] == 0x4E && s[6] >= 0xF0) slot = &t.eit_pos;
         else if (h.pid == 0x0011) slot = &t.sdt_pos;
         else if (h.pid == 0x0014) slot = &t.tot_pos;
         if (slot != nullptr && *slot == 0) *slot = pos - dl;
@@ -213,9 +244,9 @@ void ScanTablePositions(TsParse& t) {
     }, &t, t.props.headerdummy);
 }
 
-void ReadSit(TsParse& t, size_t pos) {
+void ReadSit(TsParse& t, size_t pos, const uint8_t* packet, size_t packet_end) {
     t.sit_done = true;
-    const std::vector<uint8_t> v = CollectSection(t, pos, t.pat.network_pid, kSitWindow);
+    const std::vector<uint8_t> v = CollectSection(t, pos, packet, packet_end, t.pat.network_pid, kSitWindow);
     const uint8_t* s = v.data();
     if (v.size() < 19 || s[8] != 0xFF || s[9] != 0xFF || (s[13] >> 4) != 0xF) {
         Trace("mpegts: SIT at %zu not read", pos);
@@ -242,14 +273,13 @@ void ReadSit(TsParse& t, size_t pos) {
     if (!name.empty()) t.service_name = name;
 }
 
-void ReadSdt(TsParse& t, size_t pos, const uint8_t* p) {
+void ReadSdt(TsParse& t, size_t pos, const uint8_t* p, size_t packet_end) {
     t.sdt_done = true;
-    const int section_length = SectionLength(p);
     std::vector<uint8_t> v;
     const uint8_t* s = p;
-    size_t len = 8 + static_cast<size_t>(section_length);
-    if (section_length > 180) {
-        v = CollectSection(t, pos, 0x0011, kPmtWindow);
+    size_t len = 8 + static_cast<size_t>(SectionLength(p));
+    if (len > packet_end) {
+        v = CollectSection(t, pos, p, packet_end, 0x0011, kPmtWindow);
         s = v.data();
         len = v.size();
     }
@@ -271,8 +301,8 @@ void ReadSdt(TsParse& t, size_t pos, const uint8_t* p) {
     if (!t.nit_name_found && !name.empty()) t.service_name = name;
 }
 
-void ReadNit(TsParse& t, const uint8_t* s) {
-    const size_t end = std::min<size_t>(kPacket, 8 + static_cast<size_t>(SectionLength(s))) - 4;
+void ReadNit(TsParse& t, const uint8_t* s, size_t packet_end) {
+    const size_t end = std::min<size_t>(packet_end, 8 + static_cast<size_t>(SectionLength(s))) - 4;
     size_t i = 15 + static_cast<size_t>(Length12(s + 13));  // past the network descriptors
     i += 2;                                                   // transport_stream_loop_length
     if (i + 6 > end) return;
