@@ -286,7 +286,7 @@ size_t AribTextToSjis(const uint8_t* source, size_t length, char* destination, s
             break;
         }
         if (out + bytes.size() + 1 > capacity) break;
-        std::memcpy(destination + out, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(destination + out, bytes.data(), bytes.size());
         out += bytes.size();
         pos += control + character;
     }
