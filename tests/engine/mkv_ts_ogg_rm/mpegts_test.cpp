@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "buffer.h"
 #include "media_builders.h"
 #include "mediafile.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
@@ -183,6 +184,29 @@ TEST(MpegTs, LongPmtAndNineAudioLines) {
     EXPECT_EQ(kvxtest::Utf8(fi.audio_line[8]), "1108 AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 128kbps");
     EXPECT_EQ(kvxtest::Utf8(fi.audio_line[9]), "110B AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 224kbps");
     EXPECT_NE(kvxtest::Report(fi).find("[9 audios]"), std::string::npos);
+
+    // Opus lines raise the count past nine, but never past the capacity.
+    const Data opus = {0x06, 0x01, 0x01, 0x05, 0x04, 'O', 'p', 'u', 's', 0x7F, 0x02, 0x80, 0x02};
+    streams.resize(9);
+    audio.resize(9);  // one packet per AC-3 stream
+    streams.push_back({0x06, 0x0120, opus});
+    streams.push_back({0x06, 0x0121, opus});
+    fi = AnalyzeTs(Join({Tables(streams), audio, Pes(0x0120, 0xBD, Data(20, 0)), Pes(0x0121, 0xBD, Data(20, 0))}));
+    EXPECT_EQ(fi.audio_count, 10);
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[9]), "0120 Opus 48000Hz 2ch");
+}
+
+TEST(MpegTs, NoMemoryForTheHeadWindow) {
+    Packets packets = Join({Tables({kAc3}), Ac3Pes()});
+    while (packets.size() < 200) packets.push_back(kvxtest::TsPacket(0x1FFF, false, {}));
+    kvxtest::TempDir dir;
+    const std::string path = Write(dir, kvxtest::TsFile(packets));
+    kvx::SetAllocationLimitForTests(16 * 1024);
+    int result = 0;
+    FileInfo fi = ParseOnly(path, &result);
+    kvx::SetAllocationLimitForTests(0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Format(fi), "[MPEG2-TS]先頭バッファ確保エラー");
 }
 
 // A Blu-ray-like M2TS: AVC with an SPS, AC-3 and DTS-HD.
