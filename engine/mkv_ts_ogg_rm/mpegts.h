@@ -91,7 +91,6 @@ struct TsParse {
     uint32_t start_pts = 0;
     std::string first_packet_text;
     SpsParseState sps;                        // of the last AVC SPS parsed
-    size_t headerpos = 0;
 
     // Names, play time.
     std::string service_name;

@@ -84,7 +84,6 @@ struct HeadWalk {
         for (size_t k = FindStartCode(p, kPacket, 0); k + 3 < kPacket; k = FindStartCode(p, kPacket, k + 1)) {
             if ((p[k + 3] & 0x1F) != 7) continue;
             AvcSpsInfo info;
-            t.headerpos = k;
             t.sps = SpsParseState{};
             ParseAvcSps(p + k + 3, 184 - k, info, t.sps);
             if (info.codec.empty()) return;  // cut off by the packet's end: the next unit may hold it whole
