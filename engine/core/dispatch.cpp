@@ -13,6 +13,7 @@
 #include "audio_files/tta.h"
 #include "audio_files/wavpack.h"
 #include "cp932.h"
+#include "mkv_ts_ogg_rm/mpegts.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
@@ -50,6 +51,8 @@ constexpr Route kRoutes[] = {
     {FILETYPE_MPEG2, ParseProgramStreamRoute},
     {FILETYPE_MPEG, ParseProgramStreamRoute},
     {FILETYPE_AVI, ParseAvi},
+    {FILETYPE_MPEG2_TS, ParseMpegTs},
+    {FILETYPE_MPEG2_M2TS, ParseMpegTs},
     {FILETYPE_WAV, ParseWavFile},
     {FILETYPE_MP3, ParseMpegAudioFile},
     {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},

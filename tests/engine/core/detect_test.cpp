@@ -166,6 +166,7 @@ TEST(Detection, Samples) {
         {"avi_mpeg4_xvid_mp3.avi", 12}, {"avi_msmpeg4_mp3.avi", 12},    {"dts_51.dts", 124},
         {"dvd_ntsc_169_ac3.vob", 17},   {"flac_stereo.flac", 117},      {"flv_flv1_mp3.flv", 28},
         {"m2ts_h264_ac3.m2ts", 19},     {"m4a_aac.m4a", 118},           {"mkv_h264_ac3_mkvmerge.mkv", 26},
+        {"m2ts_gst_h264_ac3.m2ts", 19}, {"m2ts_h264_dts.m2ts", 19},     {"m2ts_h264_lpcm.m2ts", 19},
         {"mov_mpeg4_aac.mov", 15},      {"mp2_192k.mp2", 106},          {"mp3_cbr128_id3v2_id3v1.mp3", 106},
         {"mp3_cbr64_mono_id3v1.mp3", 106}, {"mp3_cbr96_id3v2_apev2_id3v1.mp3", 106}, {"mp3_mono_22050.mp3", 106}, {"mp3_vbr_id3v2.mp3", 106},
         {"mp4_fragmented.mp4", 24},     {"mp4_h264_aac.mp4", 24},       {"mpeg1_system.mpg", 13},
@@ -174,6 +175,8 @@ TEST(Detection, Samples) {
         {"ogg_flac.oga", 0},            // FLAC 1.1 mapping: "\x7FFLAC" where the old "fLaC" stood
         {"ogg_opus.opus", 112},         {"ogg_speex.spx", 110},         {"ogg_vorbis.ogg", 109},
         {"rm_rv10_ac3.rm", 21},         {"ts_mpeg2_mp2.ts", 18},        {"tta_stereo.tta", 120},
+        {"ts_gst_h264_aac.ts", 18},     {"ts_gst_mpeg2_mp2.ts", 18},    {"ts_h264_aac.ts", 18},
+        {"ts_h264_ac3_mp2.ts", 18},     {"ts_hevc_aac.ts", 18},
         {"wav_mp3.wav", 101},           {"wav_msadpcm.wav", 101},       {"wav_pcm16_stereo.wav", 101},
         {"wav_pcm24_96k_51.wav", 101},  {"wavpack_hybrid.wv", 125},     {"wavpack_hybrid.wvc", 125},
         {"flac_tags_cue_picture.flac", 117}, {"wavpack_dsd.wv", 125}, {"wavpack_float.wv", 125}, {"wavpack_lossless.wv", 125},

@@ -1,0 +1,392 @@
+// Transport streams built packet by packet: the packet layout and its errors,
+// PAT and PMT (across packets, after an adaptation field), the stream lines
+// of every kind, the play time and its tail search under a replaceable clock,
+// the report lines, and a sparse file of 4 GiB read at its head and tail only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "buffer.h"
+#include "media_builders.h"
+#include "mediafile.h"
+#include "mkv_ts_ogg_rm/mpegts.h"
+#include "record.h"
+#include "test_support.h"
+#include "ts_builders.h"
+
+using kvxtest::Bytes;
+using kvxtest::TsPacketBytes;
+using kvxtest::TsStream;
+using Data = std::vector<uint8_t>;
+using Packets = std::vector<TsPacketBytes>;
+
+namespace {
+
+Packets Join(std::initializer_list<Packets> parts) {
+    Packets out;
+    for (const Packets& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The PAT (program 1 on `pmt_pid`) and the PMT of the streams.
+Packets Tables(const std::vector<TsStream>& streams, int pcr = 0x1011, int pmt_pid = 0x100) {
+    return Join({kvxtest::SectionPackets(0, kvxtest::PatSection({{1, pmt_pid}})),
+                 kvxtest::SectionPackets(pmt_pid, kvxtest::PmtSection(1, pcr, streams))});
+}
+
+Packets Pes(int pid, uint8_t stream_id, const Data& payload, int64_t pts = -1, int adaptation = -1, uint8_t flags = 0) {
+    return kvxtest::PesPackets(pid, kvxtest::Pes(stream_id, payload, pts), adaptation, flags);
+}
+
+// A video PES of PID 0x1011 with a time stamp.
+Packets Video(int64_t pts) { return Pes(0x1011, 0xE0, Data(300, 0x11), pts); }
+
+std::string Write(const kvxtest::TempDir& dir, const Data& data) {
+    kvxtest::WriteFile(dir.File("f.ts"), data);
+    return dir.File("f.ts");
+}
+
+FileInfo AnalyzeBytes(const Data& data) {
+    kvxtest::TempDir dir;
+    return kvxtest::Analyze(Write(dir, data));
+}
+
+FileInfo AnalyzeTs(const Packets& packets, int packet_size = 188) {
+    return AnalyzeBytes(kvxtest::TsFile(packets, packet_size));
+}
+
+// The parser alone (for files detection would not hand to it), with the
+// bytes it read.
+FileInfo ParseOnly(const std::string& path, int* result = nullptr, uint64_t* bytes_read = nullptr) {
+    FileInfo fi = kvxtest::Record(path);
+    const uint64_t before = kvx::ThreadBytesRead();
+    const int r = kvx::ParseMpegTs(&fi);
+    if (result != nullptr) *result = r;
+    if (bytes_read != nullptr) *bytes_read = kvx::ThreadBytesRead() - before;
+    return fi;
+}
+
+std::vector<std::string> Audio(const FileInfo& fi) { return kvxtest::Lines(fi.audio_line, fi.audio_count); }
+std::vector<std::string> Extras(const FileInfo& fi) { return kvxtest::Lines(fi.extra_line, fi.extra_count); }
+std::string Format(const FileInfo& fi) { return fi.format_count > 0 ? kvxtest::Utf8(fi.format_line[0]) : ""; }
+
+// The line that describes the recording: "PCRec/...".
+std::string RecordingLine(const FileInfo& fi) {
+    for (const std::string& e : Extras(fi))
+        if (e.rfind("PCRec/", 0) == 0 || e.rfind("BDRip/", 0) == 0) return e;
+    return "";
+}
+
+bool HasExtra(const FileInfo& fi, const std::string& line) {
+    const std::vector<std::string> e = Extras(fi);
+    return std::find(e.begin(), e.end(), line) != e.end();
+}
+
+const TsStream kAc3{0x81, 0x1100, {}};
+Packets Ac3Pes(int pid = 0x1100) { return Pes(pid, 0xBD, kvxtest::Ac3Frame({})); }
+const char* const kAc3Text = "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps";
+
+// A clock that moves on a second each time it is read.
+uint64_t t_fake_ms = 0;
+uint64_t SecondPerRead() { return t_fake_ms += 1000; }
+struct FakeClock {
+    FakeClock() { kvx::SetTsClockForTests(SecondPerRead); }
+    ~FakeClock() { kvx::SetTsClockForTests(nullptr); }
+};
+
+}  // namespace
+
+TEST(MpegTs, PacketLayout) {
+    const Packets body = Join({Tables({kAc3}), Ac3Pes(), Video(900000), Video(900000 + 3600)});
+
+    // 192-byte packets after 3 stray bytes: the pattern found at 7, less the prefix.
+    Data stray = Bytes().Raw({0x12, 0x34, 0x56}).Append(kvxtest::TsFile(body, 192)).data;
+    FileInfo fi = AnalyzeBytes(stray);
+    EXPECT_EQ(Extras(fi)[0], "Header skip 3Byte/余剰size 0Byte/総パケット数 7");
+    EXPECT_EQ(std::string(fi.label), "[MPEG2-TS(192)]");
+    EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+    EXPECT_DOUBLE_EQ(fi.playtime, 0.04);
+
+    // 1,000 packets and 100 bytes after the last.
+    Packets many = body;
+    while (many.size() < 1000) many.push_back(kvxtest::TsPacket(0x1FFF, false, {}));
+    Data tail_bytes = Bytes().Append(kvxtest::TsFile(many)).Fill(100, 0x47).data;
+    fi = AnalyzeBytes(tail_bytes);
+    EXPECT_EQ(Extras(fi)[0], "Header skip 0Byte/余剰size 100Byte/総パケット数 1000");
+    EXPECT_EQ(std::string(fi.label), "[MPEG2-TS(188)]");
+
+    // The layout refusals, from the parser itself.
+    struct Refusal {
+        Data bytes;
+        const char* line;
+    } refusals[] = {
+        {Data(150, 0x47), "[MPEG2-TS]ファイルサイズが小さいので処理できません。"},
+        {Data(), "[MPEG2-TS]ファイルリードエラー"},
+        {Data(1000, 0x11), "[MPEG2-TS]Packetサイズリードエラー"},
+    };
+    for (const Refusal& r : refusals) {
+        kvxtest::TempDir dir;
+        int result = 0;
+        fi = ParseOnly(Write(dir, r.bytes), &result);
+        EXPECT_EQ(result, 1) << r.line;
+        EXPECT_EQ(fi.format_count, 1) << r.line;
+        EXPECT_EQ(Format(fi), r.line);
+    }
+    kvxtest::TempDir dir;
+    fi = ParseOnly(dir.File("missing.ts"));
+    EXPECT_EQ(Format(fi), "[MPEG2-TS]ファイルオープンエラー");
+}
+
+TEST(MpegTs, FindsThePacketPattern) {
+    Data b(600, 0);
+    b[10] = b[198] = 0x47;
+    EXPECT_EQ(kvx::FindTsSync(b.data(), b.size()), 10);
+    Data m(600, 0);
+    m[9] = m[201] = 0x47;  // 192 bytes apart: the prefix starts 4 bytes earlier
+    EXPECT_EQ(kvx::FindTsSync(m.data(), m.size()), 5);
+    m[9] = 0;
+    m[2] = m[194] = 0x47;  // too close to the start for a prefix
+    EXPECT_EQ(kvx::FindTsSync(m.data(), m.size()), -1);
+}
+
+TEST(MpegTs, ProgramTables) {
+    // No PAT, and a PMT that lists nothing handled.
+    FileInfo fi = AnalyzeTs(Join({kvxtest::SectionPackets(0x100, kvxtest::PmtSection(1, 0x1011, {kAc3})), Ac3Pes()}));
+    EXPECT_EQ(Format(fi), "[MPEG2-TS]PATが見つかりません。");
+    fi = AnalyzeTs(Join({Tables({{0x0D, 0x0200, {}}, {0x01, 0x0201, {}}}), Ac3Pes()}));
+    EXPECT_EQ(Format(fi), "[MPEG2-TS]PMT Stream Count が0です。");
+
+    // A PAT whose section comes after an adaptation field and a pointer_field.
+    Data pat = Bytes().Raw({3, 0xAA, 0xBB, 0xCC}).Append(kvxtest::PatSection({{1, 0x100}})).data;
+    fi = AnalyzeTs(Join({{kvxtest::TsPacket(0, true, pat, 20)},
+                         kvxtest::SectionPackets(0x100, kvxtest::PmtSection(1, 0x1011, {kAc3})), Ac3Pes()}));
+    EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+
+    // Stream type 6 with the AC-3 descriptor alone is AC-3.
+    fi = AnalyzeTs(Join({Tables({{0x06, 0x1100, {0x6A, 0x01, 0x00}}}), Ac3Pes()}));
+    EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+}
+
+// Twelve AC-3 streams with language descriptors: the PMT runs over two
+// packets, nine lines are counted and the twelfth overwrites the last line.
+TEST(MpegTs, LongPmtAndNineAudioLines) {
+    std::vector<TsStream> streams;
+    Packets audio;
+    for (int i = 0; i < 12; ++i) {
+        streams.push_back({0x81, 0x1100 + i, kvxtest::Descriptor(0x0A, {'j', 'p', 'n', 0, 'e', 'n', 'g', 0, 'x', 'y'})});
+        Packets a = Pes(0x1100 + i, 0xBD, kvxtest::Ac3Frame({.frmsizecod = 2 * i}));
+        audio.insert(audio.end(), a.begin(), a.end());
+    }
+    ASSERT_GT(kvxtest::PmtSection(1, 0x1011, streams).size(), 183u);
+    FileInfo fi = AnalyzeTs(Join({Tables(streams), audio}));
+    EXPECT_EQ(fi.audio_count, 9);
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "1100 AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 32kbps");
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[8]), "1108 AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 128kbps");
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[9]), "110B AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 224kbps");
+    EXPECT_NE(kvxtest::Report(fi).find("[9 audios]"), std::string::npos);
+
+    // Opus lines raise the count past nine, but never past the capacity.
+    const Data opus = {0x06, 0x01, 0x01, 0x05, 0x04, 'O', 'p', 'u', 's', 0x7F, 0x02, 0x80, 0x02};
+    streams.resize(9);
+    audio.resize(9);  // one packet per AC-3 stream
+    streams.push_back({0x06, 0x0120, opus});
+    streams.push_back({0x06, 0x0121, opus});
+    fi = AnalyzeTs(Join({Tables(streams), audio, Pes(0x0120, 0xBD, Data(20, 0)), Pes(0x0121, 0xBD, Data(20, 0))}));
+    EXPECT_EQ(fi.audio_count, 10);
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[9]), "0120 Opus 48000Hz 2ch");
+}
+
+TEST(MpegTs, NoMemoryForTheHeadWindow) {
+    Packets packets = Join({Tables({kAc3}), Ac3Pes()});
+    while (packets.size() < 200) packets.push_back(kvxtest::TsPacket(0x1FFF, false, {}));
+    kvxtest::TempDir dir;
+    const std::string path = Write(dir, kvxtest::TsFile(packets));
+    kvx::SetAllocationLimitForTests(16 * 1024);
+    int result = 0;
+    FileInfo fi = ParseOnly(path, &result);
+    kvx::SetAllocationLimitForTests(0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Format(fi), "[MPEG2-TS]先頭バッファ確保エラー");
+}
+
+// A Blu-ray-like M2TS: AVC with an SPS, AC-3 and DTS-HD.
+TEST(MpegTs, BluRayStreams) {
+    Data avc = Bytes().Raw({0, 0, 0, 1, 0x09, 0xF0, 0, 0, 0, 1}).Append(kvxtest::AvcSps(41, 120, 68, 1, 4, 1001, 48000)).data;
+    Packets packets = Join({Tables({{0x1B, 0x1011, {}}, kAc3, {0x85, 0x1101, {}}}),
+                            Pes(0x1011, 0xE0, avc, 900000, 7, 0x50), Ac3Pes(), Pes(0x1101, 0xFD, Data(40, 0x22)),
+                            Video(900000 + 3754)});
+    FileInfo fi = AnalyzeTs(packets, 192);
+    ASSERT_EQ(fi.video_count, 1);
+    EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "1011 AVC_H.264 1920x1080 1:1 High@4.1 23.976fps 0.000kbps 8Bit Progressive");
+    EXPECT_EQ(Audio(fi), (std::vector<std::string>{std::string("1100 ") + kAc3Text, "1101 DTS-HD"}));
+    EXPECT_EQ(std::string(fi.label), "[MPEG2-TS(192)]");
+    EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x1011")) << kvxtest::Report(fi);
+
+    // Interlaced AVC, and an SPS the packet cuts off: the next unit's is taken.
+    Data interlaced = Bytes().Raw({0, 0, 1}).Append(kvxtest::AvcSps(40, 120, 34, 0, 2, 1001, 60000)).data;
+    Data cut = Bytes().Fill(163, 0x33).Append(interlaced).data;
+    fi = AnalyzeTs(Join({Tables({{0x1B, 0x1011, {}}}), Pes(0x1011, 0xE0, cut, 0), Pes(0x1011, 0xE0, interlaced, 3003)}));
+    ASSERT_EQ(fi.video_count, 1);
+    EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "1011 AVC_H.264 1920x1080 1:1 High@4 29.970fps 0.000kbps 8Bit interlace");
+}
+
+// A broadcast recording: MPEG-2 video with its sequence extension, and MPEG
+// audio PES packets of streams 0xC1 (no line) and 0xC0 after an adaptation field.
+TEST(MpegTs, BroadcastStreams) {
+    Data sequence = Bytes().Raw({0, 0, 1, 0xB3})
+                        .Append(kvxtest::BitWriter().Put(1440, 12).Put(1080, 12).Put(3, 4).Put(4, 4).Put(20000, 18)
+                                    .Put(1, 1).Put(597, 10).Put(0, 3).Bytes())
+                        .Raw({0, 0, 1, 0xB5, 0x14, 0x62, 0x00, 0x01, 0x00, 0x00})
+                        .data;
+    Packets packets = Join({Tables({{0x02, 0x0100, {}}, {0x02, 0x0102, {}}, {0x04, 0x0110, {}}, {0x04, 0x0111, {}},
+                                    {0x03, 0x0112, {}}},
+                                   0x0100),
+                            Pes(0x0100, 0xE0, sequence, 900000), Pes(0x0102, 0xE0, sequence),
+                            Pes(0x0110, 0xC1, kvxtest::Mp3Frames(1)), Pes(0x0111, 0xC0, kvxtest::Mp3Frames(1), -1, 1, 0x40),
+                            Pes(0x0112, 0xC0, kvxtest::Mp3Frames(1), -1, 1, 0x40), Pes(0x0100, 0xE0, {}, 900000 + 3003)});
+    FileInfo fi = AnalyzeTs(packets);
+    ASSERT_EQ(fi.video_count, 1);  // the second MPEG-2 stream gets none
+    EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "0100 MPEG2 1440x1080 16:9 29.97fps 8000.000kbps 1222656Byte MP@HL1440 interlace");
+    EXPECT_EQ(Audio(fi), (std::vector<std::string>{"0111 MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ",
+                                                   "0112 MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] "}));
+    EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x0100"));
+}
+
+// One audio stream of each kind: its PMT entry, its PES, its line.
+TEST(MpegTs, AudioStreamKinds) {
+    const Data adts = {0xFF, 0xF1, 0x4C, 0x80, 0x2E, 0x7F, 0xFC};  // LC, 48 kHz, stereo, 371 bytes
+    const Data lpcm = {0x03, 0xC0, 0x31, 0x40};                     // stereo, 48 kHz, 16 bits
+    const Data opus = {0x06, 0x01, 0x01, 0x05, 0x04, 'O', 'p', 'u', 's', 0x7F, 0x02, 0x80, 0x02};
+    struct Case {
+        TsStream stream;
+        Packets pes;
+        const char* line;  // nullptr: no line
+    } cases[] = {
+        {{0x0F, 0x0101, {}}, Pes(0x0101, 0xC0, Bytes().Append(adts).Zeros(364).data, -1, 1, 0x40),
+         "0101 [MPEG4-AAC AAC_LC] 48000Hz stereo(L,R) 139.125kbps 371Byte"},
+        {{0x83, 0x0101, {}}, Pes(0x0101, 0xFD, kvxtest::Ac3Frame({})),
+         "0101 Dolby TrueHD 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps"},
+        {{0x80, 0x0101, {}}, Pes(0x0101, 0xBD, Bytes().Append(lpcm).Zeros(200).data, -1, 1, 0x40),
+         "0101 LPCM 48000Hz stereo(L+R) 16Bit 1536.000kbps"},
+        {{0x82, 0x0101, {}}, Pes(0x0101, 0xBD, kvxtest::DtsCore({})),
+         "0101 DTS(16BitBE)-ES 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
+        {{0x06, 0x0101, opus}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 Opus 48000Hz 2ch"},
+        {{0x84, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DD+"},
+        {{0x85, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD"},
+        {{0x86, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD with XLL"},
+        {{0xA1, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DD+ for secondary audio"},
+        {{0xA2, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD LBR"},
+        // AC-3 frames that no payload unit starts with: the stream is still named.
+        {{0x81, 0x0101, {}}, Pes(0x0101, 0xBD, Bytes().Zeros(200).Append(kvxtest::Ac3Frame({})).data), "0101 AC3"},
+        {{0x83, 0x0101, {}}, Pes(0x0101, 0xFD, Data(50, 0)), "0101 Dolby TrueHD"},
+        {{0x82, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 "},
+        // A stream listed but never seen gets no line.
+        {{0x81, 0x0101, {}}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeTs(Join({Tables({c.stream, {0x1B, 0x1011, {}}}), c.pes, Video(0), Video(3600)}));
+        const std::vector<std::string> expected = c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+        EXPECT_EQ(Audio(fi), expected) << std::hex << c.stream.type;
+    }
+}
+
+// An AC-3 stream whose first payload unit holds no sync word in its first
+// packet is read from its next unit.
+TEST(MpegTs, Ac3SyncStaysInTheFirstPacketOfAUnit) {
+    Packets late = Pes(0x1100, 0xBD, Bytes().Fill(190, 0x0B).Append(kvxtest::Ac3Frame({.frmsizecod = 8})).data);
+    FileInfo fi = AnalyzeTs(Join({Tables({kAc3}), late, Ac3Pes(), Video(0), Video(3600)}));
+    EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+}
+
+TEST(MpegTs, PlayTimeFromTheFirstAndLastVideoPts) {
+    FileInfo fi = AnalyzeTs(Join({Tables({kAc3}), Ac3Pes(), Video(900000), Video(4500000), Video(9000000)}));
+    EXPECT_DOUBLE_EQ(fi.playtime, 90);
+    EXPECT_TRUE(HasExtra(fi, "総平均bitrate " + kvx::Sprintf("%.3f", fi.filesize * 8 / 90.0 / 1000) + "kbps"));
+
+    // Across the wrap of the 32-bit clock.
+    fi = AnalyzeTs(Join({Tables({kAc3}), Ac3Pes(), Video((int64_t{1} << 32) - 90000), Video((int64_t{1} << 32) + 810000)}));
+    EXPECT_DOUBLE_EQ(fi.playtime, 10);
+
+    // No time stamp at all.
+    fi = AnalyzeTs(Join({Tables({kAc3}), Ac3Pes(), Video(-1), Video(-1)}));
+    EXPECT_EQ(fi.playtime, 0);
+    EXPECT_TRUE(HasExtra(fi, "最終PTSが見つからないので再生時間0になります"));
+    EXPECT_TRUE(HasExtra(fi, "総平均bitrate ---fkbps"));
+}
+
+// The tail search stops after 5 seconds of its clock; a clock the test moves
+// on makes it reach that limit at once.
+TEST(MpegTs, TailSearchTimeLimit) {
+    const Packets no_pts = Join({Tables({kAc3}), Ac3Pes(), Video(-1), Video(-1), Video(-1), Video(-1)});
+    ASSERT_GT(no_pts.size(), 7u);
+    FakeClock clock;
+    FileInfo fi = AnalyzeTs(no_pts);
+    EXPECT_EQ(fi.playtime, 0);
+    EXPECT_TRUE(HasExtra(fi, "5秒以内に最終PTSが見つからないので再生時間0になります"));
+
+    // The last PTS is the first one the search meets: later packets cannot
+    // take it back, however long they would take to visit.
+    Packets found = Join({Tables({kAc3}), Ac3Pes(), Video(900000)});
+    for (int i = 0; i < 10; ++i) found.push_back(kvxtest::TsPacket(0x1FFF, false, {}));
+    found = Join({found, Video(900000 + 90000 * 4)});
+    fi = AnalyzeTs(found);
+    EXPECT_DOUBLE_EQ(fi.playtime, 4);
+}
+
+TEST(MpegTs, ReportLines) {
+    // Subtitles, a data stream, an EIT, two packets out of step.
+    const Data eit = kvxtest::Section(0x4E, 1, Bytes().U16BE(1).U16BE(4).Raw({0, 0x4E}).data, true);
+    Packets packets = Join({Tables({kAc3, {0x06, 0x0130, {0x88, 0x04, 0x0F, 0xFF, 0xFD, 0xFC}}, {0x0D, 0x0140, {}}}),
+                            Ac3Pes(), kvxtest::SectionPackets(0x12, eit), Video(0), Video(9000)});
+    Data bytes = kvxtest::TsFile(packets);
+    bytes.insert(bytes.begin() + 5 * 188, {1, 2, 3, 4, 5});
+    FileInfo fi = AnalyzeBytes(bytes);
+    EXPECT_EQ(RecordingLine(fi), "PCRec/(1)/PMT 0x0100/字幕(1) その他(1)/EIT(0x" + kvx::Sprintf("%X", 3 * 188) + ")");
+    EXPECT_TRUE(HasExtra(fi, kvx::Sprintf("Syncが壊れています(0x%xByte)", 5 * 188))) << kvxtest::Report(fi);
+
+    // A one-segment program: its PMT on 0x1FC8 gives the PCR PID.
+    packets = Join({kvxtest::SectionPackets(0, kvxtest::PatSection({{1, 0x1FC8}, {2, 0x0200}})),
+                    kvxtest::SectionPackets(0x1FC8, kvxtest::PmtSection(1, 0x0101, {kAc3})),
+                    kvxtest::SectionPackets(0x0200, kvxtest::PmtSection(2, 0x1FFF, {{0x81, 0x1101, {}}})), Ac3Pes(),
+                    Video(0), Video(9000)});
+    fi = AnalyzeTs(packets);
+    EXPECT_EQ(RecordingLine(fi), "PCRec/(1)/PMT(2) 1seg//EIT(-)");
+    EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x1FFF")) << kvxtest::Report(fi);
+    EXPECT_TRUE(HasExtra(fi, "総平均bitrate " + kvx::Sprintf("%.3f", fi.filesize * 8 / 0.1 / 1000) + "kbps"));
+
+    packets = Join({kvxtest::SectionPackets(0, kvxtest::PatSection({{1, 0x1FC8}})),
+                    kvxtest::SectionPackets(0x1FC8, kvxtest::PmtSection(1, 0x0101, {kAc3})), Ac3Pes(), Video(0), Video(9000)});
+    fi = AnalyzeTs(packets);
+    EXPECT_EQ(RecordingLine(fi), "PCRec/(1)/PMT 0x1FC8 1seg//EIT(-)");
+    EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x0101"));
+}
+
+// A file of 4 GiB with packets at its head and tail and a hole between: only
+// the layout block, the 10 MiB head window and the tail window are read.
+TEST(MpegTs, SparseFourGibibytes) {
+    kvxtest::TempDir dir;
+    const std::string path = dir.File("big.ts");
+    const uint64_t size = uint64_t{4} << 30;
+    const Data head = kvxtest::TsFile(Join({Tables({kAc3}), Ac3Pes(), Video((int64_t{1} << 32) - 900000)}));
+    const Data tail = kvxtest::TsFile(Join({Video(int64_t{90000} * 1000 - 900000), {kvxtest::TsPacket(0x1FFF, false, {})}}));
+    const uint64_t tail_end = size - size % 188;
+    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tail_end - tail.size())),
+              static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+
+    uint64_t bytes_read = 0;
+    int result = -1;
+    FileInfo fi = ParseOnly(path, &result, &bytes_read);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(bytes_read, 1024u + 10 * 1024 * 1024 + 10000u * 188);
+    EXPECT_EQ(Extras(fi)[0], kvx::Sprintf("Header skip 0Byte/余剰size %dByte/総パケット数 %d", static_cast<int>(size % 188),
+                                          static_cast<int>(size / 188)));
+    EXPECT_DOUBLE_EQ(fi.playtime, 1000);
+    EXPECT_TRUE(HasExtra(fi, "総平均bitrate 34359.738kbps"));
+    EXPECT_TRUE(HasExtra(fi, kvx::Sprintf("Syncが壊れています(0x%xByte)", static_cast<unsigned>(head.size()))));
+    EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+}

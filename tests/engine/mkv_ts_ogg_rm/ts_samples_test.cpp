@@ -1,0 +1,153 @@
+// Reports of real transport streams and M2TS files made by ffmpeg and by
+// GStreamer's mpegtsmux, pinned line by line, and their numbers checked
+// against ffprobe.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "test_support.h"
+
+namespace {
+
+struct Pinned {
+    const char* sample;
+    const char* report;
+};
+
+// ffmpeg names its service "Service01" in the SDT; read as broadcast text,
+// as every SDT name of service type 1 is, it gives four Kanji.
+const Pinned kReports[] = {
+    {"ts_gst_h264_aac.ts",
+     "0041 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "0042 [MPEG4-AAC AAC_LC] 44100Hz stereo(L,R) 49.612kbps 144Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 690\r\n"
+     "PCRec/(1)/PMT 0x0020//EIT(-)\r\n"
+     "先頭packet [0000/PAT] / PCR PID 0x0041\r\n"
+     "総平均bitrate 355.397kbps\r\n"
+     "[MPEG2-TS(188)] 129,720Byte 0:00:02.920(2.9200sec)\r\n"},
+    {"ts_gst_mpeg2_mp2.ts",
+     "0041 MPEG2 176x144 1:1 25fps 400.000kbps 229376Byte MP@ML Progressive\r\n"
+     "0042 MPEG1-LayerII 48000Hz [CBR Stereo] 128.00kbps [384bpf] \r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 1214\r\n"
+     "PCRec/(1)/PMT 0x0020//EIT(-)\r\n"
+     "先頭packet [0000/PAT] / PCR PID 0x0041\r\n"
+     "総平均bitrate 616.843kbps\r\n"
+     "[MPEG2-TS(188)] 228,232Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"ts_h264_aac.ts",
+     "0100 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "0101 [MPEG4-AAC AAC_LC] 44100Hz stereo(L,R) 63.049kbps 183Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 422\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 214.422kbps\r\n"
+     "[MPEG2-TS(188)] 79,336Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"ts_h264_ac3_mp2.ts",
+     "0100 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "[2 audios]\r\n"
+     "0101 AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 192kbps\r\n"
+     "0102 MPEG1-LayerII 44100Hz [CBR Stereo] 96.00kbps [313bpf] \r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 898\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 456.281kbps\r\n"
+     "[MPEG2-TS(188)] 168,824Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"ts_hevc_aac.ts",
+     "0100 HEVC_H.265\r\n"
+     "0101 [MPEG4-AAC AAC_LC] 48000Hz mono(C) 60.375kbps 161Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 352\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 181.304kbps\r\n"
+     "[MPEG2-TS(188)] 66,176Byte 0:00:02.920(2.9200sec)\r\n"},
+    {"ts_mpeg2_mp2.ts",
+     "0100 MPEG2 176x144 1:1 25fps 104857.200kbps 14336Byte MP@ML Progressive\r\n"
+     "0101 MPEG1-LayerII 48000Hz [CBR Single Channel(mono)] 128.00kbps [384bpf] \r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 1622\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 824.151kbps\r\n"
+     "[MPEG2-TS(188)] 304,936Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"m2ts_gst_h264_ac3.m2ts",
+     "0041 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "0042 AC3 48000Hz [2Ch(2/0) L+R CM] 128kbps\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 736\r\n"
+     "PCRec/(1)/PMT 0x0020//EIT(-)\r\n"
+     "先頭packet [0000/PAT] / PCR PID 0x0041\r\n"
+     "総平均bitrate 387.156kbps\r\n"
+     "[MPEG2-TS(192)] 141,312Byte 0:00:02.920(2.9200sec)\r\n"},
+    {"m2ts_h264_ac3.m2ts",
+     "1011 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "1100 AC3 48000Hz [1Ch(1/0) C CM] 192kbps\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 736\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x0100//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x1011\r\n"
+     "総平均bitrate 381.924kbps\r\n"
+     "[MPEG2-TS(192)] 141,312Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"m2ts_h264_dts.m2ts",
+     "1011 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "1100 DTS(16BitBE) 48000Hz 2Ch L+R(stereo) 384.000kbps 16Bit\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 736\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x0100//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x1011\r\n"
+     "総平均bitrate 588.800kbps\r\n"
+     "[MPEG2-TS(192)] 141,312Byte 0:00:01.920(1.9200sec)\r\n"},
+    {"m2ts_h264_lpcm.m2ts",
+     "1011 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "1100 LPCM 48000Hz C 16Bit 768.000kbps\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 2624\r\n"
+     "PCRec/嚆鴟蜒絨(1)/PMT 0x0100//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x1011\r\n"
+     "総平均bitrate 2099.200kbps\r\n"
+     "[MPEG2-TS(192)] 503,808Byte 0:00:01.920(1.9200sec)\r\n"},
+};
+
+// The channel count an audio line states.
+int ChannelsOf(const std::string& line) {
+    std::smatch m;
+    if (line.find("MPEG1-Layer") != std::string::npos) return line.find("Single Channel(mono)") != std::string::npos ? 1 : 2;
+    if (std::regex_search(line, m, std::regex(R"((\d+)(\.1)?Ch)"))) return std::stoi(m[1]) + (m[2].matched ? 1 : 0);
+    if (line.find("stereo(L,R)") != std::string::npos) return 2;
+    if (line.find("mono(C)") != std::string::npos || line.find("Hz C ") != std::string::npos) return 1;
+    return -1;
+}
+
+}  // namespace
+
+TEST(TsSamples, PinnedReports) {
+    for (const Pinned& p : kReports) {
+        FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
+        EXPECT_EQ(kvxtest::Report(fi), p.report) << p.sample;
+    }
+}
+
+TEST(TsSamples, AgreeWithFfprobe) {
+    for (const Pinned& p : kReports) {
+        const kvxtest::ProbeRow& probe = kvxtest::ProbeTable().at(p.sample);
+        FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
+        ASSERT_EQ(fi.video_count, 1) << p.sample;
+        ASSERT_GE(fi.audio_count, 1) << p.sample;
+        const std::string video = kvxtest::Utf8(fi.video_line[0]);
+        std::smatch m;
+        if (video.find("HEVC") == std::string::npos) {  // the HEVC line names the codec only
+            ASSERT_TRUE(std::regex_search(video, m, std::regex(R"( (\d+)x(\d+) .* (\d+)(\.000)?fps)"))) << video;
+            EXPECT_EQ(std::stoi(m[1]), probe.width) << p.sample;
+            EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
+            EXPECT_EQ(m[3].str() + "/1", probe.frame_rate) << p.sample;
+        }
+        const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
+        ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
+        EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
+        EXPECT_EQ(ChannelsOf(audio), probe.channels) << p.sample;
+        EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
+    }
+}
