@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cp932.h"
+#include "mkv_ts_ogg_rm/matroska.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
@@ -47,6 +48,7 @@ constexpr Route kRoutes[] = {
     {FILETYPE_RMP3, ParseRmp3File},
     {FILETYPE_AC3, ParseAc3File},
     {FILETYPE_DTS16BE, ParseDtsFile},
+    {FILETYPE_MATROSKA, ParseMatroska},
 };
 
 }  // namespace
