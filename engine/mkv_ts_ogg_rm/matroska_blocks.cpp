@@ -13,8 +13,6 @@
 namespace kvx {
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 bool AllFound(const MkvState& s) {
     return s.video_block_checked_count == s.video_count && s.audio_block_checked_count == s.audio_count;
 }
@@ -22,7 +20,7 @@ bool AllFound(const MkvState& s) {
 // AAC tracks skip the first second of the first Cluster: when audio slot 0
 // is AAC, an audio block is taken only from relative timecode 1000 on.
 bool AacRuleLets(const MkvState& s, const BlockProperty& p) {
-    return !StartsWith(s.audio[0].codecidname, "A_AAC") || p.timecode >= 1000;
+    return !HasPrefix(s.audio[0].codecidname, "A_AAC") || p.timecode >= 1000;
 }
 
 // Records the block as the first frame of its track when that track has none
@@ -223,7 +221,7 @@ void ParseClusterAndEncodings(MkvState& s) {
     // (stored frames only: a compressed frame's bytes are not the frame's).
     for (int i = 0; i < s.audio_count; ++i) {
         MkvAudioTrack& a = s.audio[i];
-        if (!StartsWith(a.codecidname, "A_MPEG/L") || a.first_frame_pos == 0 || a.compression.compalgo != -1) continue;
+        if (!HasPrefix(a.codecidname, "A_MPEG/L") || a.first_frame_pos == 0 || a.compression.compalgo != -1) continue;
         while (a.first_frame_pos + 1 < s.head.size() && s.head[a.first_frame_pos] == 0) ++a.first_frame_pos;
     }
 }

@@ -36,13 +36,11 @@ MkvAudioTrack* EntryAudio(MkvState& s) {
     return s.entry_type == kAudioType && s.entry_slot >= 0 ? &s.audio[s.entry_slot] : nullptr;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 void CountSubtitle(MkvState& s, const std::string& codec) {
-    if (StartsWith(codec, "S_VOBSUB")) ++s.vobsub_count;
-    else if (StartsWith(codec, "S_TEXT/UTF8")) ++s.utf8_count;
-    else if (StartsWith(codec, "S_SSA") || StartsWith(codec, "S_TEXT/SSA")) ++s.ssa_count;
-    else if (StartsWith(codec, "S_TEXT/ASS")) ++s.ass_count;
+    if (HasPrefix(codec, "S_VOBSUB")) ++s.vobsub_count;
+    else if (HasPrefix(codec, "S_TEXT/UTF8")) ++s.utf8_count;
+    else if (HasPrefix(codec, "S_SSA") || HasPrefix(codec, "S_TEXT/SSA")) ++s.ssa_count;
+    else if (HasPrefix(codec, "S_TEXT/ASS")) ++s.ass_count;
 }
 
 // The sampling frequency as whole hertz; a value no 32-bit number holds gives 0.
