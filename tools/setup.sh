@@ -9,6 +9,7 @@ KVX_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic xvfb xauth
   clang libclang-rt-dev
+  zlib1g-dev
 )
 
 # The packages of KVX_PACKAGES that are not installed, one per line.

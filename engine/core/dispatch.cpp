@@ -13,6 +13,7 @@
 #include "audio_files/tta.h"
 #include "audio_files/wavpack.h"
 #include "cp932.h"
+#include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mpeg/ac3.h"
@@ -70,6 +71,7 @@ constexpr Route kRoutes[] = {
     {FILETYPE_DSF, ParseDsdFile},
     {FILETYPE_WSD, ParseDsdFile},
     {FILETYPE_MSF, ParseMsfFile},
+    {FILETYPE_MATROSKA, ParseMatroska},
 };
 
 }  // namespace

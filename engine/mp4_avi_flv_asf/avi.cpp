@@ -12,6 +12,7 @@
 #include "cp932.h"
 #include "mediafile.h"
 #include "record.h"
+#include "riff_formats.h"
 #include "trace.h"
 
 namespace kvx {
@@ -66,11 +67,6 @@ bool IsListType(const RiffChainEntry& e) {
     for (const char* t : kTypes)
         if (IdIs(e, t)) return true;
     return false;
-}
-
-// A four-character code as text, cut at its first NUL.
-std::string FourccText(const uint8_t* p) {
-    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 4));
 }
 
 // The NUL-terminated text of at most `limit` bytes at `pos`.
@@ -173,8 +169,9 @@ void OnStreamFormat(AviStruct& a, const uint8_t* d) {
         if (std::memcmp(d + 16, "DXSB", 4) == 0) {
             a.dxsb_seen = true;
         } else {
-            a.bit_count = ReadU16LE(d + 14);
-            a.compression = FourccText(d + 16);
+            const BitmapInfoHeader bih = ReadBitmapInfoHeader(d);
+            a.bit_count = bih.bit_count;
+            a.compression = bih.compression;
         }
     } else if (a.stream_type == "auds" && a.audiocnt < kAviAudioStreams) {
         ReadAviAudioFormat(d, a);

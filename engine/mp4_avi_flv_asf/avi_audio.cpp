@@ -8,13 +8,13 @@
 #include "avi.h"
 #include "buffer.h"
 #include "bytes.h"
-#include "codec.h"
 #include "cp932.h"
 #include "mediafile.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
 #include "record.h"
+#include "riff_formats.h"
 #include "trace.h"
 
 namespace kvx {
@@ -159,12 +159,13 @@ void PairSlots(const AviStruct& a, int (&slot_of)[kAviAudioStreams]) {
 
 void ReadAviAudioFormat(const uint8_t* d, AviStruct& a) {
     AviAudioStream& s = a.audio[a.audiocnt++];
-    s.format_tag = ReadU16LE(d);
-    s.channels = ReadU16LE(d + 2);
-    s.samplerate = ReadU32LE(d + 4);
-    s.avg_bytes = ReadU32LE(d + 8);
-    s.bits = ReadU16LE(d + 14);
-    s.codec_text = CodecName("[AVI-Audio]", Sprintf("%04X", s.format_tag));
+    const WaveFormatEx w = ReadWaveFormatEx(d);
+    s.format_tag = w.format_tag;
+    s.channels = w.channels;
+    s.samplerate = w.samplerate;
+    s.avg_bytes = w.avg_bytes;
+    s.bits = w.bits;
+    s.codec_text = AudioFormatTagName(s.format_tag);
 }
 
 bool CountAviAudioChunk(const RiffChainEntry& e, uint8_t first_byte, AviStruct& a) {

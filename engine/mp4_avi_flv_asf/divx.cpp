@@ -40,19 +40,7 @@ int FindDivXBinaries(MediaFile& f, DivXDetail& d) {
     SeekMediaFile(f, static_cast<int64_t>(d.start), kSeekBegin);
     d.search_length = buffer.empty() ? 0 : ReadMediaFile(f, buffer.data(), static_cast<uint32_t>(buffer.size()));
     const uint8_t* b = buffer.data();
-    int hits = 0;
-    for (uint32_t m = 0; m + 4 <= d.search_length && hits < 2; ++m) {
-        if (std::memcmp(b + m, "DivX", 4) == 0) {
-            d.divx_pos = m;
-            d.divxfound = 1;
-            ++hits;
-        } else if (std::memcmp(b + m, "XviD", 4) == 0) {
-            d.xvid_pos = m;
-            d.xvidfound = 1;
-            ++hits;
-        }
-    }
-    if (hits > 0) BuildDivXBinaries(b, d.search_length, d);
+    const int hits = SearchDivXBuilds(b, d.search_length, d);
     if (hits > 0 || IsDivXFourcc(d.fourcc)) {
         FindDivXAspect(b, d.search_length, d.vol);
         Mpeg4AspectText(d.vol);
@@ -61,6 +49,23 @@ int FindDivXBinaries(MediaFile& f, DivXDetail& d) {
           static_cast<unsigned long long>(d.start), hits, d.divx_build.c_str(), d.xvid_build.c_str(),
           d.vol.aspect_text.c_str());
     return hits == 0 ? -1 : hits == 1 ? 1 : 3;
+}
+
+int SearchDivXBuilds(const uint8_t* buffer, size_t length, DivXDetail& d) {
+    int hits = 0;
+    for (size_t m = 0; m + 4 <= length && hits < 2; ++m) {
+        if (std::memcmp(buffer + m, "DivX", 4) == 0) {
+            d.divx_pos = static_cast<uint32_t>(m);
+            d.divxfound = 1;
+            ++hits;
+        } else if (std::memcmp(buffer + m, "XviD", 4) == 0) {
+            d.xvid_pos = static_cast<uint32_t>(m);
+            d.xvidfound = 1;
+            ++hits;
+        }
+    }
+    if (hits > 0) BuildDivXBinaries(buffer, length, d);
+    return hits;
 }
 
 void BuildDivXBinaries(const uint8_t* buffer, size_t length, DivXDetail& d) {

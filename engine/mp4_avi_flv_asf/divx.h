@@ -39,6 +39,11 @@ bool IsDivXFourcc(const std::string& fourcc);
 // aspect.  -1 when no string was found, 1 for one, 3 for two.
 int FindDivXBinaries(MediaFile& f, DivXDetail& d);
 
+// Searches `length` bytes of stream data for the build strings, stopping after
+// the second one seen (a later string of a kind replaces the earlier), and
+// cuts them out.  The number seen, 0-2.
+int SearchDivXBuilds(const uint8_t* buffer, size_t length, DivXDetail& d);
+
 // Cuts the build strings out of the searched bytes at divx_pos and xvid_pos.
 void BuildDivXBinaries(const uint8_t* buffer, size_t length, DivXDetail& d);
 

@@ -106,12 +106,10 @@ FileInfo Record(const std::string& utf8_path) {
 }
 
 FileInfo Analyze(const std::string& utf8_path, uint32_t options, uint32_t max_read_size) {
-    static const bool path_set = [] {
-        std::u16string folder = Wide(BinDir() + "/");
-        SetPath(folder.c_str());
-        return true;
-    }();
-    (void)path_set;
+    // The program folder's codec table, set for every analysis: a test may
+    // have pointed the library elsewhere.
+    const std::u16string folder = Wide(BinDir() + "/");
+    SetPath(folder.c_str());
     FileInfo fi = Record(utf8_path);
     GetFileFormat(&fi);
     fi.options = options;

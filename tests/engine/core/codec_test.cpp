@@ -69,7 +69,7 @@ TEST(CodecTable, CallersFallbackTexts) {
     EXPECT_EQ(kvxtest::Utf8(CodecName("[AVI-Audio]", "0002")), "該当無し0002");
     SetCodecFolder(kvxtest::Wide(dir.path() + "/nowhere/"));
     EXPECT_EQ(kvxtest::Utf8(CodecName("[AVI-Audio]", "0001")), "C無0001");
-    SetCodecFolder(u"");
+    SetCodecFolder(kvxtest::Wide(kvxtest::BinDir() + "/"));  // the program folder's table again
 }
 
 // The shipped table is real CP932 with every section the library asks for,

@@ -181,6 +181,10 @@ TEST(Detection, Samples) {
         {"wav_pcm24_96k_51.wav", 101},  {"wavpack_hybrid.wv", 125},     {"wavpack_hybrid.wvc", 125},
         {"flac_tags_cue_picture.flac", 117}, {"wavpack_dsd.wv", 125}, {"wavpack_float.wv", 125}, {"wavpack_lossless.wv", 125},
         {"webm_vp8_vorbis.webm", 26},   {"wma_wmav2.wma", 20},          {"wmv_wmv2_wmav2.wmv", 20},
+        {"mkv_dts.mkv", 26},            {"mkv_dx50_ac3_compressed_mkvmerge.mkv", 26}, {"mkv_eac3_mkvmerge.mkv", 26},
+        {"mkv_flac.mkv", 26},           {"mkv_h264_ac3_aac2_subs.mkv", 26}, {"mkv_mpeg2_mp2.mkv", 26},
+        {"mkv_pcm.mkv", 26},            {"mkv_tracks_after_cluster.mkv", 26}, {"mkv_truehd.mkv", 26},
+        {"mkv_xvid_mp3_mkvmerge.mkv", 26}, {"webm_av1_opus.webm", 26},  {"webm_vp9_opus_mkvmerge.webm", 26},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

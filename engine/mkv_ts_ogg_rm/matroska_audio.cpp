@@ -1,0 +1,180 @@
+// Matroska audio lines: details from the first frame (MPEG audio, AC-3, DTS,
+// TrueHD) or the codec private data (Vorbis, AAC, WAVEFORMATEX), otherwise
+// the track entry's codec, channels, rate and depth.
+#include <cstring>
+
+#include "bytes.h"
+#include "codec.h"
+#include "matroska.h"
+#include "mp4_avi_flv_asf/riff_formats.h"
+#include "mpeg/aac.h"
+#include "mpeg/ac3.h"
+#include "mpeg/dts.h"
+#include "mpeg/mpeg_audio.h"
+#include "record.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kKindMpeg = 0x55, kKindAc3 = 0x2000, kKindDts = 0x2001, kKindAac = 0xFF, kKindStandard = -1;
+
+// The track entry's values, replaced by what the codec private data states.
+struct AudioPrivate {
+    uint16_t format_tag = 0;
+    uint32_t channels = 0;
+    uint32_t samplerate = 0;
+    std::string vorbis;  // the Vorbis identification header's line
+};
+
+AudioPrivate ReadAudioPrivate(const MkvState& s, const MkvAudioTrack& a) {
+    AudioPrivate r;
+    r.channels = a.channels;
+    r.samplerate = a.sampling_frequency;
+    if (a.codec_private_pos == 0) return r;
+    const uint8_t* d = s.head.data() + a.codec_private_pos;
+    const uint32_t len = a.codec_private_length;
+    if (HasPrefix(a.codecidname, "A_MS/ACM") && len >= 16) {
+        const WaveFormatEx w = ReadWaveFormatEx(d);
+        r.format_tag = w.format_tag;
+        r.channels = w.channels;
+        r.samplerate = w.samplerate;
+    } else if (HasPrefix(a.codecidname, "A_VORBIS")) {
+        // The identification header's fields follow "vorbis" and its version.
+        for (uint32_t i = 0; i + 10 + 17 <= len; ++i)
+            if (d[i] == 'v' && d[i + 1] == 'o') {
+                r.vorbis = VorbisText(d + i + 10, nullptr);
+                break;
+            }
+    } else if (HasPrefix(a.codecidname, "A_ALAC") && len >= 24) {
+        r.samplerate = ReadU32BE(d + 20);
+    }
+    return r;
+}
+
+int DetailKind(const MkvAudioTrack& a, const AudioPrivate& p) {
+    const std::string& codec = a.codecidname;
+    int kind = kKindStandard;
+    if (HasPrefix(codec, "A_MPEG/")) kind = kKindMpeg;
+    else if (HasPrefix(codec, "A_AC3")) kind = kKindAc3;
+    else if (HasPrefix(codec, "A_DTS")) kind = kKindDts;
+    else if (HasPrefix(codec, "A_AAC/")) kind = kKindStandard;
+    else if (HasPrefix(codec, "A_AAC")) kind = kKindAac;
+    else if (HasPrefix(codec, "A_MS/ACM")) kind = p.format_tag == 1 ? kKindStandard : p.format_tag;
+    if (a.first_frame_pos == 0 && kind != kKindAac) kind = kKindStandard;
+    return kind;
+}
+
+std::string MpegDetail(const MkvState& s, const MkvAudioTrack& a) {
+    const std::vector<uint8_t> head = FrameStart(s, a, 4);
+    MpegAudioHeader h;
+    if (!IsMpegAudioFrame(head.data(), h)) return "";
+    const std::vector<uint8_t> frame = FrameStart(s, a, std::max<uint32_t>(h.frame_length, 4));
+    ParseXingVbri(frame.data(), frame.size(), h);
+    return MpegAudioText(h);
+}
+
+std::string Ac3Detail(const MkvState& s, const MkvAudioTrack& a) {
+    Ac3Header h;
+    return ParseAc3Header(FrameStart(s, a, 24).data(), h) == 0 ? Ac3Text(h) : "AC3";
+}
+
+std::string DtsDetail(const MkvState& s, const MkvAudioTrack& a) {
+    std::vector<uint8_t> b = FrameStart(s, a, 16);
+    const int form = DtsSyncKind(b.data());
+    if (form == 0) return "DTS";
+    DtsToBigEndian16(b.data(), form);
+    DtsHeader h;
+    if (ParseDtsHeader(b.data(), h) != 0) return "DTS";
+    h.word_form = form;
+    return DtsText(h);
+}
+
+// The AudioSpecificConfig with an average rate estimated from the frame size
+// of the first frame's block (plus 9 bytes a frame).
+std::string AacDetail(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p) {
+    AacConfig c;
+    c.length = a.codec_private_pos != 0 ? a.codec_private_length : 0;
+    GetAACConfig(s.head.data() + a.codec_private_pos, c);
+    const uint32_t frame_size = a.framesize + 9;
+    c.container_channels = p.channels;
+    c.container_rate = p.samplerate;
+    c.average_bitrate = frame_size * 8u * p.samplerate / 1024u;
+    c.bits = a.bit_depth;
+    c.frame_size = frame_size;
+    return AacConfigText(c);
+}
+
+std::string TrueHdDetail(const MkvState& s, const MkvAudioTrack& a) {
+    const std::vector<uint8_t> b = FrameStart(s, a, 128);
+    TrueHdInfo info;
+    if (ParseTrueHdMajorSync(b.data(), b.size(), info) != 0) return "TrueHD";
+    return Sprintf("Dolby_TrueHD %dHz [%s %s] %.3fkbps", info.samplerate, info.channel_text.c_str(),
+                   info.variable_rate == 1 ? "VBR" : "CBR", info.peak_bitrate / 1000.0);
+}
+
+std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
+    const AudioPrivate p = ReadAudioPrivate(s, a);
+    std::string name = CodecName("[MKV]", a.codecidname);
+    if (name.empty()) name = a.codecidname;
+    const bool acm = a.codecidname == "A_MS/ACM";
+    if (acm) name = AudioFormatTagName(p.format_tag) + " (ACM)";
+    if (!p.vorbis.empty()) return p.vorbis;
+
+    const int kind = DetailKind(a, p);
+    std::string line;
+    switch (kind) {
+        case kKindMpeg: line = MpegDetail(s, a); break;
+        case kKindAc3: line = Ac3Detail(s, a); break;
+        case kKindDts: line = DtsDetail(s, a); break;
+        case kKindAac: line = AacDetail(s, a, p); break;
+        default: break;
+    }
+    // Without a detail (a standard track, a first frame that does not decode,
+    // a format tag without a reader), the track entry's values.
+    if (line.empty()) {
+        line = Sprintf("[%s] %dch %dHz %dBit", name.c_str(), static_cast<int>(p.channels),
+                       static_cast<int>(p.samplerate), static_cast<int>(a.bit_depth));
+        if (kind == kKindStandard && HasPrefix(a.codecidname, "A_TRUEHD")) line = TrueHdDetail(s, a);
+    }
+    if (acm) line += " (ACM)";
+    return line;
+}
+
+}  // namespace
+
+int TrueHDchannels(uint32_t assignment) {
+    static constexpr int kWeights[13] = {2, 1, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1, 1};
+    int channels = 0;
+    for (int bit = 0; bit < 13; ++bit)
+        if (assignment >> bit & 1) channels += kWeights[bit];
+    return channels;
+}
+
+std::string TrueHdChannelText(int count) {
+    if (count == 1 || count == 2) return Sprintf("%dch", count);
+    if (count >= 3 && count <= 20) return Sprintf("%d.1ch", count - 1);
+    return "";
+}
+
+int ParseTrueHdMajorSync(const uint8_t* b, size_t n, TrueHdInfo& info) {
+    size_t s = 0;
+    while (s < 24 && !(s + 16 <= n && b[s] == 0xF8 && b[s + 1] == 0x72 && b[s + 2] == 0x6F)) ++s;
+    if (s == 24) return -1;
+    if (b[s + 3] != 0xBA) return -2;  // 0xBB: MLP
+    const int index = b[s + 4] >> 4;
+    info.samplerate = index == 15 ? 0 : ((index & 8) ? 44100 : 48000) << (index & 7);
+    const uint32_t six = (b[s + 5] & 0x0F) << 1 | b[s + 6] >> 7;
+    const uint32_t eight = (b[s + 6] & 0x1F) << 8 | b[s + 7];
+    info.channels = TrueHDchannels(eight != 0 ? eight : six);
+    info.variable_rate = b[s + 14] >> 7;
+    const uint32_t peak = (b[s + 14] & 0x7F) << 8 | b[s + 15];
+    info.peak_bitrate = static_cast<uint32_t>((uint64_t{peak} * static_cast<uint32_t>(info.samplerate) + 8) / 16);
+    info.channel_text = TrueHdChannelText(info.channels);
+    return 0;
+}
+
+void ReportMkvAudio(MkvState& s, FileInfo* fi) {
+    for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str());
+}
+
+}  // namespace kvx

@@ -1,0 +1,270 @@
+// Matroska clusters and blocks: the first frame of every track in the first
+// Cluster (lacing included), the tracks' content encodings and the rebuilt
+// start of a frame that was header-stripped or zlib-compressed.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "cp932.h"
+#include "matroska.h"
+#include "record.h"
+
+namespace kvx {
+namespace {
+
+bool AllFound(const MkvState& s) {
+    return s.video_block_checked_count == s.video_count && s.audio_block_checked_count == s.audio_count;
+}
+
+// AAC tracks skip the first second of the first Cluster: when audio slot 0
+// is AAC, an audio block is taken only from relative timecode 1000 on.
+bool AacRuleLets(const MkvState& s, const BlockProperty& p) {
+    return !HasPrefix(s.audio[0].codecidname, "A_AAC") || p.timecode >= 1000;
+}
+
+// Records the block as the first frame of its track when that track has none
+// yet; the track, or null.
+template <typename Track>
+Track* TakeFirstFrame(const MkvState& s, Track* tracks, int count, int& found, const EbmlElement& block,
+                      const BlockProperty& p, bool simple) {
+    const uint64_t frame = block.position + p.data_pos;
+    if (frame >= s.head.size()) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        Track& t = tracks[i];
+        if (t.track_number != p.track || t.first_frame_pos != 0) continue;
+        t.first_frame_pos = frame;
+        t.first_frame_end = std::min<uint64_t>(block.end(), s.head.size());
+        t.simple_block = simple;
+        ++found;
+        return &t;
+    }
+    return nullptr;
+}
+
+// A SimpleBlock, or a Block of a BlockGroup (searched only while some track
+// of its kind lacks its first frame).
+void OnBlock(MkvState& s, const EbmlElement& block, bool simple) {
+    BlockProperty p;
+    if (!GetBlockGroupProperty(s.head, block, p)) return;
+    if (simple || s.video_block_checked_count < s.video_count)
+        TakeFirstFrame(s, s.video, s.video_count, s.video_block_checked_count, block, p, simple);
+    if ((simple || s.audio_block_checked_count < s.audio_count) && AacRuleLets(s, p))
+        if (MkvAudioTrack* a = TakeFirstFrame(s, s.audio, s.audio_count, s.audio_block_checked_count, block, p, simple))
+            a->framesize = GetGroupFrameSize(p);
+}
+
+// One BlockGroup: its Blocks until an element other than BlockDuration, Block
+// or ReferenceBlock.  True when every track then has its first frame.
+bool Parse_InBlockGroup_Element(MkvState& s, const EbmlElement& group) {
+    uint64_t pos = group.data;
+    const uint64_t end = std::min<uint64_t>(group.end(), s.head.size());
+    while (pos < end) {
+        EbmlElement e;
+        if (!ReadElementHeader(s.head, pos, e) || e.unknown_size || e.end() > group.end()) break;
+        if (e.value != 0x9B && e.value != 0xA1 && e.value != 0xFB) break;
+        if (e.value == 0xA1) {
+            OnBlock(s, e, false);
+            if (AllFound(s)) return true;
+        }
+        pos = e.end();
+    }
+    return false;
+}
+
+bool ClusterChild(uint32_t id) {
+    switch (id) {
+        case 0xA0: case 0xA1: case 0xA3: case 0xA7: case 0xBF: case 0xDD: case 0xE7:
+        case 0x4282: case 0x4285: case 0x4287: case 0x61A7:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The first Cluster's blocks, up to the first element that a cluster does
+// not start with (PrevSize and the next Cluster included).
+void ParseCluster_Element(MkvState& s) {
+    EbmlElement cluster;
+    if (s.first_cluster == 0 || !ReadElementHeader(s.head, s.first_cluster, cluster)) return;
+    const uint64_t declared_end = cluster.unknown_size ? UINT64_MAX : cluster.end();
+    const uint64_t end = std::min<uint64_t>(declared_end, s.head.size());
+    uint64_t pos = cluster.data;
+    while (pos < end) {
+        EbmlElement e;
+        if (!ReadElementHeader(s.head, pos, e) || !ClusterChild(e.value)) break;
+        if (e.unknown_size || e.end() > declared_end) break;
+        if (e.value == 0xA0) {
+            Parse_InBlockGroup_Element(s, e);
+            if (AllFound(s)) break;
+        } else if (e.value == 0xA3) {
+            OnBlock(s, e, true);
+            if (s.element_passed == 3 && AllFound(s)) break;
+        }
+        pos = e.end();
+    }
+}
+
+// One ContentEncodings element: the compression algorithm and settings of
+// its ContentEncodings, a later one replacing an earlier one.
+void ReadContentEncodings(ByteView head, uint64_t position, MkvCompression& r) {
+    EbmlElement encodings;
+    if (!ReadElementHeader(head, position, encodings) || encodings.unknown_size) return;
+    r.compalgo = -2;
+    uint64_t pos = encodings.data;
+    while (pos < std::min<uint64_t>(encodings.end(), head.size())) {
+        EbmlElement encoding;
+        if (!ReadElementHeader(head, pos, encoding) || encoding.value != 0x6240 || encoding.unknown_size ||
+            encoding.end() > encodings.end())
+            break;
+        uint64_t at = encoding.data;
+        while (at < std::min<uint64_t>(encoding.end(), head.size())) {
+            EbmlElement e;
+            if (!ReadElementHeader(head, at, e) || e.unknown_size || e.end() > encoding.end()) break;
+            if (e.value == 0x5034) {  // ContentCompression, entered
+                r.compalgo = 0;          // zlib unless it names another algorithm
+                at = e.data;
+                continue;
+            }
+            if (e.value == 0x4254) {
+                r.compalgo = static_cast<int32_t>(ReadEbmlUnsigned(head, e));
+            } else if (e.value == 0x4255) {
+                if (DataWithin(head, e)) {
+                    r.settings_pos = e.data;
+                    r.strip = static_cast<uint32_t>(e.size);
+                }
+            } else {
+                break;
+            }
+            at = e.end();
+        }
+        pos = encoding.end();
+    }
+}
+
+const char* AlgorithmName(int32_t algo, std::string& unknown) {
+    switch (algo) {
+        case -2: return SJIS("指定なし");
+        case 0: return "zlib";
+        case 1: return "bzlib";
+        case 2: return "lzo1x";
+        case 3: return "Header Stripper";
+        default:
+            unknown = Sprintf("Unknown(%d)", algo);
+            return unknown.c_str();
+    }
+}
+
+// The algorithm of the first track of a group that has ContentEncodings.
+template <typename Track>
+int32_t GroupAlgorithm(const Track* tracks) {
+    for (int i = 0; i < kMkvSlots; ++i)
+        if (tracks[i].compression.compalgo != -1) return tracks[i].compression.compalgo;
+    return -1;
+}
+
+}  // namespace
+
+bool GetBlockGroupProperty(ByteView head, const EbmlElement& block, BlockProperty& p) {
+    p = BlockProperty{};
+    if (block.unknown_size || block.size > UINT32_MAX) return false;
+    p.block_size = static_cast<uint32_t>(block.size);
+    uint64_t track = 0;
+    int track_length = 0;
+    if (!ReadVint(head, block.data, track, track_length)) return false;
+    const uint64_t flags_pos = block.data + track_length + 2;
+    if (static_cast<uint64_t>(track_length) + 3 > block.size || flags_pos >= head.size()) return false;
+    p.track = track > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(track);
+    p.timecode = (uint32_t{head[block.data + track_length]} << 8) | head[block.data + track_length + 1];
+    p.lacing = head[flags_pos] >> 1 & 3;
+    const uint64_t block_end = std::min<uint64_t>(block.end(), head.size());
+    uint64_t at = flags_pos + 1;
+    if (p.lacing != 0) {
+        if (at >= block_end) return false;
+        p.count = head[at] + 1u;
+        ++at;
+        for (uint32_t lace = 0; lace + 1 < p.count && p.lacing != 2; ++lace) {
+            if (p.lacing == 1) {  // Xiph: a run of 255s ended by a smaller byte
+                while (at < block_end && head[at] == 255) ++at;
+                if (at >= block_end) return false;
+                ++at;
+            } else {  // EBML: variable-length numbers
+                if (at >= block_end) return false;
+                const int n = ReadVintLength(head[at]);
+                if (n == 0) return false;
+                at += n;
+            }
+        }
+        if (at > block_end) return false;
+        p.lacingbyte = static_cast<uint32_t>(at - (flags_pos + 1));
+    }
+    const uint64_t header = at - block.data;
+    if (header > block.size) return false;
+    p.datasize = static_cast<uint32_t>(block.size - header);
+    p.data_pos = static_cast<uint32_t>(at - block.position);
+    return true;
+}
+
+uint32_t GetGroupFrameSize(const BlockProperty& p) { return p.lacing == 0 ? p.datasize : p.datasize / p.count; }
+
+void ParseClusterAndEncodings(MkvState& s) {
+    ParseCluster_Element(s);
+    for (int i = 0; i < s.video_count; ++i)
+        if (s.video[i].contentencodings_pos != 0)
+            ReadContentEncodings(s.head, s.video[i].contentencodings_pos, s.video[i].compression);
+    for (int i = 0; i < s.audio_count; ++i)
+        if (s.audio[i].contentencodings_pos != 0)
+            ReadContentEncodings(s.head, s.audio[i].contentencodings_pos, s.audio[i].compression);
+    if (s.subtitle_contentencodings_pos != 0)
+        ReadContentEncodings(s.head, s.subtitle_contentencodings_pos, s.subtitle_compression);
+    // An MPEG audio block may begin with zero bytes before the first frame
+    // (stored frames only: a compressed frame's bytes are not the frame's).
+    for (int i = 0; i < s.audio_count; ++i) {
+        MkvAudioTrack& a = s.audio[i];
+        if (!HasPrefix(a.codecidname, "A_MPEG/L") || a.first_frame_pos == 0 || a.compression.compalgo != -1) continue;
+        while (a.first_frame_pos + 1 < s.head.size() && s.head[a.first_frame_pos] == 0) ++a.first_frame_pos;
+    }
+}
+
+std::string ContentEncodingInfo(const MkvState& s) {
+    if (s.video[0].contentencodings_pos == 0 && s.audio[0].contentencodings_pos == 0 &&
+        s.subtitle_contentencodings_pos == 0)
+        return "";
+    std::string text = "[ContentEncodings", unknown;
+    const int32_t video = GroupAlgorithm(s.video);
+    const int32_t audio = GroupAlgorithm(s.audio);
+    const int32_t subtitle = s.subtitle_compression.compalgo;
+    if (video != -1) text += Sprintf("(video:%s)", AlgorithmName(video, unknown));
+    if (audio != -1) text += Sprintf("(Audio:%s)", AlgorithmName(audio, unknown));
+    if (subtitle != -1) text += Sprintf(SJIS("(字幕:%s)"), AlgorithmName(subtitle, unknown));
+    return text + "]";
+}
+
+std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n) {
+    std::vector<uint8_t> out(n, 0);
+    if (t.first_frame_pos == 0 || t.first_frame_pos >= s.head.size() || n == 0) return out;
+    const uint8_t* frame = s.head.data() + t.first_frame_pos;
+    const size_t available = s.head.size() - t.first_frame_pos;
+    const int32_t algo = t.contentencodings_pos != 0 ? t.compression.compalgo : -1;
+    if (algo == 3) {
+        const size_t strip = std::min<size_t>(t.compression.strip, n);
+        if (strip != 0) std::memcpy(out.data(), s.head.data() + t.compression.settings_pos, strip);
+        std::memcpy(out.data() + strip, frame, std::min(n - strip, available));
+    } else if (algo == 0) {
+        // Only the start is wanted: inflate stops when the output is full.
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) return out;
+        const uint64_t end = std::max(t.first_frame_end, t.first_frame_pos);
+        z.next_in = const_cast<Bytef*>(frame);
+        z.avail_in = static_cast<uInt>(std::min<uint64_t>(end - t.first_frame_pos, available));
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(n);
+        inflate(&z, Z_SYNC_FLUSH);
+        inflateEnd(&z);
+    } else {
+        std::memcpy(out.data(), frame, std::min(n, available));
+    }
+    return out;
+}
+
+}  // namespace kvx

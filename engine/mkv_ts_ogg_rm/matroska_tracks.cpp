@@ -1,0 +1,144 @@
+// Matroska track entries: the types of all entries (first walk), then each
+// entry's number, codec, codec private data, frame duration, picture and
+// audio settings, content encodings and subtitle kinds and languages.
+#include <algorithm>
+
+#include "makeformat.h"
+#include "matroska.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint32_t kVideoType = 1, kAudioType = 2, kSubtitleType = 17;
+
+// The entry's slot among the entries of its own type (video and audio only),
+// from the types the first walk listed; -1 beyond the tenth of its kind.
+int SlotOfEntry(const MkvState& s, int index, uint32_t type) {
+    if (index < 1 || index > s.entry_count || (type != kVideoType && type != kAudioType)) return -1;
+    int rank = 0;
+    for (int i = 0; i < index; ++i)
+        if (s.entry_types[i] == type) ++rank;
+    return rank <= kMkvSlots ? rank - 1 : -1;
+}
+
+MkvTrack* EntryTrack(MkvState& s) {
+    if (s.entry_slot < 0) return nullptr;
+    if (s.entry_type == kVideoType) return &s.video[s.entry_slot];
+    if (s.entry_type == kAudioType) return &s.audio[s.entry_slot];
+    return nullptr;
+}
+
+MkvVideoTrack* EntryVideo(MkvState& s) {
+    return s.entry_type == kVideoType && s.entry_slot >= 0 ? &s.video[s.entry_slot] : nullptr;
+}
+
+MkvAudioTrack* EntryAudio(MkvState& s) {
+    return s.entry_type == kAudioType && s.entry_slot >= 0 ? &s.audio[s.entry_slot] : nullptr;
+}
+
+void CountSubtitle(MkvState& s, const std::string& codec) {
+    if (HasPrefix(codec, "S_VOBSUB")) ++s.vobsub_count;
+    else if (HasPrefix(codec, "S_TEXT/UTF8")) ++s.utf8_count;
+    else if (HasPrefix(codec, "S_SSA") || HasPrefix(codec, "S_TEXT/SSA")) ++s.ssa_count;
+    else if (HasPrefix(codec, "S_TEXT/ASS")) ++s.ass_count;
+}
+
+// The sampling frequency as whole hertz; a value no 32-bit number holds gives 0.
+uint32_t WholeHertz(double value) {
+    return value >= 0 && value < 4294967296.0 ? static_cast<uint32_t>(value) : 0;
+}
+
+void OnSecondPass(MkvState& s, const EbmlElement& e, int level) {
+    const ByteView head = s.head;
+    switch (e.value) {
+        case 0xAE:  // TrackEntry
+            if (level > 2) break;
+            ++s.track_entry_index;
+            s.entry_type = s.track_entry_index <= s.entry_count ? s.entry_types[s.track_entry_index - 1] : 0;
+            s.entry_slot = SlotOfEntry(s, s.track_entry_index, s.entry_type);
+            break;
+        case 0xD7:  // TrackNumber
+            if (MkvTrack* t = EntryTrack(s)) t->track_number = ReadEbmlUnsigned(head, e);
+            break;
+        case 0x83:  // TrackType
+            if (s.entry_type == kVideoType && s.entry_slot >= 0) s.video_count = std::max(s.video_count, s.entry_slot + 1);
+            if (s.entry_type == kAudioType && s.entry_slot >= 0) s.audio_count = std::max(s.audio_count, s.entry_slot + 1);
+            break;
+        case 0x86: {  // CodecID
+            const std::string codec = CopyEbmlString(head, e, 256);
+            if (MkvTrack* t = EntryTrack(s)) t->codecidname = codec.substr(0, 79);
+            if (s.entry_type == kSubtitleType) CountSubtitle(s, codec);
+            break;
+        }
+        case 0x63A2:  // CodecPrivate: the first of a track counts
+            if (MkvTrack* t = EntryTrack(s); t != nullptr && t->codec_private_pos == 0 && DataWithin(head, e)) {
+                t->codec_private_pos = e.data;
+                t->codec_private_length = static_cast<uint32_t>(e.size);
+            }
+            break;
+        case 0x23E383:  // DefaultDuration
+            if (MkvVideoTrack* v = EntryVideo(s)) {
+                v->default_duration = ReadEbmlUnsigned(head, e);
+                if (v->default_duration != 0) v->fps = 1000000000.0 / v->default_duration;
+            }
+            break;
+        case 0xB0:
+            if (MkvVideoTrack* v = EntryVideo(s)) v->pixel_width = ReadEbmlUnsigned(head, e);
+            break;
+        case 0xBA:
+            if (MkvVideoTrack* v = EntryVideo(s)) v->pixel_height = ReadEbmlUnsigned(head, e);
+            break;
+        case 0x54B0:
+            if (MkvVideoTrack* v = EntryVideo(s)) v->display_width = ReadEbmlUnsigned(head, e);
+            break;
+        case 0x54BA:
+            if (MkvVideoTrack* v = EntryVideo(s)) v->display_height = ReadEbmlUnsigned(head, e);
+            break;
+        case 0xB5:  // SamplingFrequency, fraction dropped
+            if (MkvAudioTrack* a = EntryAudio(s)) {
+                double value = 0;
+                if (ReadEbmlFloat(head, e, value)) a->sampling_frequency = WholeHertz(value);
+            }
+            break;
+        case 0x9F:
+            if (MkvAudioTrack* a = EntryAudio(s)) a->channels = static_cast<uint16_t>(ReadEbmlUnsigned(head, e));
+            break;
+        case 0x6264:
+            if (MkvAudioTrack* a = EntryAudio(s)) a->bit_depth = static_cast<uint16_t>(ReadEbmlUnsigned(head, e));
+            break;
+        case 0x6D80:  // ContentEncodings: a video track keeps its last, the others their first
+            if (MkvVideoTrack* v = EntryVideo(s)) v->contentencodings_pos = e.position;
+            if (MkvAudioTrack* a = EntryAudio(s); a != nullptr && a->contentencodings_pos == 0)
+                a->contentencodings_pos = e.position;
+            if (s.entry_type == kSubtitleType && s.subtitle_contentencodings_pos == 0)
+                s.subtitle_contentencodings_pos = e.position;
+            break;
+        case 0x22B59C:  // Language
+            if (s.entry_type == kSubtitleType) {
+                AppendText(s.subtitle_languages, CopyEbmlString(head, e, 64), kJoinComma);
+                if (s.subtitle_languages.size() > 127) s.subtitle_languages.resize(127);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void OnTrackElement(MkvState& s, const EbmlElement& e, int level) {
+    if (s.track_pass == 1) {
+        OnSecondPass(s, e, level);
+        return;
+    }
+    // First walk: one type per entry, in file order.
+    if (e.value == 0xAE && level <= 2) {
+        if (s.track_entry_index < kMkvEntries) ++s.track_entry_index;
+        else s.track_entry_index = kMkvEntries + 1;  // entries beyond the list are not typed
+        s.entry_count = std::min(s.track_entry_index, kMkvEntries);
+    } else if (e.value == 0x83 && s.track_entry_index >= 1 && s.track_entry_index <= kMkvEntries) {
+        s.entry_types[s.track_entry_index - 1] = ReadEbmlUnsigned(s.head, e);
+    }
+}
+
+}  // namespace kvx

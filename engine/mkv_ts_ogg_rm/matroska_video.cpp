@@ -1,0 +1,139 @@
+// Matroska video lines: codec private data (AVC configuration, BITMAPINFOHEADER,
+// RealVideo), DivX/XviD builds, the MPEG-2 sequence header of the first
+// frame, and the codec name from the table.
+#include <algorithm>
+
+#include "bytes.h"
+#include "codec.h"
+#include "makeformat.h"
+#include "matroska.h"
+#include "mp4_avi_flv_asf/avc.h"
+#include "mp4_avi_flv_asf/divx.h"
+#include "mp4_avi_flv_asf/riff_formats.h"
+#include "mpeg/mpeg_video.h"
+#include "record.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint64_t kDivXSearchEnd = 0xFFFF0;  // build strings are looked for below this offset
+
+// What the codec private data tells of a video track.
+struct VideoPrivate {
+    int bit_depth = 0;
+    std::string fourcc;
+    std::string detail;  // "MPEG4_AVC High@4.1 1:1"
+    int interlace = -1;  // frame_mbs_only of the AVC SPS; -1 unknown
+    double fps = 0;
+};
+
+VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
+    VideoPrivate r;
+    r.fps = v.fps;
+    if (v.codec_private_pos == 0) return r;
+    const uint8_t* d = s.head.data() + v.codec_private_pos;
+    const uint32_t len = v.codec_private_length;
+    const std::string& codec = v.codecidname;
+    if (codec == "V_MS/VFW/FOURCC" && len >= 20) {
+        const BitmapInfoHeader bih = ReadBitmapInfoHeader(d);
+        r.bit_depth = bih.bit_count & 0xFF;
+        r.fourcc = bih.compression;
+    } else if (codec == "V_MPEG4/ISO/AVC" && len >= 8) {
+        const std::string profile_level = AvcProfileLevelText(d[1], d[3]);
+        const uint32_t sps_length = std::min<uint32_t>(ReadU16BE(d + 6), len - 8);
+        AvcSpsInfo info;
+        SpsParseState state;
+        ParseAvcSps(d + 8, sps_length, info, state);
+        r.detail = Sprintf("MPEG4_AVC %s %s", profile_level.c_str(), info.aspect.c_str());
+        r.interlace = info.frame_mbs_only;
+    } else if (HasPrefix(codec, "V_REAL") && len >= 24) {
+        r.bit_depth = d[17];
+        r.fps = ReadU16BE(d + 22);
+    }
+    return r;
+}
+
+std::string FrameSizeText(const MkvVideoTrack& v) {
+    if ((v.pixel_width == v.display_width && v.pixel_height == v.display_height) || v.display_width == 0 ||
+        v.display_height == 0)
+        return Sprintf("%dx%d", static_cast<int>(v.pixel_width), static_cast<int>(v.pixel_height));
+    return Sprintf("%dx%d(%dx%d)", static_cast<int>(v.pixel_width), static_cast<int>(v.pixel_height),
+                   static_cast<int>(v.display_width), static_cast<int>(v.display_height));
+}
+
+// The DivX/XviD name with the MPEG-4 aspect, from the build strings found
+// from the first frame on; false when the fourcc is not of that family or no
+// build string is there.
+bool Parse_DivX_XviD_Process(const MkvState& s, const MkvVideoTrack& v, const std::string& fourcc,
+                             std::string& text) {
+    if (!IsDivXFourcc(fourcc)) return false;
+    const uint64_t from = v.first_frame_pos;
+    const uint64_t search_end = std::min<uint64_t>(s.head.size(), kDivXSearchEnd + 3);
+    if (from >= search_end) return false;
+    DivXDetail d;
+    d.fourcc = fourcc;
+    if (SearchDivXBuilds(s.head.data() + from, search_end - from, d) == 0) return false;
+    NameDivXStream(d, text);
+    FindDivXAspect(s.head.data() + from, s.head.size() - from, d.vol);
+    Mpeg4AspectText(d.vol);
+    AppendDivXAspect(d, text);
+    return true;
+}
+
+// The MPEG-2 line from the first sequence header and extension found from the
+// first frame on; empty when no sequence header is there.
+std::string BuildMpeg2Line(const MkvState& s, const MkvVideoTrack& v) {
+    const uint8_t* b = s.head.data();
+    const size_t n = s.head.size();
+    size_t seq = n, ext = n;
+    for (size_t pos = FindStartCode(b, n, v.first_frame_pos); pos + 3 < n; pos = FindStartCode(b, n, pos + 3)) {
+        if (b[pos + 3] == 0xB3 && (ext == n || seq == n)) seq = pos;
+        if (b[pos + 3] == 0xB5 && ext == n) ext = pos;
+        if (seq != n && ext != n) break;
+    }
+    MpegSequenceHeader h;
+    if (seq == n || n - seq < 12 || ParseSequenceHeader(b + seq + 4, h) != 0) return "";
+    std::string line = Sprintf("MPEG2 %dx%d %s %dkbps %sfps %dByte", static_cast<int>(h.width),
+                               static_cast<int>(h.height), MpegAspectText(2, h.aspect_code),
+                               static_cast<int>(h.bitrate_value * 400 / 1000), MpegFrameRateText(h.frame_rate_code),
+                               static_cast<int>(h.vbv_bytes));
+    if (ext != n && n - ext >= 6) {
+        AppendText(line, (b[ext + 5] >> 3 & 1) ? "Progressive" : "Interlace", kJoinSpace);
+        AppendText(line, Mpeg2ProfileLevelText(b[ext + 4] & 0x0F, b[ext + 5] >> 4), kJoinSpace);
+    }
+    return line;
+}
+
+std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
+    const VideoPrivate p = ReadVideoPrivate(s, v);
+    std::string name = p.detail;
+    if (name.empty()) name = CodecName("[MKV]", v.codecidname);
+    if (name.empty()) name = v.codecidname;
+    const std::string size = FrameSizeText(v);
+    const std::string& codec = v.codecidname;
+    if (HasPrefix(codec, "V_MS/VFW/FOURCC")) {
+        std::string divx;
+        if (Parse_DivX_XviD_Process(s, v, p.fourcc, divx))
+            return Sprintf("[%s] %s %dBit %.3ffps [%s] %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
+                           divx.c_str(), p.fourcc.c_str());
+        const std::string avi_name = CodecName("[AVI-Video]", p.fourcc);
+        return Sprintf("[%s] %s %dBit %.3ffps [%s] %s ", name.c_str(), size.c_str(), p.bit_depth, p.fps,
+                       avi_name.c_str(), p.fourcc.c_str());
+    }
+    if (HasPrefix(codec, "V_MPEG4/ISO/AVC") && p.interlace >= 0)
+        return Sprintf("[%s] %s %dBit %.3ffps %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
+                       p.interlace != 0 ? "Progressive" : "Interlace");
+    if (HasPrefix(codec, "V_MPEG2")) {
+        std::string line = BuildMpeg2Line(s, v);
+        if (!line.empty()) return line;
+    }
+    return Sprintf("[%s] %s %dBit %.3ffps", name.c_str(), size.c_str(), p.bit_depth, p.fps);
+}
+
+}  // namespace
+
+void ReportMkvVideo(MkvState& s, FileInfo* fi) {
+    for (int i = 0; i < s.video_count; ++i) AddVideoLine(fi, VideoLine(s, s.video[i]).c_str());
+}
+
+}  // namespace kvx

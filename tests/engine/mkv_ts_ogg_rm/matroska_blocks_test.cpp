@@ -1,0 +1,193 @@
+// Matroska blocks built element by element: lacing and frame sizes, the first
+// frame of each track in the first Cluster, and content encodings (header
+// stripping and zlib) undone before a frame's header is read.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "ebml_builder.h"
+#include "media_builders.h"
+#include "mkv_ts_ogg_rm/matroska.h"
+#include "test_support.h"
+
+using namespace mkvtest;
+
+namespace {
+
+std::string AudioLine(const FileInfo& fi, int i = 0) { return kvxtest::Utf8(fi.audio_line[i]); }
+std::vector<std::string> Extras(const FileInfo& fi) { return kvxtest::Lines(fi.extra_line, fi.extra_count); }
+
+const Data kInfo = Info({Uint(0x2AD7B1, 1000000), F8(0x4489, 2000.0)});
+
+// A laced SimpleBlock of track 1: flags, then the lacing header and the frames.
+Data LacedBlock(uint8_t lacing, const Data& lacing_header, size_t frame_bytes) {
+    return El(0xA3, Cat({{0x81, 0x00, 0x00, uint8_t(0x80 | lacing << 1)}, lacing_header, Data(frame_bytes, 0x33)}));
+}
+
+kvx::BlockProperty PropertyOf(const Data& block) {
+    kvx::EbmlElement e;
+    kvx::BlockProperty p;
+    EXPECT_TRUE(kvx::ReadElementHeader(block, 0, e));
+    EXPECT_TRUE(kvx::GetBlockGroupProperty(block, e, p));
+    return p;
+}
+
+Data Zlib(const Data& plain) {
+    uLongf size = compressBound(plain.size());
+    Data out(size);
+    EXPECT_EQ(compress(out.data(), &size, plain.data(), plain.size()), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+Data Encodings(std::initializer_list<Data> compression) {
+    return El(0x6D80, El(0x6240, El(0x5034, Cat(compression))));
+}
+
+kvxtest::Ac3Fields StereoAc3() {
+    kvxtest::Ac3Fields a;
+    a.acmod = 2;
+    a.lfe = 0;
+    a.frmsizecod = 20;  // 192 kbit/s
+    return a;
+}
+
+}  // namespace
+
+TEST(MatroskaBlocks, LacingAndFrameSize) {
+    struct Case {
+        const char* what;
+        Data block;
+        uint32_t count, lacingbyte, datasize, framesize;
+    };
+    const Case cases[] = {
+        {"no lacing", LacedBlock(0, {}, 1600), 0, 0, 1600, 1600},
+        {"Xiph, 8 frames of 200", LacedBlock(1, {7, 200, 200, 200, 200, 200, 200, 200}, 1600), 8, 8, 1600, 200},
+        {"Xiph, sizes of 255 and more", LacedBlock(1, {2, 0xFF, 0x2D, 0xFF, 0x2D}, 900), 3, 5, 900, 300},
+        {"fixed, a count that does not divide the data", LacedBlock(2, {7}, 1601), 8, 1, 1601, 200},
+        {"EBML, 4 frames", LacedBlock(3, {3, 0x40, 0xC8, 0xBF, 0x80}, 800), 4, 5, 800, 200},
+    };
+    for (const Case& c : cases) {
+        const kvx::BlockProperty p = PropertyOf(c.block);
+        EXPECT_EQ(p.track, 1u) << c.what;
+        EXPECT_EQ(p.count, c.count) << c.what;
+        EXPECT_EQ(p.lacingbyte, c.lacingbyte) << c.what;
+        EXPECT_EQ(p.datasize, c.datasize) << c.what;
+        EXPECT_EQ(p.data_pos, 3 + 4 + c.lacingbyte) << c.what;  // ID, 2-byte size, track, timecode, flags
+        EXPECT_EQ(kvx::GetGroupFrameSize(p), c.framesize) << c.what;
+    }
+    // A lacing header that runs past its block is refused.
+    const Data cut = El(0xA3, {0x81, 0x00, 0x00, 0x82, 5, 0xFF, 0xFF});
+    kvx::EbmlElement e;
+    kvx::BlockProperty p;
+    ASSERT_TRUE(kvx::ReadElementHeader(cut, 0, e));
+    EXPECT_FALSE(kvx::GetBlockGroupProperty(cut, e, p));
+}
+
+TEST(MatroskaBlocks, FirstFramesOfTheFirstCluster) {
+    const Data ac3 = Cat({kvxtest::Ac3Frame(StereoAc3()), Data(600, 0)});
+    const Data tracks = Tracks({Track(1, 1, "V_VP8", {El(0x23E383, {0x02, 0x62, 0x5A, 0x00}), Video(176, 144)}),
+                                Track(2, 2, "A_AC3", {Audio(48000, 2)})});
+    const std::string decoded = "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps";
+    struct Case {
+        const char* what;
+        Data cluster;
+        std::string audio;
+        bool block_note;
+    };
+    const Case cases[] = {
+        {"SimpleBlocks", Cluster({Block(1, 0, Data(50, 1)), Block(2, 0, ac3)}), decoded, false},
+        {"BlockGroups", Cluster({BlockGroup(1, 0, Data(50, 1)), BlockGroup(2, 0, ac3)}), decoded, true},
+        {"PrevSize before the first block", Cluster({Uint(0xAB, 100), Block(1, 0, Data(50, 1)), Block(2, 0, ac3)}),
+         "[Dolby AC-3] 2ch 48000Hz 0Bit", true},
+        {"a later Cluster is not searched",
+         Cat({Cluster({Block(1, 0, Data(50, 1))}), Cluster({Block(2, 0, ac3)})}), "[Dolby AC-3] 2ch 48000Hz 0Bit",
+         true},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeBytes(File({kInfo, tracks, c.cluster}));
+        ASSERT_EQ(fi.audio_count, 1) << c.what;
+        EXPECT_EQ(AudioLine(fi), c.audio) << c.what;
+        const bool note = !Extras(fi).empty() && Extras(fi).back() == "Blockが使われています";
+        EXPECT_EQ(note, c.block_note) << c.what;
+    }
+}
+
+// With AAC as the first audio track, audio blocks of the first second are
+// passed over: the frame size comes from the block at 1002.
+TEST(MatroskaBlocks, AacFrameSizeFromTheFirstBlockAfterOneSecond) {
+    Data blocks;
+    for (int t = 0; t < 1002; t += 23) {
+        const Data b = Block(1, t, Data(100, 0x21));
+        blocks.insert(blocks.end(), b.begin(), b.end());
+    }
+    blocks = Cat({blocks, Block(1, 1002, Data(371, 0x21)), Block(1, 1025, Data(100, 0x21))});
+    const Data file = File({kInfo, Tracks({Track(1, 2, "A_AAC", {CodecPrivate({0x11, 0x88}), Audio(48000, 1)})}),
+                            El(0x1F43B675, Cat({Uint(0xE7, 0), blocks}))});
+    EXPECT_EQ(AudioLine(AnalyzeBytes(file)), "[AAC LC] 48000Hz mono(C) 0Bit 142.500kbps");
+}
+
+TEST(MatroskaBlocks, MpegAudioStartsAfterZeroBytes) {
+    const Data file = File({kInfo, Tracks({Track(1, 2, "A_MPEG/L3", {Audio(44100, 2)})}),
+                            Cluster({Block(1, 0, Cat({{0, 0}, kvxtest::Mp3Frames(2)}))})});
+    const std::string line = AudioLine(AnalyzeBytes(file));
+    EXPECT_EQ(line.rfind("MPEG1-LayerIII 44100Hz [CBR Joint Stereo", 0), 0u) << line;
+}
+
+// The frame's first bytes are rebuilt before they are decoded.
+TEST(MatroskaBlocks, HeaderStrippingAndZlib) {
+    const Data mp3 = kvxtest::Mp3Frames(2);
+    const Data stripped(mp3.begin() + 2, mp3.end());
+    const Data ac3 = Cat({kvxtest::Ac3Frame(StereoAc3()), Data(600, 0)});
+    struct Case {
+        const char* what;
+        std::string codec;
+        Data encodings, frame;
+        std::string line_start, note;
+    };
+    const Case cases[] = {
+        {"header stripping of FF FB", "A_MPEG/L3", Encodings({Uint(0x4254, 3), El(0x4255, {0xFF, 0xFB})}), stripped,
+         "MPEG1-LayerIII 44100Hz [CBR Joint Stereo", "[ContentEncodings(Audio:Header Stripper)]"},
+        {"zlib", "A_AC3", Encodings({Uint(0x4254, 0)}), Zlib(ac3), "AC3 48000Hz [2Ch(2/0)",
+         "[ContentEncodings(Audio:zlib)]"},
+        {"zlib as the default algorithm", "A_AC3", Encodings({}), Zlib(ac3), "AC3 48000Hz [2Ch(2/0)",
+         "[ContentEncodings(Audio:zlib)]"},
+        {"bzlib is not undone", "A_AC3", Encodings({Uint(0x4254, 1)}), Zlib(ac3), "AC3",
+         "[ContentEncodings(Audio:bzlib)]"},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeBytes(
+            File({kInfo, Tracks({Track(1, 2, c.codec, {Audio(44100, 2), c.encodings})}), Cluster({Block(1, 0, c.frame)})}));
+        EXPECT_EQ(AudioLine(fi).rfind(c.line_start, 0), 0u) << c.what << ": " << AudioLine(fi);
+        EXPECT_EQ(Extras(fi), std::vector<std::string>{c.note}) << c.what;
+    }
+}
+
+TEST(MatroskaBlocks, ContentEncodingsText) {
+    auto encoded = [](int type, const std::string& codec, const Data& encodings) {
+        return Track(type == 17 ? 3 : type, type, codec, {encodings});
+    };
+    struct Case {
+        const char* what;
+        Data tracks;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"video zlib, subtitles stripped",
+         Tracks({encoded(1, "V_VP8", Encodings({Uint(0x4254, 0)})), encoded(17, "S_TEXT/UTF8", Encodings({Uint(0x4254, 3)}))}),
+         "[ContentEncodings(video:zlib)(字幕:Header Stripper)]"},
+        {"no ContentEncoding inside", Tracks({encoded(2, "A_FLAC", El(0x6D80, Uint(0x5031, 0)))}),
+         "[ContentEncodings(Audio:指定なし)]"},
+        {"an algorithm without a name", Tracks({encoded(2, "A_FLAC", Encodings({Uint(0x4254, 7)}))}),
+         "[ContentEncodings(Audio:Unknown(7))]"},
+        {"a later ContentEncoding replaces an earlier one",
+         Tracks({encoded(2, "A_FLAC", El(0x6D80, Cat({El(0x6240, El(0x5034, Uint(0x4254, 3))),
+                                                      El(0x6240, El(0x5034, Uint(0x4254, 2)))})))}),
+         "[ContentEncodings(Audio:lzo1x)]"},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeBytes(File({kInfo, c.tracks}));
+        const std::vector<std::string> extras = Extras(fi);
+        ASSERT_FALSE(extras.empty()) << c.what;
+        EXPECT_EQ(extras.back(), c.text) << c.what;
+    }
+}

@@ -1,0 +1,165 @@
+// Reports of real Matroska and WebM files made by ffmpeg and mkvmerge, pinned
+// line by line, and their numbers and track counts checked against ffprobe.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "test_support.h"
+
+namespace {
+
+struct Pinned {
+    const char* sample;
+    int video, audio, subtitles;  // the tracks ffprobe lists
+    bool tracks_seen;             // false: the Tracks element lies after the first Cluster
+    const char* report;
+};
+
+const Pinned kReports[] = {
+    {"mkv_dts.mkv", 0, 1, 0, true,
+     "DTS(16BitBE) 48000Hz 2Ch L+R(stereo) 384.000kbps 16Bit\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 98,119Byte 0:00:02.006(2.0060sec)\r\n"},
+    {"mkv_dx50_ac3_compressed_mkvmerge.mkv", 1, 1, 0, true,
+     "[Video for Windows] 176x144 24Bit 25.000fps [DivX 5] DX50 \r\n"
+     "AC3 48000Hz [1Ch(1/0) C CM] 192kbps\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[ContentEncodings(video:Header Stripper)(Audio:zlib)]\r\n"
+     "[matroska] 218,229Byte 0:00:03.008(3.0080sec)\r\n"},
+    {"mkv_eac3_mkvmerge.mkv", 0, 1, 0, true,
+     "[Dolby Digital Plus] 2ch 48000Hz 0Bit\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[matroska] 30,130Byte 0:00:02.015(2.0160sec)\r\n"},
+    {"mkv_flac.mkv", 0, 1, 0, true,
+     "[FLAC] 2ch 44100Hz 16Bit\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 49,457Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"mkv_h264_ac3_aac2_subs.mkv", 1, 3, 2, true,
+     "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
+     "[3 audios]\r\n"
+     "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 99.569kbps\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 61.125kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "字幕 SSA(0) ASS(1) VOBSUB(0) UTF8(1) jpn,eng\r\n"
+     "[matroska] 116,097Byte 0:00:03.026(3.0260sec)\r\n"},
+    {"mkv_h264_ac3_mkvmerge.mkv", 1, 3, 2, true,
+     "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
+     "[3 audios]\r\n"
+     "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 72.696kbps\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 50.250kbps\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[2 extras]\r\n"
+     "字幕 SSA(0) ASS(1) VOBSUB(0) UTF8(1) jpn\r\n"
+     "チャプター(2)\r\n"
+     "[matroska] 121,378Byte 0:00:03.041(3.0410sec)\r\n"},
+    {"mkv_mpeg2_mp2.mkv", 1, 1, 0, true,
+     "MPEG2 176x144 1:1 104857kbps 25fps 10240Byte Progressive MP@ML\r\n"
+     "MPEG1-LayerII 48000Hz [CBR Single Channel(mono)] 128.00kbps [384bpf] \r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 236,978Byte 0:00:03.010(3.0100sec)\r\n"},
+    {"mkv_pcm.mkv", 0, 1, 0, true,
+     "[PCM (little-endian)] 1ch 22050Hz 16Bit\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 89,069Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"mkv_tracks_after_cluster.mkv", 0, 1, 0, false,
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[matroska] 22,230Byte 0:00:02.006(2.0065sec)[26:0.0.0]\r\n"},
+    {"mkv_truehd.mkv", 0, 1, 0, true,
+     "Dolby_TrueHD 48000Hz [2ch VBR] 9597.000kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 87,787Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"mkv_xvid_mp3_mkvmerge.mkv", 1, 1, 0, true,
+     "[Video for Windows] 176x144 12Bit 25.000fps [XviD 1.3.7 1:1] XVID\r\n"
+     "MPEG1-LayerIII 44100Hz [CBR Single Channel(mono)] 96.00kbps [313bpf] \r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[matroska] 113,531Byte 0:00:03.030(3.0300sec)\r\n"},
+    {"webm_av1_opus.webm", 1, 1, 0, true,
+     "[AV1] 176x144 0Bit 25.000fps\r\n"
+     "[Opus] 1ch 48000Hz 16Bit\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 67,289Byte 0:00:03.008(3.0080sec)\r\n"},
+    {"webm_vp8_vorbis.webm", 1, 1, 0, true,
+     "[VP8] 176x144 0Bit 25.000fps\r\n"
+     "OggVorbis 48000Hz [QB Mono] 70.000kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 86,868Byte 0:00:03.003(3.0030sec)\r\n"},
+    {"webm_vp9_opus_mkvmerge.webm", 1, 1, 0, true,
+     "[VP9] 176x144 0Bit 25.000fps\r\n"
+     "[Opus] 1ch 48000Hz 16Bit\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
+};
+
+// The channel count of an audio line in any of its forms.
+int ChannelsOf(const std::string& line) {
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex(R"((\d+)\.1[cC]h)"))) return std::stoi(m[1]) + 1;
+    if (std::regex_search(line, m, std::regex(R"((\d+)[cC]h)"))) return std::stoi(m[1]);
+    if (std::regex_search(line, std::regex("[Mm]ono"))) return 1;
+    if (std::regex_search(line, std::regex("[Ss]tereo"))) return 2;
+    return -1;
+}
+
+double FrameRate(const std::string& fraction) {
+    size_t slash = fraction.find('/');
+    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
+}
+
+// Subtitle tracks counted in the extra line "字幕 SSA(a) ASS(b) VOBSUB(c) UTF8(d) …".
+int SubtitlesOf(const FileInfo& fi) {
+    for (const std::string& line : kvxtest::Lines(fi.extra_line, fi.extra_count)) {
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex(R"(^字幕 SSA\((\d+)\) ASS\((\d+)\) VOBSUB\((\d+)\) UTF8\((\d+)\))")))
+            return std::stoi(m[1]) + std::stoi(m[2]) + std::stoi(m[3]) + std::stoi(m[4]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(MatroskaSamples, PinnedReports) {
+    for (const Pinned& p : kReports) {
+        FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
+        EXPECT_EQ(fi.filetype, FILETYPE_MATROSKA) << p.sample;
+        EXPECT_EQ(kvxtest::Report(fi), p.report) << p.sample;
+    }
+}
+
+TEST(MatroskaSamples, AgreeWithFfprobe) {
+    for (const Pinned& p : kReports) {
+        const kvxtest::ProbeRow& probe = kvxtest::ProbeTable().at(p.sample);
+        FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
+        EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
+        if (!p.tracks_seen) {
+            EXPECT_EQ(fi.video_count + fi.audio_count + SubtitlesOf(fi), 0) << p.sample;
+            continue;
+        }
+        EXPECT_EQ(fi.video_count, p.video) << p.sample;
+        EXPECT_EQ(fi.audio_count, p.audio) << p.sample;
+        EXPECT_EQ(SubtitlesOf(fi), p.subtitles) << p.sample;
+        std::smatch m;
+        if (p.video > 0) {
+            const std::string video = kvxtest::Utf8(fi.video_line[0]);
+            ASSERT_TRUE(std::regex_search(video, m, std::regex(R"( (\d+)x(\d+)[ (].* ([0-9.]+)fps)"))) << video;
+            EXPECT_EQ(std::stoi(m[1]), probe.width) << p.sample;
+            EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
+            EXPECT_NEAR(std::stod(m[3]), FrameRate(probe.frame_rate), 0.0005) << p.sample;
+        }
+        const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
+        ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
+        EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
+        EXPECT_EQ(ChannelsOf(audio), probe.channels) << p.sample;
+    }
+}
+
+// A sample added to the family is pinned here too.
+TEST(MatroskaSamples, EverySampleIsPinned) {
+    size_t matroska = 0;
+    for (const auto& [name, row] : kvxtest::ProbeTable()) {
+        (void)row;
+        if (name.rfind("mkv_", 0) == 0 || name.rfind("webm_", 0) == 0) ++matroska;
+    }
+    EXPECT_EQ(matroska, std::size(kReports));
+}
