@@ -5,6 +5,7 @@
 
 #include "cp932.h"
 #include "mp4_avi_flv_asf/avi.h"
+#include "mp4_avi_flv_asf/mp4.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio_file.h"
@@ -41,6 +42,10 @@ constexpr Route kRoutes[] = {
     {FILETYPE_MPEG2, ParseProgramStreamRoute},
     {FILETYPE_MPEG, ParseProgramStreamRoute},
     {FILETYPE_AVI, ParseAvi},
+    {FILETYPE_QUICKTIME, ParseQuickTime},
+    {FILETYPE_3GPP2, ParseQuickTime},
+    {FILETYPE_MPEG4, ParseQuickTime},
+    {FILETYPE_AAC, ParseQuickTime},
     {FILETYPE_WAV, ParseWavFile},
     {FILETYPE_MP3, ParseMpegAudioFile},
     {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},
