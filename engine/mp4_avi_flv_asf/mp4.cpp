@@ -108,11 +108,11 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
     uint64_t pos = start;
     while (!w.full && pos < end && end - pos >= 8) {
         uint8_t h[16];
-        if (w.r.Read(pos, h, sizeof h) < 8) break;
+        if (w.r.Read(pos, h, 8) < 8) break;
         const uint32_t size32 = ReadU32BE(h);
         uint64_t header = 8, length = size32;
         if (size32 == 1) {
-            if (end - pos < 16) break;
+            if (end - pos < 16 || w.r.Read(pos + 8, h + 8, 8) < 8) break;
             length = ReadU64BE(h + 8);
             header = 16;
             w.wide = true;

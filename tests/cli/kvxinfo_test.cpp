@@ -61,7 +61,7 @@ TEST(Kvxinfo, JsonOfEverySampleParses) {
     Outcome r = Kvxinfo("--json " + Quote(kvxtest::SamplesDir()));
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> lines = SplitLines(r.out);
-    EXPECT_EQ(lines.size(), 46u);  // the samples whose extensions a folder walk takes
+    EXPECT_EQ(lines.size(), 59u);  // the samples whose extensions a folder walk takes
     for (const std::string& line : lines) {
         nlohmann::json j = nlohmann::json::parse(line);
         for (const char* key : {"path", "filetype", "filetype_name", "label", "format", "video", "audio",
