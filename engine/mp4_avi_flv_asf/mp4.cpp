@@ -95,7 +95,7 @@ struct Walker {
 void CountFragment(Walker& w, const AtomEntry& e, uint64_t data) {
     if (e.kind != Mp4Box::kTfhd && e.kind != Mp4Box::kTrun) return;
     uint8_t b[16];
-    w.r.Read(data, b, sizeof b);
+    w.r.Read(data, b, sizeof b, true);
     const uint32_t value = ReadU32BE(b + 4);
     if (e.kind == Mp4Box::kTfhd) w.last_tfhd_track = value;
     else if (w.last_tfhd_track >= 1 && w.last_tfhd_track <= 21) w.q.walk_frames[w.last_tfhd_track] += value;
@@ -108,11 +108,12 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
     uint64_t pos = start;
     while (!w.full && pos < end && end - pos >= 8) {
         uint8_t h[16];
-        if (w.r.Read(pos, h, 8) < 8) break;
+        const bool windowed = depth > 0;
+        if (w.r.Read(pos, h, 8, windowed) < 8) break;
         const uint32_t size32 = ReadU32BE(h);
         uint64_t header = 8, length = size32;
         if (size32 == 1) {
-            if (end - pos < 16 || w.r.Read(pos + 8, h + 8, 8) < 8) break;
+            if (end - pos < 16 || w.r.Read(pos + 8, h + 8, 8, windowed) < 8) break;
             length = ReadU64BE(h + 8);
             header = 16;
             w.wide = true;
@@ -460,25 +461,24 @@ void Mp4Reader::Hold(uint64_t pos, uint64_t n) {
     held_.push_back(std::move(h));
 }
 
-// A read just after the window refills a whole window (boxes inside a
-// container lie close together); a read far from it takes only its bytes.
-void Mp4Reader::Fill(uint64_t pos, size_t n) {
-    const bool close = pos >= base_ && pos - base_ < have_ + kWindow;
-    base_ = pos;
-    have_ = 0;
-    if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
-    have_ = ReadMediaFile(f_, window_, static_cast<uint32_t>(close ? kWindow : n));
-}
-
-size_t Mp4Reader::Read(uint64_t pos, uint8_t* dst, size_t n) {
+size_t Mp4Reader::Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed) {
     std::memset(dst, 0, n);
     if (const Held* h = Find(pos, n)) {
         std::memcpy(dst, h->bytes.data() + (pos - h->pos), n);
         return n;
     }
-    if (pos < base_ || pos - base_ + n > have_) Fill(pos, n);
-    if (pos < base_ || pos - base_ >= have_) return 0;
-    const size_t got = std::min<uint64_t>(n, have_ - (pos - base_));
+    const bool in_window = pos >= base_ && pos - base_ + n <= have_;
+    if (!in_window && !windowed) {
+        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
+        return ReadMediaFile(f_, dst, static_cast<uint32_t>(n));
+    }
+    if (!in_window) {
+        base_ = pos;
+        have_ = 0;
+        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
+        have_ = ReadMediaFile(f_, window_, kWindow);
+    }
+    const size_t got = pos - base_ < have_ ? std::min<uint64_t>(n, have_ - (pos - base_)) : 0;
     std::memcpy(dst, window_ + (pos - base_), got);
     return got;
 }

@@ -27,8 +27,11 @@ public:
     uint64_t size() const;
 
     // Copies `n` (at most kWindow) bytes at `pos` into `dst`, zero-filled
-    // where the file ends; returns the count the file holds.
-    size_t Read(uint64_t pos, uint8_t* dst, size_t n);
+    // where the file ends; returns the count the file holds.  A `windowed`
+    // read outside the held blocks fills a whole window (the boxes inside a
+    // container that is not held lie close together); any other read takes
+    // only its own bytes.
+    size_t Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed = false);
     // Keeps the bytes [pos, pos + n) for later reads while the budget lasts.
     void Hold(uint64_t pos, uint64_t n);
     // The bytes [pos, pos + n), at most `limit` of them: a view into a held
@@ -41,7 +44,6 @@ private:
         ByteBlock bytes;
     };
     const Held* Find(uint64_t pos, uint64_t n) const;
-    void Fill(uint64_t pos, size_t n);
 
     MediaFile& f_;
     std::vector<Held> held_;

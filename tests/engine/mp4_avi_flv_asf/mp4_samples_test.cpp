@@ -284,5 +284,6 @@ TEST(Mp4Samples, SparseFileWithA64BitMdat) {
     EXPECT_EQ(kvx::ParseQuickTime(&again), 0);
     const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
     EXPECT_EQ(Line(again.video_line[0]), Line(fi.video_line[0]));
-    EXPECT_LE(bytes_read, moov_size + 2 * kvx::Mp4Reader::kWindow);
+    EXPECT_GE(bytes_read, moov_size);
+    EXPECT_LE(bytes_read, moov_size + 64);  // and the headers of the ftyp, the mdat and the moov
 }
