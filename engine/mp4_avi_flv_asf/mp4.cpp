@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "bytes.h"
@@ -18,6 +19,7 @@ namespace kvx {
 namespace {
 
 constexpr uint64_t kHoldBudget = 64u << 20;  // bytes of top-level containers kept in memory
+constexpr size_t kMaxHeld = 1u << 16;        // top-level containers kept in memory
 constexpr size_t kBoxLimit = 64u << 20;      // bytes read of one box (a sample size table)
 constexpr size_t kMaxEntries = 1u << 20;     // boxes listed by the walk
 constexpr int kMaxDepth = 12;                // levels of nested boxes (a path of 60 characters)
@@ -453,6 +455,9 @@ void Mp4Reader::Hold(uint64_t pos, uint64_t n) {
     n = std::min(n, f_.size - pos);
     if (n > kHoldBudget - held_total_) return;
     if (!held_.empty() && pos < held_.back().pos + held_.back().bytes.size()) return;  // in file order only
+    if (held_.size() >= kMaxHeld ||
+        (held_.size() == held_.capacity() && !TryReserve(held_, std::max<size_t>(16, held_.size() * 2))))
+        return;
     Held h{pos, {}};
     if (!TryResize(h.bytes, static_cast<size_t>(n))) return;
     if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
@@ -507,7 +512,11 @@ int ParseQuickTime(FileInfo* fi) {
     std::vector<AtomEntry> entries;
     PathTable paths;
     Walker w{reader, q, entries, paths};
-    Walk(w, 0, f.size, 0, 0);
+    try {
+        Walk(w, 0, f.size, 0, 0);
+    } catch (const std::bad_alloc&) {  // the path table could not grow: the boxes found so far
+        w.full = true;
+    }
     if (w.full) Trace("mp4: the walk stopped at %zu boxes", entries.size());
     if (TraceEnabled())
         for (const AtomEntry& e : entries)
