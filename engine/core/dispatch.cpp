@@ -16,6 +16,7 @@
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
 #include "mp4_avi_flv_asf/avi.h"
+#include "mp4_avi_flv_asf/mp4.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio_file.h"
@@ -54,6 +55,10 @@ constexpr Route kRoutes[] = {
     {FILETYPE_AVI, ParseAvi},
     {FILETYPE_MPEG2_TS, ParseMpegTs},
     {FILETYPE_MPEG2_M2TS, ParseMpegTs},
+    {FILETYPE_QUICKTIME, ParseQuickTime},
+    {FILETYPE_3GPP2, ParseQuickTime},
+    {FILETYPE_MPEG4, ParseQuickTime},
+    {FILETYPE_AAC, ParseQuickTime},
     {FILETYPE_WAV, ParseWavFile},
     {FILETYPE_MP3, ParseMpegAudioFile},
     {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},

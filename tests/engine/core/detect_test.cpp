@@ -159,6 +159,7 @@ TEST(Detection, PathOfExactlyTheRecordsLength) {
 // Every sample gets the code its content calls for.
 TEST(Detection, Samples) {
     const std::map<std::string, int> expected = {
+        {"3gp_gst_h263_amr.3gp", 23},
         {"3gp_h263_aac.3gp", 23},       {"ac3_51_448k.ac3", 114},       {"ac3_stereo_44100.ac3", 114},
         {"avi_gst_h264_pcm.avi", 12},   {"avi_gst_mpeg4_mp3.avi", 12},  {"avi_h264_mp3vbr.avi", 12},
         {"avi_libxvid_pcm.avi", 12},    {"avi_mencoder_lavc_mp3vbr.avi", 12}, {"avi_mencoder_xvid_packed_mp3.avi", 12},
@@ -167,9 +168,15 @@ TEST(Detection, Samples) {
         {"dvd_ntsc_169_ac3.vob", 17},   {"flac_stereo.flac", 117},      {"flv_flv1_mp3.flv", 28},
         {"m2ts_h264_ac3.m2ts", 19},     {"m4a_aac.m4a", 118},           {"mkv_h264_ac3_mkvmerge.mkv", 26},
         {"m2ts_gst_h264_ac3.m2ts", 19}, {"m2ts_h264_dts.m2ts", 19},     {"m2ts_h264_lpcm.m2ts", 19},
+        {"m4a_alac.m4a", 118},          {"m4a_alac_tagged.m4a", 118},
+        {"m4a_gst_aac_tagged.m4a", 24},  // GStreamer's brand is mp42
+        {"mov_gst_h264_ac3.mov", 15},   {"mov_gst_mjpeg_pcm.mov", 15},  {"mov_h264_ac3.mov", 15},
+        {"mov_mjpeg_pcm.mov", 15},
         {"mov_mpeg4_aac.mov", 15},      {"mp2_192k.mp2", 106},          {"mp3_cbr128_id3v2_id3v1.mp3", 106},
         {"mp3_cbr64_mono_id3v1.mp3", 106}, {"mp3_cbr96_id3v2_apev2_id3v1.mp3", 106}, {"mp3_mono_22050.mp3", 106}, {"mp3_vbr_id3v2.mp3", 106},
         {"mp4_fragmented.mp4", 24},     {"mp4_h264_aac.mp4", 24},       {"mpeg1_system.mpg", 13},
+        {"mp4_gst_fragmented.mp4", 24}, {"mp4_gst_h264_aac.mp4", 24},   {"mp4_gst_mpeg4_mp3.mp4", 24},
+        {"mp4_mpeg4_mp3.mp4", 24},      {"mp4_v1_timescale.mp4", 24},
         {"mpeg2_ps_pal_mp2.mpg", 17},   {"mpeg2_video_es.m2v", 27},
         {"musepack.mpc", 0},            // SV8 ("MPCK"): only the older "MP+" form is recognised
         {"ogg_flac.oga", 0},            // FLAC 1.1 mapping: "\x7FFLAC" where the old "fLaC" stood

@@ -1,0 +1,466 @@
+// QuickTime and ISO media files: the box walk, the pass over movie and track
+// headers, sample sizes, chunk offsets and movie fragments, the play time and
+// rates, and the report.
+#include "mp4.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "bytes.h"
+#include "cp932.h"
+#include "makeformat.h"
+#include "mediafile.h"
+#include "record.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr size_t kBoxLimit = 64u << 20;      // bytes read of one box (a sample size table)
+constexpr size_t kMaxEntries = 1u << 20;     // boxes listed by the walk
+constexpr int kMaxDepth = 12;                // levels of nested boxes (a path of 60 characters)
+
+// The paths met by the walk, each text stored once; entries keep an index.
+class PathTable {
+public:
+    PathTable() : texts_{""}, kinds_{Mp4Box::kOther} {}
+
+    uint32_t Child(uint32_t parent, const uint8_t* type) {
+        const uint64_t key = uint64_t{parent} << 32 | ReadU32BE(type);
+        auto [it, inserted] = index_.try_emplace(key, static_cast<uint32_t>(texts_.size()));
+        if (inserted) {
+            texts_.push_back(texts_[parent] + "/" + std::string(reinterpret_cast<const char*>(type), 4));
+            kinds_.push_back(Classify(texts_.back()));
+        }
+        return it->second;
+    }
+    Mp4Box Kind(uint32_t path) const { return kinds_[path]; }
+    const std::string& Text(uint32_t path) const { return texts_[path]; }
+
+private:
+    static Mp4Box Classify(const std::string& path) {
+        static const struct {
+            const char* path;
+            Mp4Box kind;
+        } kKnown[] = {
+            {"/ftyp", Mp4Box::kFtyp},
+            {"/moov", Mp4Box::kMoov},
+            {"/moov/cmov", Mp4Box::kCmov},
+            {"/moov/mvhd", Mp4Box::kMvhd},
+            {"/moov/trak", Mp4Box::kTrak},
+            {"/moov/trak/tkhd", Mp4Box::kTkhd},
+            {"/moov/trak/mdia/mdhd", Mp4Box::kMdhd},
+            {"/moov/trak/mdia/hdlr", Mp4Box::kHdlr},
+            {"/moov/trak/mdia/minf/stbl/stsz", Mp4Box::kStsz},
+            {"/moov/trak/mdia/minf/stbl/stsd", Mp4Box::kStsd},
+            {"/moov/trak/mdia/minf/stbl/stco", Mp4Box::kStco},
+            {"/moov/trak/mdia/minf/stbl/co64", Mp4Box::kCo64},
+            {"/moov/udta/meta", Mp4Box::kMeta},
+            {"/moov/udta/chpl", Mp4Box::kChpl},
+            {"/moov/mvex/trex", Mp4Box::kTrex},
+            {"/moof/traf/tfhd", Mp4Box::kTfhd},
+            {"/moof/traf/trun", Mp4Box::kTrun},
+        };
+        for (const auto& k : kKnown)
+            if (path == k.path) return k.kind;
+        return Mp4Box::kOther;
+    }
+
+    std::vector<std::string> texts_;
+    std::vector<Mp4Box> kinds_;
+    std::unordered_map<uint64_t, uint32_t> index_;
+};
+
+bool IsContainer(const uint8_t* type) {
+    static const char* const kTypes[] = {"moov", "trak", "clip", "matt", "edts", "tref", "mdia", "minf", "dinf",
+                                         "udta", "stbl", "cmov", "rmra", "rmda", "moof", "traf", "mvex"};
+    for (const char* t : kTypes)
+        if (std::memcmp(type, t, 4) == 0) return true;
+    return false;
+}
+
+struct Walker {
+    Mp4Reader& r;
+    QtStruct& q;
+    std::vector<AtomEntry>& entries;
+    PathTable& paths;
+    bool wide = false;
+    bool full = false;               // the entry list reached its bound
+    uint32_t last_tfhd_track = 0;
+};
+
+// The fragment counters kept by the walk itself.
+void CountFragment(Walker& w, const AtomEntry& e, uint64_t data) {
+    if (e.kind != Mp4Box::kTfhd && e.kind != Mp4Box::kTrun) return;
+    uint8_t b[16];
+    w.r.Read(data, b, sizeof b, true);
+    const uint32_t value = ReadU32BE(b + 4);
+    if (e.kind == Mp4Box::kTfhd) w.last_tfhd_track = value;
+    else if (w.last_tfhd_track >= 1 && w.last_tfhd_track <= 21) w.q.walk_frames[w.last_tfhd_track] += value;
+}
+
+// Lists the boxes of [start, end) in file order, descending into containers.
+// A size that reaches past the range or is smaller than its header ends the
+// walk of the range; size 0 reaches to its end.
+void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
+    uint64_t pos = start;
+    while (!w.full && pos < end && end - pos >= 8) {
+        uint8_t h[16];
+        const bool windowed = depth > 0;
+        if (w.r.Read(pos, h, 8, windowed) < 8) break;
+        const uint32_t size32 = ReadU32BE(h);
+        uint64_t header = 8, length = size32;
+        if (size32 == 1) {
+            if (end - pos < 16 || w.r.Read(pos + 8, h + 8, 8, windowed) < 8) break;
+            length = ReadU64BE(h + 8);
+            header = 16;
+            w.wide = true;
+        } else if (size32 == 0) {
+            length = end - pos;
+        }
+        if (length < header) break;
+
+        AtomEntry e;
+        e.position = pos;
+        e.length = length;
+        e.size = size32;
+        e.ordinal = static_cast<uint32_t>(w.entries.size());
+        e.path = w.paths.Child(parent, h + 4);
+        e.kind = w.paths.Kind(e.path);
+        if (w.entries.size() >= kMaxEntries ||
+            (w.entries.size() == w.entries.capacity() &&
+             !TryReserve(w.entries, std::max<size_t>(256, w.entries.size() * 2)))) {
+            w.full = true;
+            break;
+        }
+        w.entries.push_back(e);
+
+        if (std::memcmp(h + 4, "moof", 4) == 0) ++w.q.moof_count;
+        CountFragment(w, e, pos + header);
+        const bool past = length > end - pos;
+        const uint64_t box_end = past ? end : pos + length;
+        const bool stepped_over = std::memcmp(h + 4, "udta", 4) == 0 && size32 == 12;
+        if (IsContainer(h + 4) && !stepped_over && depth + 1 < kMaxDepth) {
+            if (depth == 0) w.r.Hold(pos, box_end - pos);
+            Walk(w, pos + header, box_end, depth + 1, e.path);
+        }
+        if (past || size32 == 0) break;
+        pos += length;
+    }
+}
+
+// The first bytes of a box into a zeroed array: fields beyond the box read 0.
+void ReadHead(Mp4Reader& r, const AtomEntry& e, uint8_t* dst, size_t n) {
+    std::memset(dst, 0, n);
+    r.Read(e.position, dst, static_cast<size_t>(std::min<uint64_t>(n, e.length)));
+}
+
+// The first chunk offset of every track that has one, each offset once.
+void CollectStartOffsets(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q) {
+    for (const AtomEntry& e : entries) {
+        if (e.kind != Mp4Box::kStco && e.kind != Mp4Box::kCo64) continue;
+        const bool wide = e.kind == Mp4Box::kCo64;
+        uint8_t b[24];
+        ReadHead(r, e, b, sizeof b);
+        if (ReadU32BE(b + 12) == 0 || e.length < (wide ? 24u : 20u)) continue;  // no chunk
+        const uint64_t offset = wide ? ReadU64BE(b + 16) : ReadU32BE(b + 16);
+        if (q.start_offsets.size() < kMp4Tracks &&
+            std::find(q.start_offsets.begin(), q.start_offsets.end(), offset) == q.start_offsets.end())
+            q.start_offsets.push_back(offset);
+    }
+}
+
+Mp4Track* CurrentTrack(QtStruct& q) {
+    return q.tkhd_count >= 1 && q.tkhd_count <= kMp4Tracks ? &q.tracks[q.tkhd_count - 1] : nullptr;
+}
+
+Mp4Track* FindTrack(QtStruct& q, uint32_t id) {
+    for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i)
+        if (q.tracks[i].id == id) return &q.tracks[i];
+    return nullptr;
+}
+
+uint32_t BitRate(uint64_t bytes, double playtime) {
+    const double rate = static_cast<double>(bytes) * 8 / playtime;
+    return rate >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(rate);
+}
+
+void OnMovieHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[40];
+    ReadHead(r, e, b, sizeof b);
+    if (b[8] == 1) {  // 64-bit times
+        q.time_scale = ReadU32BE(b + 28);
+        q.duration = ReadU64BE(b + 32);
+    } else {
+        q.time_scale = ReadU32BE(b + 20);
+        q.duration = ReadU32BE(b + 24);
+    }
+    q.playtime = q.time_scale != 0 ? static_cast<double>(q.duration) / q.time_scale : 0;
+}
+
+void OnHandler(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[20];
+    ReadHead(r, e, b, sizeof b);
+    if (std::memcmp(b + 16, "vide", 4) == 0) {
+        q.handler = 0;
+        if (q.track_types.size() < 20) q.track_types += 'v';
+    } else if (std::memcmp(b + 16, "soun", 4) == 0) {
+        q.handler = 1;
+        if (q.track_types.size() < 20) q.track_types += 'a';
+    } else {
+        q.handler = -2;
+    }
+}
+
+// Sample sizes: the track's byte total, and for video its frame count.
+void OnSampleSizes(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scratch) {
+    Mp4Track* t = CurrentTrack(q);
+    if ((q.handler != 0 && q.handler != 1) || t == nullptr) return;
+    size_t n = 0;
+    const uint8_t* b = r.Bytes(e.position, e.length, kBoxLimit, scratch, n);
+    uint8_t head[20] = {};
+    std::memcpy(head, b, std::min(n, sizeof head));
+    const uint32_t sample_size = ReadU32BE(head + 12);
+    const uint32_t count = ReadU32BE(head + 16);
+    uint64_t total = 0;
+    if (sample_size != 0) {
+        total = uint64_t{sample_size} * count;  // every sample has that size
+    } else {
+        const size_t listed = n > 20 ? std::min<size_t>(count, (n - 20) / 4) : 0;
+        for (size_t i = 0; i < listed; ++i) total += ReadU32BE(b + 20 + 4 * i);
+    }
+    t->bytes = total;
+    if (q.playtime > 0) t->bitrate = BitRate(total, q.playtime);
+    if (q.handler == 0) {
+        if (q.video_id_count < kMp4Tracks) q.video_ids[q.video_id_count++] = t->id;
+        t->frames = count;
+        if (q.playtime > 0) t->frame_rate = count / q.playtime;
+    } else if (q.audio_id_count < kMp4Tracks) {
+        q.audio_ids[q.audio_id_count++] = t->id;
+    }
+}
+
+void OnTrackDefaults(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[28];
+    ReadHead(r, e, b, sizeof b);
+    const uint32_t id = ReadU32BE(b + 12);
+    int i = 0;
+    while (i < q.defaults_count && q.defaults[i].id != id) ++i;
+    if (i == kMp4Tracks) return;
+    if (i == q.defaults_count) ++q.defaults_count;
+    q.defaults[i] = {id, ReadU32BE(b + 20), ReadU32BE(b + 24)};
+}
+
+// A track fragment header: the track, and the default duration and size of
+// its samples (its own, else the movie's defaults for the track).
+void OnFragmentHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[40];
+    ReadHead(r, e, b, sizeof b);
+    const uint32_t flags = ReadU24BE(b + 9);
+    q.traf_track = ReadU32BE(b + 12);
+    q.traf_duration = q.traf_size = 0;
+    for (int i = 0; i < q.defaults_count; ++i)
+        if (q.defaults[i].id == q.traf_track) {
+            q.traf_duration = q.defaults[i].duration;
+            q.traf_size = q.defaults[i].size;
+        }
+    size_t p = 16;
+    if (flags & 0x01) p += 8;  // base data offset
+    if (flags & 0x02) p += 4;  // sample description index
+    if (flags & 0x08) {
+        q.traf_duration = ReadU32BE(b + p);
+        p += 4;
+    }
+    if (flags & 0x10) q.traf_size = ReadU32BE(b + p);
+    if (q.track_id_duration < 0) {
+        // The durations of the first video track count, or of the first
+        // audio track in a file without video.
+        q.track_id_duration = q.video_id_count > 0 ? q.video_ids[0] : q.audio_id_count > 0 ? q.audio_ids[0] : 0;
+    }
+}
+
+// A track fragment run: sample durations and sizes, listed or by default.
+void OnFragmentRun(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scratch) {
+    size_t n = 0;
+    const uint8_t* b = r.Bytes(e.position, e.length, kBoxLimit, scratch, n);
+    if (n < 16) return;
+    const uint32_t flags = ReadU24BE(b + 9);
+    const uint32_t count = ReadU32BE(b + 12);
+    size_t p = 16;
+    if (flags & 0x001) p += 4;  // data offset
+    if (flags & 0x004) p += 4;  // first sample flags
+    const size_t record = 4 * ((flags >> 8 & 1) + (flags >> 9 & 1) + (flags >> 10 & 1) + (flags >> 11 & 1));
+    uint64_t durations = 0, sizes = 0;
+    if (record == 0) {
+        durations = uint64_t{count} * q.traf_duration;
+        sizes = uint64_t{count} * q.traf_size;
+    } else {
+        const size_t listed = p < n ? std::min<size_t>(count, (n - p) / record) : 0;
+        for (size_t i = 0; i < listed; ++i, p += record) {
+            size_t f = p;
+            if (flags & 0x100) durations += ReadU32BE(b + f), f += 4;
+            else durations += q.traf_duration;
+            if (flags & 0x200) sizes += ReadU32BE(b + f);
+            else sizes += q.traf_size;
+        }
+    }
+    if (q.traf_track == q.track_id_duration) q.fragment_ticks += durations;
+    Mp4Track* t = FindTrack(q, q.traf_track);
+    if (t == nullptr && q.tkhd_count > 0) t = &q.tracks[0];
+    if (t == nullptr) return;
+    t->bytes += sizes;
+    t->frames += count;
+}
+
+// Applies to each entry, in file order, the rule of its path.
+void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q, FileInfo* fi) {
+    ByteBlock scratch;
+    for (const AtomEntry& e : entries) {
+        uint8_t b[32];
+        switch (e.kind) {
+        case Mp4Box::kFtyp:
+            ReadHead(r, e, b, 12);
+            q.brand.assign(reinterpret_cast<const char*>(b + 8), strnlen(reinterpret_cast<const char*>(b + 8), 4));
+            break;
+        case Mp4Box::kMoov:
+            q.missing &= ~1;
+            q.moov_position = e.position;
+            break;
+        case Mp4Box::kCmov: q.compressed = true; break;
+        case Mp4Box::kMvhd: OnMovieHeader(r, e, q); break;
+        case Mp4Box::kTrak: q.missing &= ~2; break;
+        case Mp4Box::kTkhd:
+            ReadHead(r, e, b, 32);
+            if (q.tkhd_count < kMp4Tracks) q.tracks[q.tkhd_count].id = ReadU32BE(b + (b[8] == 1 ? 28 : 20));
+            ++q.tkhd_count;
+            break;
+        case Mp4Box::kMdhd:
+            ReadHead(r, e, b, 32);
+            if (Mp4Track* t = CurrentTrack(q)) t->media_scale = ReadU32BE(b + (b[8] == 1 ? 28 : 20));
+            break;
+        case Mp4Box::kHdlr: OnHandler(r, e, q); break;
+        case Mp4Box::kStsz: OnSampleSizes(r, e, q, scratch); break;
+        case Mp4Box::kStsd:
+            if (q.video_count + q.audio_count + q.other_count >= kMp4Tracks) return;
+            ReadSampleDescriptions(r, e, q);
+            if (q.handler == 0) ++q.video_count;
+            else if (q.handler == 1) ++q.audio_count;
+            else if (q.handler == -2) ++q.other_count;
+            break;
+        case Mp4Box::kMeta: ReadMetadata(r, e, q, fi); break;
+        case Mp4Box::kChpl: ReadChapters(r, e, q); break;
+        case Mp4Box::kTrex: OnTrackDefaults(r, e, q); break;
+        case Mp4Box::kTfhd: OnFragmentHeader(r, e, q); break;
+        case Mp4Box::kTrun: OnFragmentRun(r, e, q, scratch); break;
+        default: break;
+        }
+    }
+}
+
+// Fragmented files: the play time counts the fragments' samples, in the
+// media time scale of the track whose durations count.
+void FragmentTiming(QtStruct& q) {
+    if (q.moof_count == 0) return;
+    if (q.time_scale != 0) {
+        const Mp4Track* t = FindTrack(q, static_cast<uint32_t>(q.track_id_duration));
+        const uint32_t scale = t != nullptr && t->media_scale != 0 ? t->media_scale : q.time_scale;
+        q.playtime = static_cast<double>(q.duration) / q.time_scale + static_cast<double>(q.fragment_ticks) / scale;
+    }
+    if (q.playtime <= 0) return;
+    for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) {
+        q.tracks[i].bitrate = BitRate(q.tracks[i].bytes, q.playtime);
+        q.tracks[i].frame_rate = q.tracks[i].frames / q.playtime;
+    }
+}
+
+void WriteVideoLines(QtStruct& q, FileInfo* fi) {
+    const char* scan = q.sps_parsed && q.sps.frame_mbs_only != 0 ? "Progressive" : "interlace";
+    for (int i = 0; i < q.video_count; ++i) {
+        const Mp4Track* t = i < q.video_id_count ? FindTrack(q, q.video_ids[i]) : nullptr;
+        uint32_t frames = t != nullptr ? t->frames : 0;
+        if (frames == 0 && q.moof_count > 0) {
+            // The walk's count for the track whose place holds the (i+1)-th 'v'.
+            int seen = 0;
+            for (size_t j = 0; j < q.track_types.size(); ++j) {
+                if (q.track_types[j] != 'v' || seen++ != i) continue;
+                if (j + 1 <= 21) frames = q.walk_frames[j + 1];
+                break;
+            }
+        }
+        const Mp4Video& v = q.video[i];
+        AddVideoLine(fi, Sprintf("%dx%d [%s] %dBit %.3ffps %.3fkbps %df %s", v.width, v.height, v.codec.c_str(), v.depth,
+                                 t != nullptr ? t->frame_rate : 0, (t != nullptr ? t->bitrate : 0) * 0.001,
+                                 static_cast<int>(frames), scan)
+                             .c_str());
+    }
+}
+
+void WriteAudioLines(QtStruct& q, FileInfo* fi) {
+    for (int i = 0; i < q.audio_count; ++i) {
+        const Mp4Audio& a = q.audio[i];
+        if (!a.line.empty()) {
+            AddAudioLine(fi, a.line.c_str());
+            continue;
+        }
+        const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
+        AddAudioLine(fi, Sprintf("[%s] %dHz %dch %dBit %.3fkbps", a.codec.c_str(),
+                                 static_cast<int>(a.alac ? a.alac_rate : a.samplerate), a.channels, a.sample_size,
+                                 (t != nullptr ? t->bitrate : 0) * 0.001)
+                             .c_str());
+    }
+}
+
+void WriteReport(QtStruct& q, bool wide, FileInfo* fi) {
+    WriteVideoLines(q, fi);
+    WriteAudioLines(q, fi);
+    const char* error = nullptr;
+    if (q.missing == 3) error = SJIS("moov,trakがありません");
+    else if (q.missing == 2) error = SJIS("trakがありません");
+    else if (q.missing == 1) error = SJIS("moovがありません");
+    if (q.compressed) error = SJIS("ヘッダ圧縮がかかっているので解析できません");
+    if (error != nullptr) {
+        SetText(fi->format_line[0], error);
+        fi->format_count = 1;
+    }
+    if (!q.brand.empty()) {
+        AddBrandLines(q, fi);
+        if (q.moof_count > 0) AddExtraLine(fi, Sprintf("MovieFragment(%d)", static_cast<int>(q.moof_count)).c_str());
+    }
+    if (q.moov_position != 0)
+        AddExtraLine(fi, ("moov chunk " + FormatThousands(static_cast<int64_t>(q.moov_position))).c_str());
+    SetText(fi->label, wide ? "[Quick Time(64BitAtom)]" : "[Quick Time]");
+    fi->playtime = q.playtime;
+}
+
+}  // namespace
+
+int ParseQuickTime(FileInfo* fi) {
+    MediaFile f;
+    if (OpenRecordFile(fi, f) != 0) return 1;
+    MediaFileCloser closer{f};
+    Mp4Reader reader(f);
+    QtStruct q;
+    std::vector<AtomEntry> entries;
+    PathTable paths;
+    Walker w{reader, q, entries, paths};
+    try {
+        Walk(w, 0, f.size, 0, 0);
+    } catch (const std::bad_alloc&) {  // the path table could not grow: the boxes found so far
+        w.full = true;
+    }
+    if (w.full) Trace("mp4: the walk stopped at %zu boxes", entries.size());
+    if (TraceEnabled())
+        for (const AtomEntry& e : entries)
+            Trace("mp4: %llu %s %llu", static_cast<unsigned long long>(e.position), paths.Text(e.path).c_str(),
+                  static_cast<unsigned long long>(e.length));
+
+    CollectStartOffsets(reader, entries, q);
+    EntryPass(reader, entries, q, fi);
+    FragmentTiming(q);
+    WriteReport(q, w.wide, fi);
+    return 0;
+}
+
+}  // namespace kvx

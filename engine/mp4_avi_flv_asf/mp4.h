@@ -1,0 +1,173 @@
+// QuickTime movies and ISO base media files (MP4, M4A, 3GP/3G2), fragmented
+// or not.  mp4.cpp walks the boxes and reads headers, timing and fragments;
+// mp4_sample.cpp reads the sample descriptions, metadata and brand lines;
+// mp4_reader.cpp holds the reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "avc.h"
+#include "buffer.h"
+#include "kvx.h"
+#include "mpeg4_visual.h"
+
+namespace kvx {
+
+struct MediaFile;
+
+// The reads of the walk and the pass.  Top-level containers (moov, moof) are
+// held in memory once read, within a budget, so that neither the walk nor the
+// pass reads their bytes twice; other reads go through a small window.
+class Mp4Reader {
+public:
+    static constexpr size_t kWindow = 4096;
+
+    explicit Mp4Reader(MediaFile& f);
+    uint64_t size() const;
+
+    // Copies `n` (at most kWindow) bytes at `pos` into `dst`, zero-filled
+    // where the file ends; returns the count the file holds.  A `windowed`
+    // read outside the held blocks fills a whole window (the boxes inside a
+    // container that is not held lie close together); any other read takes
+    // only its own bytes.
+    size_t Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed = false);
+    // Keeps the bytes [pos, pos + n) for later reads while the budget lasts.
+    void Hold(uint64_t pos, uint64_t n);
+    // The bytes [pos, pos + n), at most `limit` of them: a view into a held
+    // block, or read into `scratch`.  `got` is the count available.
+    const uint8_t* Bytes(uint64_t pos, uint64_t n, size_t limit, ByteBlock& scratch, size_t& got);
+
+private:
+    struct Held {
+        uint64_t pos;
+        ByteBlock bytes;
+    };
+    const Held* Find(uint64_t pos, uint64_t n) const;
+
+    MediaFile& f_;
+    std::vector<Held> held_;
+    uint64_t held_total_ = 0;
+    uint8_t window_[kWindow];
+    uint64_t base_ = 0;
+    size_t have_ = 0;
+};
+
+// The boxes the pass acts on, by their path.
+enum class Mp4Box : uint8_t {
+    kOther, kFtyp, kMoov, kCmov, kMvhd, kTrak, kTkhd, kMdhd, kHdlr, kStsz, kStsd, kStco, kCo64,
+    kMeta, kChpl, kTrex, kTfhd, kTrun
+};
+
+// One box found by the walk.
+struct AtomEntry {
+    uint64_t position = 0;  // file offset of the header
+    uint64_t length = 0;    // bytes of the box, header included
+    uint32_t size = 0;      // the 32-bit size field as read (1: a 64-bit size follows)
+    uint32_t ordinal = 0;   // order of discovery
+    uint32_t path = 0;      // index of "/moov/trak/..." in the walk's path texts
+    Mp4Box kind = Mp4Box::kOther;
+};
+
+constexpr int kMp4Tracks = 10;
+
+struct Mp4Track {
+    uint32_t id = 0;
+    uint64_t bytes = 0;       // sample bytes: stsz, then fragments
+    uint32_t frames = 0;
+    double frame_rate = 0;
+    uint32_t bitrate = 0;     // bit/s
+    uint32_t media_scale = 0; // time units per second of the track's samples (mdhd)
+};
+
+struct Mp4Video {
+    uint16_t width = 0, height = 0, depth = 0;
+    std::string fourcc;
+    std::string codec;
+};
+
+struct Mp4Audio {
+    uint16_t channels = 0, sample_size = 0, compression_id = 0;
+    uint32_t samplerate = 0;
+    bool alac = false;
+    uint32_t alac_rate = 0, alac_bitrate = 0;
+    std::string fourcc;  // printable, or the eight hexadecimal digits of the four bytes
+    std::string codec;
+    std::string channel_text;
+    std::string line;    // set when a decoder named the stream
+};
+
+// What one esds box holds.
+struct EsdsData {
+    uint32_t max_bitrate = 0, avg_bitrate = 0;
+    size_t asc_offset = 0;  // of the AudioSpecificConfig in the sample description bytes
+    uint32_t asc_length = 0;
+    uint32_t mpeg4_profile = 0;
+    uint32_t object_type = 0;  // 107 MPEG audio, 169 DTS, else 0
+    Mpeg4VolAspect vol;
+    std::string etcaudio;      // "MP3", "DTS", or the Vorbis line
+};
+
+// Defaults of a track's fragment samples (trex).
+struct Mp4TrackDefaults {
+    uint32_t id = 0, duration = 0, size = 0;
+};
+
+// The parser's working record.
+struct QtStruct {
+    std::string brand;
+    uint8_t missing = 3;  // bit 0: no moov, bit 1: no trak
+    bool compressed = false;
+    uint64_t moov_position = 0;
+    uint32_t time_scale = 0;
+    uint64_t duration = 0;        // of the movie header, in time_scale units
+    uint64_t fragment_ticks = 0;  // fragment sample durations of track_id_duration, in its media scale
+    double playtime = 0;
+    std::vector<uint64_t> start_offsets;  // distinct first chunk offsets, in file order (10 at most)
+
+    int tkhd_count = 0;
+    Mp4Track tracks[kMp4Tracks];
+    int handler = -1;  // of the current track: 0 video, 1 audio, -2 other, -1 before any
+    std::string track_types;  // 'v' or 'a' per track
+    uint32_t video_ids[kMp4Tracks] = {}, audio_ids[kMp4Tracks] = {};
+    int video_id_count = 0, audio_id_count = 0;
+    int video_count = 0, audio_count = 0, other_count = 0;
+
+    // Fragments.
+    uint32_t moof_count = 0;
+    uint32_t walk_frames[22] = {};  // trun sample counts of track IDs 1-21, from the walk
+    int64_t track_id_duration = -1;
+    uint32_t traf_track = 0;
+    uint32_t traf_duration = 0, traf_size = 0;  // the traf's default sample duration and size
+    Mp4TrackDefaults defaults[kMp4Tracks];
+    int defaults_count = 0;
+
+    // Sample descriptions.
+    Mp4Video video[kMp4Tracks];
+    Mp4Audio audio[kMp4Tracks];
+    EsdsData esds;
+    std::string avcprofiles;  // profile@level of the last avcC
+    AvcSpsInfo sps;
+    SpsParseState sps_state;
+    bool sps_parsed = false;
+    uint32_t pasp_h = 0, pasp_v = 0;
+    std::string meta_text;  // "MetaData", chapters
+    uint8_t chapter_count = 0;
+};
+
+// Parser of FILETYPE_QUICKTIME, FILETYPE_3GPP2, FILETYPE_MPEG4 and
+// FILETYPE_AAC files: 0, or 1 when the file cannot be opened.
+int ParseQuickTime(FileInfo* fi);
+
+// Sample descriptions and the texts around them (mp4_sample.cpp).
+// An stsd box of the current track, for a video or audio handler.
+void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q);
+// /moov/udta/meta: "MetaData", and the encoding tool into the writing application.
+void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi);
+// /moov/udta/chpl: the chapter count.
+void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q);
+// The brand, metadata/chapter and SPS note lines.
+void AddBrandLines(const QtStruct& q, FileInfo* fi);
+
+}  // namespace kvx

@@ -1,0 +1,82 @@
+// The reads of the QuickTime and ISO media parser: top-level containers held
+// in memory within a budget, a window for the boxes of the others.
+#include <algorithm>
+#include <cstring>
+
+#include "mediafile.h"
+#include "mp4.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint64_t kHoldBudget = 64u << 20;  // bytes of top-level containers kept in memory
+constexpr size_t kMaxHeld = 1u << 16;        // top-level containers kept in memory
+
+}  // namespace
+
+Mp4Reader::Mp4Reader(MediaFile& f) : f_(f) {}
+
+uint64_t Mp4Reader::size() const { return f_.size; }
+
+const Mp4Reader::Held* Mp4Reader::Find(uint64_t pos, uint64_t n) const {
+    auto it = std::upper_bound(held_.begin(), held_.end(), pos, [](uint64_t p, const Held& h) { return p < h.pos; });
+    if (it == held_.begin()) return nullptr;
+    --it;
+    const uint64_t at = pos - it->pos;
+    return at <= it->bytes.size() && n <= it->bytes.size() - at ? &*it : nullptr;
+}
+
+void Mp4Reader::Hold(uint64_t pos, uint64_t n) {
+    if (pos >= f_.size) return;
+    n = std::min(n, f_.size - pos);
+    if (n > kHoldBudget - held_total_) return;
+    if (!held_.empty() && pos < held_.back().pos + held_.back().bytes.size()) return;  // in file order only
+    if (held_.size() >= kMaxHeld ||
+        (held_.size() == held_.capacity() && !TryReserve(held_, std::max<size_t>(16, held_.size() * 2))))
+        return;
+    Held h{pos, {}};
+    if (!TryResize(h.bytes, static_cast<size_t>(n))) return;
+    if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
+    h.bytes.resize(ReadMediaFile(f_, h.bytes.data(), static_cast<uint32_t>(n)));
+    held_total_ += h.bytes.size();
+    held_.push_back(std::move(h));
+}
+
+size_t Mp4Reader::Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed) {
+    std::memset(dst, 0, n);
+    if (const Held* h = Find(pos, n)) {
+        std::memcpy(dst, h->bytes.data() + (pos - h->pos), n);
+        return n;
+    }
+    const bool in_window = pos >= base_ && pos - base_ + n <= have_;
+    if (!in_window && !windowed) {
+        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
+        return ReadMediaFile(f_, dst, static_cast<uint32_t>(n));
+    }
+    if (!in_window) {
+        base_ = pos;
+        have_ = 0;
+        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
+        have_ = ReadMediaFile(f_, window_, kWindow);
+    }
+    const size_t got = pos - base_ < have_ ? std::min<uint64_t>(n, have_ - (pos - base_)) : 0;
+    std::memcpy(dst, window_ + (pos - base_), got);
+    return got;
+}
+
+const uint8_t* Mp4Reader::Bytes(uint64_t pos, uint64_t n, size_t limit, ByteBlock& scratch, size_t& got) {
+    const uint64_t want = std::min<uint64_t>(n, limit);
+    if (const Held* h = Find(pos, want)) {
+        got = static_cast<size_t>(want);
+        return h->bytes.data() + (pos - h->pos);
+    }
+    static const uint8_t kNothing[1] = {0};
+    got = 0;
+    const uint64_t in_file = pos < f_.size ? std::min(want, f_.size - pos) : 0;
+    if (in_file == 0 || !TryResize(scratch, static_cast<size_t>(in_file))) return kNothing;
+    if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) == pos)
+        got = ReadMediaFile(f_, scratch.data(), static_cast<uint32_t>(in_file));
+    return scratch.data();
+}
+
+}  // namespace kvx

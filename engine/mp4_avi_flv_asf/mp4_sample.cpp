@@ -1,0 +1,371 @@
+// QuickTime and ISO media sample descriptions: video and audio entries, esds,
+// avcC, pasp and ALAC configurations, audio streams checked at their first
+// chunk, codec names, iTunes metadata, chapters and the brand lines.
+#include <algorithm>
+#include <cstring>
+
+#include "bytes.h"
+#include "codec.h"
+#include "cp932.h"
+#include "makeformat.h"
+#include "mp4.h"
+#include "mpeg/aac.h"
+#include "mpeg/ac3.h"
+#include "mpeg/dts.h"
+#include "mpeg/mpeg_audio.h"
+#include "record.h"
+
+namespace kvx {
+namespace {
+
+constexpr size_t kDescriptionLimit = 1u << 20;  // bytes read of an stsd or meta box
+constexpr size_t kVideoEntry = 86;  // a visual sample entry up to its child boxes
+constexpr size_t kAudioEntry = 36;  // a sound sample entry up to its child boxes
+constexpr size_t kAlacEntry = 72;   // with the ALAC configuration that follows
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Four characters as they are, or as eight hexadecimal digits when one of
+// them is not printable ('ms' entries: 6d730055).
+std::string FourccText(const uint8_t* p) {
+    for (int i = 0; i < 4; ++i)
+        if (p[i] < 0x20 || p[i] >= 0x80) return Sprintf("%02x%02x%02x%02x", p[0], p[1], p[2], p[3]);
+    return std::string(reinterpret_cast<const char*>(p), 4);
+}
+
+// The first `n` bytes of a sample entry, zero-filled beyond the box.
+void CopyEntry(const uint8_t* b, size_t available, uint8_t* dst, size_t n) {
+    std::memset(dst, 0, n);
+    std::memcpy(dst, b, std::min(n, available));
+}
+
+// A descriptor's size: up to four bytes of seven bits, a set top bit
+// announcing another byte.  Returns the offset after it.
+size_t ReadDescriptorSize(const uint8_t* d, size_t len, size_t i, uint32_t& size) {
+    size = 0;
+    for (int k = 0; k < 4 && i < len; ++k) {
+        const uint8_t byte = d[i++];
+        size = size << 7 | (byte & 0x7F);
+        if ((byte & 0x80) == 0) break;
+    }
+    return i;
+}
+
+// MPEG-4 Visual decoder configuration: the profile of the visual object
+// sequence; the walk stops at the next descriptor's tag (0x06), whose offset
+// it returns.  The layer's aspect is read by the shared VOL reader over the
+// whole configuration.
+size_t ReadVisualConfig(const uint8_t* d, size_t len, size_t i, size_t end, EsdsData& x) {
+    // The byte before the configuration is part of the buffer handed over, so
+    // that a layer header at its very start is seen too.
+    FindDivXAspect(d + i - 1, end - i + 1, x.vol);
+    while (i < len && d[i] != 0x06) {
+        const uint32_t code = i + 4 <= len ? ReadU32BE(d + i) : 0;
+        if (code == 0x000001B0) {
+            x.mpeg4_profile = i + 4 < len ? d[i + 4] : 0;
+            i += 5;
+        } else if (code == 0x000001B5) {
+            i += i + 5 < len && (d[i + 5] & 0x40) != 0 ? 9 : 8;
+        } else if (code == 0x00000120) {
+            i += 23;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
+// The Vorbis identification header inside a decoder configuration.
+void ReadVorbisConfig(const uint8_t* d, size_t i, size_t end, EsdsData& x) {
+    static const uint8_t kId[7] = {0x01, 'v', 'o', 'r', 'b', 'i', 's'};
+    const uint8_t* at = std::search(d + i, d + end, kId, kId + sizeof kId);
+    if (at == d + end) return;
+    uint8_t header[17] = {};
+    const size_t from = static_cast<size_t>(at - d) + 11;  // the channel byte, after the version
+    if (from < end) std::memcpy(header, d + from, std::min(sizeof header, end - from));
+    int32_t bitrate = 0;
+    x.etcaudio = VorbisText(header, &bitrate);
+}
+
+// The descriptors of an esds box's data (`len` bytes at `d`, version and
+// flags first).  `base` is the offset of `d` in the sample description bytes.
+void ParseEsds(const uint8_t* d, size_t len, size_t base, EsdsData& x) {
+    x = EsdsData{};
+    uint8_t object_type_indication = 0;
+    size_t i = 4;
+    while (i < len) {
+        const uint8_t tag = d[i];
+        uint32_t size = 0;
+        if (tag == 3) {  // ES_Descriptor: ES_ID and flags
+            i = ReadDescriptorSize(d, len, i + 1, size) + 3;
+        } else if (tag == 4) {  // DecoderConfigDescriptor
+            i = ReadDescriptorSize(d, len, i + 1, size);
+            if (i + 13 > len) break;
+            object_type_indication = d[i];
+            x.max_bitrate = ReadU32BE(d + i + 5);
+            x.avg_bitrate = ReadU32BE(d + i + 9);
+            if (object_type_indication == 0x69 || object_type_indication == 0x6B) {
+                x.object_type = 107;
+                x.etcaudio = "MP3";
+            } else if (object_type_indication == 0xA9) {
+                x.object_type = 169;
+                x.etcaudio = "DTS";
+            }
+            i += 13;
+        } else if (tag == 5) {  // DecoderSpecificInfo
+            i = ReadDescriptorSize(d, len, i + 1, size);
+            const size_t end = std::min<size_t>(len, i + size);
+            const uint8_t oti = object_type_indication;
+            if (oti == 0x20) {
+                i = ReadVisualConfig(d, len, i, end, x);
+                continue;
+            }
+            if (oti == 0x40 || (oti >= 0x66 && oti <= 0x68)) {
+                // The AudioSpecificConfig runs to the next descriptor's tag.
+                size_t stop = i;
+                if (i < len && d[i] != 0x06) {
+                    stop = i + 1;
+                    while (stop < end && d[stop] != 0x06) ++stop;
+                }
+                x.asc_offset = base + i;
+                x.asc_length = static_cast<uint32_t>(stop - i);
+                i = stop;
+                continue;
+            }
+            if (oti == 0xDD) ReadVorbisConfig(d, i, end, x);
+            i = end;
+        } else if (tag == 6) {  // SLConfigDescriptor
+            i = ReadDescriptorSize(d, len, i + 1, size) + 2;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// The chunk offset the counts point at, or false when there is none.
+bool StartOffset(const QtStruct& q, int index, uint64_t& pos) {
+    if (index < 0 || static_cast<size_t>(index) >= q.start_offsets.size()) return false;
+    pos = q.start_offsets[index];
+    return true;
+}
+
+// An MPEG audio frame at the first chunk: its line.
+void CheckMpegAudio(Mp4Reader& r, const QtStruct& q, int index, Mp4Audio& a) {
+    uint64_t pos = 0;
+    if (!StartOffset(q, index, pos)) return;
+    uint8_t head[4];
+    MpegAudioHeader h;
+    if (r.Read(pos, head, sizeof head) != sizeof head || !IsMpegAudioFrame(head, h)) return;
+    ByteBlock scratch;
+    size_t got = 0;
+    const uint8_t* frame = r.Bytes(pos, h.frame_length, h.frame_length, scratch, got);
+    ParseXingVbri(frame, got, h);
+    a.line = MpegAudioText(h);
+}
+
+void CheckAc3(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
+    uint64_t pos = 0;
+    uint8_t b[24];
+    Ac3Header h;
+    if (StartOffset(q, q.video_count + q.audio_count, pos) && r.Read(pos, b, sizeof b) == sizeof b &&
+        ParseAc3Header(b, h) == 0)
+        a.line = Ac3Text(h);
+}
+
+void CheckDts(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
+    uint64_t pos = 0;
+    uint8_t b[16];
+    if (!StartOffset(q, q.video_count + q.audio_count, pos) || r.Read(pos, b, sizeof b) != sizeof b) return;
+    const int form = DtsSyncKind(b);
+    if (form == 0) return;
+    DtsToBigEndian16(b, form);
+    DtsHeader h;
+    if (ParseDtsHeader(b, h) != 0) return;
+    h.word_form = form;
+    a.line = DtsText(h);
+}
+
+void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {
+    uint8_t e[kVideoEntry];
+    CopyEntry(entry, available, e, sizeof e);
+    v.width = ReadU16BE(e + 32);
+    v.height = ReadU16BE(e + 34);
+    v.depth = ReadU16BE(e + 82);
+    v.fourcc.assign(reinterpret_cast<const char*>(e + 4), strnlen(reinterpret_cast<const char*>(e + 4), 4));
+}
+
+void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_t available, Mp4Audio& a) {
+    uint8_t e[kAlacEntry];
+    CopyEntry(entry, available, e, sizeof e);
+    a.channels = ReadU16BE(e + 24);
+    a.sample_size = ReadU16BE(e + 26);
+    a.compression_id = ReadU16BE(e + 28);
+    a.samplerate = ReadU32BE(e + 32) >> 16;
+    a.fourcc = FourccText(e + 4);
+    if (a.fourcc == "alac") {
+        a.alac = true;
+        a.channels = e[57];
+        a.alac_bitrate = ReadU32BE(e + 64);
+        a.alac_rate = ReadU32BE(e + 68);
+    }
+    if (a.fourcc == "ac-3") CheckAc3(r, q, a);
+}
+
+void ReadAvcConfig(const uint8_t* b, size_t n, size_t type_at, QtStruct& q) {
+    uint8_t head[16] = {};
+    std::memcpy(head, b + type_at, std::min(sizeof head, n - type_at));
+    q.avcprofiles = AvcProfileLevelText(head[13], head[15]);
+    const size_t nal = type_at + 12;
+    const size_t length = std::min<size_t>(ReadU16BE(head + 10), nal < n ? n - nal : 0);
+    q.sps = AvcSpsInfo{};
+    q.sps_state = SpsParseState{};
+    ParseAvcSps(nal < n ? b + nal : head, length, q.sps, q.sps_state);
+    q.sps_parsed = true;
+}
+
+// The AAC line from the esds values and the sound entry.
+void AacLine(const QtStruct& q, const uint8_t* b, size_t n, Mp4Audio& a) {
+    const EsdsData& x = q.esds;
+    if (x.asc_length == 0 || x.asc_offset >= n) {
+        a.line = Sprintf("AAC %dHz %s %dkbps", static_cast<int>(a.samplerate), AacChannelText(a.channels).c_str(),
+                         static_cast<int>(x.avg_bitrate / 1000));
+        return;
+    }
+    uint8_t config[32] = {};
+    std::memcpy(config, b + x.asc_offset, std::min(sizeof config, n - x.asc_offset));
+    AacConfig c;
+    c.length = x.asc_length;
+    c.container_channels = a.channels;
+    c.container_rate = a.samplerate;
+    c.max_bitrate = x.max_bitrate;
+    c.average_bitrate = x.avg_bitrate;
+    c.bits = a.sample_size;
+    GetAACConfig(config, c);
+    a.line = AacConfigText(c);
+}
+
+// The audio line and codec text once the entries and child boxes are read.
+void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b, size_t n, Mp4Audio& a) {
+    const bool ms = a.fourcc.compare(0, 4, "6d73") == 0 && a.fourcc.size() == 8;
+    if (a.fourcc == "AAC " ||
+        (a.fourcc == "mp4a" && a.line[0] != 'O' && a.line[0] != 'M' && q.esds.object_type == 0))
+        AacLine(q, b, n, a);
+    if (a.line.empty()) {
+        a.codec = ms ? CodecName("[AVI-Audio]", Upper(a.fourcc.substr(4))) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
+        a.channel_text = Sprintf("%dch", a.channels);
+    }
+    if (ms) {
+        const uint32_t tag = HexText4(a.fourcc.c_str() + 4);
+        if (tag == 0x50 || tag == 0x55) CheckMpegAudio(r, q, stsd_index, a);
+    }
+    if (q.esds.object_type == 169) CheckDts(r, q, a);
+}
+
+void NameVideo(const QtStruct& q, Mp4Video& v) {
+    v.codec = CodecName("[QT-VIDEO]", Upper(v.fourcc));
+    if (!q.avcprofiles.empty()) {
+        v.codec = q.pasp_h != 0 && q.pasp_v != 0
+                      ? Sprintf("AVC/H264 %s %d:%d", q.avcprofiles.c_str(), static_cast<int>(q.pasp_h),
+                                static_cast<int>(q.pasp_v))
+                      : Sprintf("AVC/H264 %s %s", q.avcprofiles.c_str(), q.sps.aspect.c_str());
+    }
+    if (q.esds.mpeg4_profile != 0) {
+        Mpeg4VolAspect vol = q.esds.vol;
+        Mpeg4AspectText(vol);
+        v.codec = Sprintf("MPEG4 %s %s", Mpeg4ProfileLevelText(static_cast<int>(q.esds.mpeg4_profile)).c_str(),
+                          vol.aspect_text.c_str());
+    }
+}
+
+}  // namespace
+
+void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    if (q.handler != 0 && q.handler != 1) return;
+    const bool video = q.handler == 0;
+    const int stsd_index = q.video_count + q.audio_count + q.other_count;
+    ByteBlock scratch;
+    size_t n = 0;
+    const uint8_t* b = r.Bytes(e.position, e.length, kDescriptionLimit, scratch, n);
+    if (n < 16) return;
+
+    // Each entry at its own offset; the child boxes are searched from the
+    // end of the first entry's fields.
+    const uint32_t count = ReadU32BE(b + 12);
+    size_t at = 16, scan_from = n;
+    for (uint32_t k = 0; k < count && at + 8 <= n; ++k) {
+        if (b[at + 4] > 31) {
+            if (video) ReadVideoEntry(b + at, n - at, q.video[q.video_count]);
+            else ReadAudioEntry(r, q, b + at, n - at, q.audio[q.audio_count]);
+        }
+        if (k == 0) scan_from = std::min(n, at + (video ? kVideoEntry : kAudioEntry));
+        const uint32_t size = ReadU32BE(b + at);
+        if (size < 8) break;
+        at += size;
+    }
+
+    Mp4Audio& a = q.audio[q.audio_count];
+    for (size_t i = scan_from; i + 4 <= n;) {
+        const uint32_t size = ReadU32BE(b + i - 4);
+        const size_t data = i + 4;
+        const size_t len = size >= 8 ? std::min<size_t>(size - 8, n - data) : 0;
+        if (std::memcmp(b + i, "esds", 4) == 0) {
+            ParseEsds(b + data, len, data, q.esds);
+            if (!video) {
+                if (!q.esds.etcaudio.empty()) a.line = q.esds.etcaudio;
+                if (q.esds.object_type == 107) CheckMpegAudio(r, q, stsd_index, a);
+            }
+            i = data + len;
+            continue;
+        }
+        if (std::memcmp(b + i, "avcC", 4) == 0) ReadAvcConfig(b, n, i, q);
+        if (std::memcmp(b + i, "pasp", 4) == 0 && i + 12 <= n) {
+            q.pasp_h = ReadU32BE(b + i + 4);
+            q.pasp_v = ReadU32BE(b + i + 8);
+        }
+        ++i;
+    }
+
+    if (video) NameVideo(q, q.video[q.video_count]);
+    else NameAudio(r, q, stsd_index, b, n, a);
+}
+
+void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {
+    AppendText(q.meta_text, "MetaData", kJoinComma);
+    ByteBlock scratch;
+    size_t n = 0;
+    const uint8_t* b = r.Bytes(e.position, e.length, kDescriptionLimit, scratch, n);
+    static const uint8_t kTool[4] = {0xA9, 't', 'o', 'o'};
+    for (size_t i = 8; i + 8 <= n; ++i) {
+        if (std::memcmp(b + i, kTool, 4) != 0) continue;
+        // The tool's data box: its size, "data", type and locale, then the text.
+        const uint32_t size = ReadU32BE(b + i + 4);
+        const size_t text = i + 20;
+        const size_t length = size > 16 && text < n ? std::min<size_t>(size - 16, n - text) : 0;
+        SetText(fi->writing_app, std::string(reinterpret_cast<const char*>(b + text), length).c_str());
+        return;
+    }
+}
+
+void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[17] = {};
+    r.Read(e.position, b, static_cast<size_t>(std::min<uint64_t>(sizeof b, e.length)));
+    q.chapter_count = b[16];
+    if (q.chapter_count != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), q.chapter_count), kJoinComma);
+}
+
+void AddBrandLines(const QtStruct& q, FileInfo* fi) {
+    AddExtraLine(fi, Sprintf("[%s]", CodecName("[QT-BRAND]", Upper(q.brand)).c_str()).c_str());
+    if (!q.meta_text.empty()) AddExtraLine(fi, q.meta_text.c_str());
+    std::string notes;
+    if (q.sps_state.cpb_overflow != 0) AppendText(notes, SJIS("SPS解析でcpb_cnt_minus1に異常あり"), kJoinComma);
+    if (q.sps_state.overbuf != 0)
+        AppendText(notes, Sprintf("SPS %d/%d", static_cast<int>(q.sps_state.lastpos), static_cast<int>(q.sps_state.spslength)),
+                   kJoinComma);
+    if (!notes.empty()) AddExtraLine(fi, notes.c_str());
+}
+
+}  // namespace kvx

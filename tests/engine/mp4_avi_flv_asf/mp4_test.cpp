@@ -1,0 +1,486 @@
+// QuickTime and ISO media files built box by box: the report of a whole
+// movie, broken movies, 64-bit times, constant sample sizes, fragments, the
+// sample descriptions and codec checks, and the box sizes that end a walk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "makeformat.h"
+#include "media_builders.h"
+#include "record.h"
+#include "test_support.h"
+
+using kvxtest::BitWriter;
+using kvxtest::Bytes;
+using Data = std::vector<uint8_t>;
+
+namespace {
+
+Data Join(std::initializer_list<Data> parts) {
+    Bytes b;
+    for (const Data& p : parts) b.Append(p);
+    return b.data;
+}
+
+Data Box(const std::string& type, const Data& body) {
+    return Bytes().U32BE(static_cast<uint32_t>(body.size() + 8)).Text(type).Append(body).data;
+}
+
+Data FullBox(const std::string& type, int version, uint32_t flags, const Data& body) {
+    return Box(type, Bytes().U32BE(uint32_t(version) << 24 | flags).Append(body).data);
+}
+
+Bytes& Time(Bytes& b, int version, uint64_t value) {
+    if (version == 1) return b.U32BE(static_cast<uint32_t>(value >> 32)).U32BE(static_cast<uint32_t>(value));
+    return b.U32BE(static_cast<uint32_t>(value));
+}
+
+Data Mvhd(uint32_t scale, uint64_t duration, int version = 0) {
+    Bytes b;
+    Time(Time(b, version, 0), version, 0).U32BE(scale);
+    Time(b, version, duration).Zeros(80);
+    return FullBox("mvhd", version, 0, b.data);
+}
+
+Data Tkhd(uint32_t id, int version = 0) {
+    Bytes b;
+    Time(Time(b, version, 0), version, 0).U32BE(id).U32BE(0);
+    Time(b, version, 0).Zeros(60);
+    return FullBox("tkhd", version, 3, b.data);
+}
+
+Data Mdhd(uint32_t scale, int version = 0) {
+    Bytes b;
+    Time(Time(b, version, 0), version, 0).U32BE(scale);
+    Time(b, version, 0).U32BE(0);
+    return FullBox("mdhd", version, 0, b.data);
+}
+
+Data Hdlr(const std::string& handler) {
+    return FullBox("hdlr", 0, 0, Bytes().U32BE(0).Text(handler).Zeros(12).Text("Handler").Zeros(1).data);
+}
+
+Data VideoEntry(const std::string& fourcc, int width, int height, const Data& children = {}) {
+    return Box(fourcc, Bytes().Zeros(6).U16BE(1).Zeros(16).U16BE(width).U16BE(height).U32BE(0x480000).U32BE(0x480000)
+                           .U32BE(0).U16BE(1).Zeros(32).U16BE(24).U16BE(0xFFFF).Append(children).data);
+}
+
+Data AudioEntry(const std::string& fourcc, int channels, int bits, uint32_t rate, const Data& children = {}) {
+    return Box(fourcc, Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(channels).U16BE(bits).U32BE(0).U32BE(rate << 16)
+                           .Append(children).data);
+}
+
+// A sample size table listing every size, or one size for all samples.
+Data Stsz(uint32_t count, uint32_t each, bool listed = true) {
+    Bytes b;
+    b.U32BE(listed ? 0 : each).U32BE(count);
+    if (listed)
+        for (uint32_t i = 0; i < count; ++i) b.U32BE(each);
+    return FullBox("stsz", 0, 0, b.data);
+}
+
+struct Track {
+    std::string handler = "vide";
+    uint32_t id = 1;
+    Data entries;  // the sample entries
+    uint32_t entry_count = 1;
+    Data stsz;
+    Data chunk;    // the first chunk's bytes, in the mdat
+    uint32_t media_scale = 1000;
+    int version = 0;  // of tkhd and mdhd
+    Data stbl_head;   // boxes before the sample descriptions
+};
+
+Data Trak(const Track& t, uint64_t chunk_at) {
+    Data stco = FullBox("stco", 0, 0, chunk_at != 0 ? Bytes().U32BE(1).U32BE(static_cast<uint32_t>(chunk_at)).data
+                                                     : Bytes().U32BE(0).data);
+    Data stsd = FullBox("stsd", 0, 0, Bytes().U32BE(t.entry_count).Append(t.entries).data);
+    Data stbl = Box("stbl", Join({t.stbl_head, stsd, t.stsz, stco}));
+    Data mdia = Box("mdia", Join({Mdhd(t.media_scale, t.version), Hdlr(t.handler), Box("minf", stbl)}));
+    return Box("trak", Join({Tkhd(t.id, t.version), mdia}));
+}
+
+struct Movie {
+    std::string brand = "isom";  // empty: no ftyp
+    uint32_t scale = 1000;
+    uint64_t duration = 10000;
+    int version = 0;  // of mvhd
+    std::vector<Track> tracks;
+    Data moov_head;  // boxes before the tracks
+    Data moov_tail;  // boxes after them
+    Data after;      // boxes after the moov
+};
+
+// ftyp, the mdat with each track's first chunk, the moov.
+Data Build(const Movie& m) {
+    Data ftyp = m.brand.empty() ? Data{} : Box("ftyp", Bytes().Text(m.brand).U32BE(0).Text(m.brand).data);
+    Bytes payload, traks;
+    const uint64_t base = ftyp.size() + 8;
+    for (const Track& t : m.tracks) {
+        traks.Append(Trak(t, t.chunk.empty() ? 0 : base + payload.size()));
+        payload.Append(t.chunk);
+    }
+    Data moov = Box("moov", Join({Mvhd(m.scale, m.duration, m.version), m.moov_head, traks.data, m.moov_tail}));
+    return Join({ftyp, Box("mdat", payload.data), moov, m.after});
+}
+
+FileInfo AnalyzeBytes(const Data& data) {
+    kvxtest::TempDir dir;
+    kvxtest::WriteFile(dir.File("f.mp4"), data);
+    return kvxtest::Analyze(dir.File("f.mp4"));
+}
+
+std::string Line(const char* field) { return kvxtest::Utf8(field); }
+
+void Ue(BitWriter& w, uint32_t v) {
+    const uint64_t x = uint64_t{v} + 1;
+    int bits = 0;
+    while ((x >> (bits + 1)) != 0) ++bits;
+    w.Put(0, bits).Put(static_cast<uint32_t>(x), bits + 1);
+}
+
+// A High@4.1 SPS with a VUI that gives the sample aspect.
+Data Sps(int aspect_idc, bool progressive = true) {
+    BitWriter w;
+    w.Put(0x67, 8).Put(100, 8).Put(0, 8).Put(41, 8);
+    Ue(w, 0);
+    Ue(w, 1);  // 4:2:0
+    Ue(w, 0);
+    Ue(w, 0);
+    w.Put(0, 2);  // no bypass, no scaling matrices
+    Ue(w, 0);
+    Ue(w, 2);  // picture order count type 2
+    Ue(w, 1);
+    w.Put(0, 1);
+    Ue(w, 10);
+    Ue(w, progressive ? 8 : 4);
+    w.Put(progressive ? 1 : 0, 1);
+    if (!progressive) w.Put(0, 1);
+    w.Put(1, 1).Put(0, 1);                  // direct 8x8, no cropping
+    w.Put(1, 1).Put(1, 1).Put(aspect_idc, 8);  // VUI with the aspect
+    w.Put(0, 8).Put(1, 1);                  // nothing else; stop bit
+    return w.Bytes();
+}
+
+Data AvcC(const Data& sps) {
+    return Box("avcC", Bytes().Raw({1, sps[1], sps[2], sps[3], 0xFF, 0xE1}).U16BE(static_cast<uint32_t>(sps.size()))
+                           .Append(sps).Raw({1, 0, 4, 0x68, 0xEE, 0x3C, 0x80}).data);
+}
+
+// A descriptor with the four-byte size form that ffmpeg writes.
+Data Descriptor(int tag, const Data& body) {
+    return Bytes().Raw({tag, 0x80, 0x80, 0x80, static_cast<int>(body.size())}).Append(body).data;
+}
+
+Data Esds(int object_type, const Data& config, uint32_t max_bitrate = 128000, uint32_t avg_bitrate = 128000) {
+    Bytes decoder;
+    decoder.Raw({object_type, 0x15, 0, 0, 0}).U32BE(max_bitrate).U32BE(avg_bitrate);
+    if (!config.empty()) decoder.Append(Descriptor(5, config));
+    Data es = Join({Bytes().U16BE(1).Raw({0}).data, Descriptor(4, decoder.data), Descriptor(6, {2})});
+    return FullBox("esds", 0, 0, Descriptor(3, es));
+}
+
+// An MPEG-4 Visual configuration: the visual object sequence with its
+// profile, and a layer whose header carries its version and priority
+// before the aspect.
+Data VisualConfig(int profile, int aspect) {
+    BitWriter vol;
+    vol.Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(1, 1).Put(2, 4).Put(1, 3).Put(aspect, 4).Put(0x155, 10);
+    return Join({Bytes().Raw({0, 0, 1, 0xB0, profile, 0, 0, 1, 0xB5, 0x09, 0, 0, 1, 0}).data, vol.Bytes(12)});
+}
+
+Track AudioTrack(const Data& entry, uint32_t id = 2, const Data& chunk = {}) {
+    Track t;
+    t.handler = "soun";
+    t.id = id;
+    t.entries = entry;
+    t.stsz = Stsz(441000, 4, false);
+    t.chunk = chunk;
+    return t;
+}
+
+Track VideoTrack(const Data& entry, uint32_t id = 1) {
+    Track t;
+    t.id = id;
+    t.entries = entry;
+    t.stsz = Stsz(250, 400);
+    return t;
+}
+
+}  // namespace
+
+TEST(Mp4, MovieReport) {
+    Movie m;
+    m.tracks = {VideoTrack(VideoEntry("avc1", 176, 144, AvcC(Sps(1)))),
+                AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Esds(0x40, {0x12, 0x10})))};
+    m.tracks[1].stsz = Stsz(430, 372);
+    Data tool = Box("\xA9too", Box("data", Bytes().U32BE(1).U32BE(0).Text("Writer 2.0").data));
+    Data meta = FullBox("meta", 0, 0, Join({Hdlr("mdir"), Box("ilst", tool)}));
+    m.moov_tail = Box("udta", Join({meta, FullBox("chpl", 1, 0, Bytes().Zeros(4).Raw({3}).Zeros(30).data)}));
+    const Data file = Build(m);
+    FileInfo fi = AnalyzeBytes(file);
+    EXPECT_EQ(fi.filetype, FILETYPE_MPEG4);
+    const size_t moov_at = 20 + 8;  // after the ftyp and an empty mdat
+    EXPECT_EQ(kvxtest::Report(fi),
+              "176x144 [AVC/H264 High@4.1 1:1] 24Bit 25.000fps 80.000kbps 250f Progressive\r\n"
+              "[AAC LC] 44100Hz stereo(L,R) 16Bit 128.000kbps\r\n"
+              "Writer 2.0\r\n"
+              "[3 extras]\r\n"
+              "[ISO Base Media]\r\n"
+              "MetaData,チャプター(3)\r\n"
+              "moov chunk " + std::to_string(moov_at) + "\r\n"
+              "[Quick Time] " + kvx::FormatThousands(static_cast<int64_t>(file.size())) +
+                  "Byte 0:00:10.000(10.0000sec)\r\n");
+}
+
+TEST(Mp4, BrokenMovies) {
+    struct Case {
+        const char* what;
+        Data file;
+        std::vector<std::string> format, extra;
+    };
+    const Data ftyp = Box("ftyp", Bytes().Text("isom").U32BE(0).Text("isom").data);
+    const Data mdat = Box("mdat", Bytes().Zeros(100).data);
+    Movie no_ftyp;
+    no_ftyp.brand = "";
+    no_ftyp.tracks = {AudioTrack(AudioEntry("sowt", 2, 16, 44100))};
+    const Case cases[] = {
+        {"no moov", Join({ftyp, mdat}), {"moov,trakがありません"}, {"[ISO Base Media]"}},
+        {"moov without trak", Join({ftyp, mdat, Box("moov", Mvhd(1000, 5000))}), {"trakがありません"},
+         {"[ISO Base Media]", "moov chunk 128"}},
+        {"compressed movie header",
+         Join({ftyp, Box("moov", Box("cmov", Join({Box("dcom", Bytes().Text("zlib").data), Box("cmvd", Bytes().Zeros(40).data)})))}),
+         {"ヘッダ圧縮がかかっているので解析できません"}, {"[ISO Base Media]", "moov chunk 20"}},
+        {"QuickTime movie without ftyp", Build(no_ftyp), {}, {"moov chunk 8"}},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeBytes(c.file);
+        EXPECT_EQ(kvxtest::Lines(fi.format_line, fi.format_count), c.format) << c.what;
+        EXPECT_EQ(kvxtest::Lines(fi.extra_line, fi.extra_count), c.extra) << c.what;
+        EXPECT_EQ(std::string(fi.label), "[Quick Time]") << c.what;
+    }
+}
+
+// Movie, track and media headers with 64-bit times give what their 32-bit
+// forms give.
+TEST(Mp4, HeadersWithSixtyFourBitTimes) {
+    for (int version : {0, 1}) {
+        Movie m;
+        m.version = version;
+        m.scale = 90000;
+        m.duration = 900000;
+        m.tracks = {VideoTrack(VideoEntry("mjpa", 320, 240), 7)};
+        m.tracks[0].version = version;
+        FileInfo fi = AnalyzeBytes(Build(m));
+        EXPECT_EQ(Line(fi.video_line[0]), "320x240 [Motion JPEG A] 24Bit 25.000fps 80.000kbps 250f interlace") << version;
+        EXPECT_DOUBLE_EQ(fi.playtime, 10) << version;
+    }
+}
+
+// A table with one size for all samples: size times count bytes.
+TEST(Mp4, ConstantSampleSize) {
+    Movie m;
+    m.tracks = {AudioTrack(AudioEntry("twos", 2, 16, 44100))};
+    m.tracks[0].stsz = Stsz(441000, 4, false);
+    FileInfo fi = AnalyzeBytes(Build(m));
+    EXPECT_EQ(Line(fi.audio_line[0]), "[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps");
+}
+
+// Four fragments of 25 frames at 512 units of 12800 per second, and of 43
+// sound samples: the play time is in the media time scale, the durations
+// and sizes come from the runs or from their defaults.
+TEST(Mp4, Fragments) {
+    auto trun = [](uint32_t flags, uint32_t count, uint32_t duration, uint32_t size) {
+        Bytes b;
+        b.U32BE(count);
+        if (flags & 0x001) b.U32BE(0);
+        if (flags & 0x004) b.U32BE(0);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (flags & 0x100) b.U32BE(duration);
+            if (flags & 0x200) b.U32BE(size);
+            if (flags & 0x400) b.U32BE(0);
+        }
+        return FullBox("trun", 0, flags, b.data);
+    };
+    auto tfhd = [](uint32_t flags, uint32_t track, uint32_t duration, uint32_t size) {
+        Bytes b;
+        b.U32BE(track);
+        if (flags & 0x01) b.U32BE(0).U32BE(0);
+        if (flags & 0x08) b.U32BE(duration);
+        if (flags & 0x10) b.U32BE(size);
+        return FullBox("tfhd", 0, flags, b.data);
+    };
+    auto trex = [](uint32_t track, uint32_t duration, uint32_t size) {
+        return FullBox("trex", 0, 0, Bytes().U32BE(track).U32BE(1).U32BE(duration).U32BE(size).U32BE(0).data);
+    };
+    struct Case {
+        const char* what;
+        Data video_traf;
+        Data mvex;
+    };
+    const Data audio_traf = Box("traf", Join({tfhd(0, 2, 0, 0), trun(0x301, 43, 1024, 300)}));
+    const Case cases[] = {
+        {"defaults in the fragment header", Box("traf", Join({tfhd(0x18, 1, 512, 1000), trun(0x005, 25, 0, 0)})), {}},
+        {"defaults after a base offset", Box("traf", Join({tfhd(0x19, 1, 512, 1000), trun(0x400, 25, 0, 0)})), {}},
+        {"defaults of the movie", Box("traf", Join({tfhd(0x20000, 1, 0, 0), trun(0x001, 25, 0, 0)})),
+         Box("mvex", Join({trex(1, 512, 1000), trex(2, 1024, 300)}))},
+        {"listed durations and sizes", Box("traf", Join({tfhd(0, 1, 0, 0), trun(0x701, 25, 512, 1000)})), {}},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        m.duration = 0;
+        m.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144)), AudioTrack(AudioEntry("sowt", 2, 16, 44100))};
+        m.tracks[0].stsz = m.tracks[1].stsz = Stsz(0, 0);
+        m.tracks[0].media_scale = 12800;
+        m.tracks[1].media_scale = 44100;
+        m.moov_tail = c.mvex;
+        for (uint32_t i = 1; i <= 4; ++i)
+            m.after = Join({m.after, Box("moof", Join({FullBox("mfhd", 0, 0, Bytes().U32BE(i).data), audio_traf, c.video_traf})),
+                            Box("mdat", Bytes().Zeros(16).data)});
+        FileInfo fi = AnalyzeBytes(Build(m));
+        EXPECT_DOUBLE_EQ(fi.playtime, 4) << c.what;
+        EXPECT_EQ(Line(fi.video_line[0]), "176x144 [Motion JPEG A] 24Bit 25.000fps 200.000kbps 100f interlace") << c.what;
+        EXPECT_EQ(Line(fi.audio_line[0]), "[PCM (little-endian)] 44100Hz 2ch 16Bit 103.200kbps") << c.what;
+        ASSERT_EQ(fi.extra_count, 3) << c.what;
+        EXPECT_EQ(Line(fi.extra_line[1]), "MovieFragment(4)") << c.what;
+    }
+
+    // Without video, the sound samples' durations give the play time.
+    Movie m;
+    m.duration = 0;
+    m.tracks = {AudioTrack(AudioEntry("sowt", 2, 16, 44100))};
+    m.tracks[0].stsz = Stsz(0, 0);
+    m.tracks[0].media_scale = 44100;
+    for (uint32_t i = 1; i <= 2; ++i)
+        m.after = Join({m.after, Box("moof", Join({FullBox("mfhd", 0, 0, Bytes().U32BE(i).data), audio_traf}))});
+    FileInfo fi = AnalyzeBytes(Build(m));
+    EXPECT_DOUBLE_EQ(fi.playtime, 2 * 43 * 1024 / 44100.0);
+}
+
+TEST(Mp4, SampleDescriptions) {
+    kvxtest::Ac3Fields ac3;
+    ac3.acmod = 2;
+    ac3.lfe = 0;
+    ac3.frmsizecod = 20;
+    kvxtest::DtsFields dts;
+    dts.lff = 1;
+    dts.pcmr = 6;
+    const std::string mp3_line = "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ";
+    const Data pasp = Box("pasp", Bytes().U32BE(4).U32BE(3).data);
+    // ALAC configuration: frame length, version, depth, tuning, channels,
+    // maximum run and frame bytes, average bit rate, sampling rate.
+    const Data alac = FullBox("alac", 0, 0, Bytes().U32BE(4096).Raw({0, 24, 40, 10, 14, 2}).U16BE(255).U32BE(0)
+                                                .U32BE(2000000).U32BE(96000).data);
+    struct Case {
+        const char* what;
+        Track track;
+        const char* line;  // the video line's codec text, or the audio line
+    };
+    const Case cases[] = {
+        {"AVC with square pixels", VideoTrack(VideoEntry("avc1", 176, 144, AvcC(Sps(1)))), "AVC/H264 High@4.1 1:1"},
+        {"AVC with a pixel aspect box", VideoTrack(VideoEntry("avc1", 176, 144, Join({AvcC(Sps(1)), pasp}))),
+         "AVC/H264 High@4.1 4:3"},
+        {"MPEG-4 Visual", VideoTrack(VideoEntry("mp4v", 176, 144, Esds(0x20, VisualConfig(0xF5, 1)))),
+         "MPEG4 Adv Simple@L5 1:1"},
+        {"an unlisted video code", VideoTrack(VideoEntry("zork", 176, 144)), "該当無しZORK"},
+        {"AAC configuration", AudioTrack(AudioEntry("mp4a", 2, 16, 48000, Esds(0x40, {0x11, 0x90}))),
+         "[AAC LC] 48000Hz stereo(L,R) 16Bit 128.000kbps"},
+        {"AAC without configuration", AudioTrack(AudioEntry("mp4a", 1, 16, 22050, Esds(0x40, {0x06}, 96000, 64000))),
+         "AAC 22050Hz mono(C) 64kbps"},
+        {"MPEG audio in esds", AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Esds(0x6B, {})), 2, kvxtest::Mp3Frames(2)),
+         mp3_line.c_str()},
+        {"MPEG audio in esds, no frame", AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Esds(0x6B, {})), 2, Data(500, 0x11)),
+         "MP3"},
+        {"'ms' entry of format 0x55", AudioTrack(AudioEntry(std::string("ms\0U", 4), 2, 16, 44100), 2, kvxtest::Mp3Frames(2)),
+         mp3_line.c_str()},
+        {"'ms' entry without a frame", AudioTrack(AudioEntry(std::string("ms\0U", 4), 2, 16, 44100), 2, Data(500, 0x11)),
+         "[MPEG-1 Layer III (MP3)] 44100Hz 2ch 16Bit 1411.200kbps"},
+        {"AC-3", AudioTrack(AudioEntry("ac-3", 2, 16, 48000), 2, Join({kvxtest::Ac3Frame(ac3), Data(100)})),
+         "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps"},
+        {"DTS in esds", AudioTrack(AudioEntry("mp4a", 6, 16, 48000, Esds(0xA9, {})), 2, kvxtest::DtsCore(dts)),
+         "DTS(16BitBE) 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
+        {"ALAC at 96 kHz", AudioTrack(AudioEntry("alac", 2, 24, 0, alac)), "[Apple Lossless] 96000Hz 2ch 24Bit 1411.200kbps"},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        m.tracks = {c.track};
+        FileInfo fi = AnalyzeBytes(Build(m));
+        if (c.track.handler == "vide") {
+            ASSERT_EQ(fi.video_count, 1) << c.what;
+            const std::string video = Line(fi.video_line[0]);
+            EXPECT_EQ(video.substr(video.find('[') + 1, video.find(']') - video.find('[') - 1), c.line) << c.what;
+        } else {
+            ASSERT_EQ(fi.audio_count, 1) << c.what;
+            EXPECT_EQ(Line(fi.audio_line[0]), c.line) << c.what;
+        }
+    }
+}
+
+// Each sample description of a track is read at its own offset; the last
+// one gives the track's fields.
+TEST(Mp4, TwoSampleDescriptionsInOneTrack) {
+    Movie m;
+    Track t = VideoTrack(Join({VideoEntry("jpeg", 176, 144), VideoEntry("mjpa", 320, 240)}));
+    t.entry_count = 2;
+    m.tracks = {t};
+    FileInfo fi = AnalyzeBytes(Build(m));
+    EXPECT_EQ(Line(fi.video_line[0]), "320x240 [Motion JPEG A] 24Bit 25.000fps 80.000kbps 250f interlace");
+
+    // Two sound descriptions, the second one AAC.
+    t = AudioTrack(Join({AudioEntry("sowt", 1, 8, 8000), AudioEntry("mp4a", 2, 16, 44100, Esds(0x40, {0x12, 0x10}))}));
+    t.entry_count = 2;
+    m.tracks = {t};
+    fi = AnalyzeBytes(Build(m));
+    EXPECT_EQ(Line(fi.audio_line[0]), "[AAC LC] 44100Hz stereo(L,R) 16Bit 128.000kbps");
+}
+
+// A size that does not fit ends the walk of its range only: the first
+// track's sample description after it is not read, the second track is.
+TEST(Mp4, BoxSizesThatEndAWalk) {
+    struct Case {
+        const char* what;
+        Data bad;
+    };
+    const Case cases[] = {
+        {"size 0 in the middle", Bytes().U32BE(0).Text("free").Zeros(8).data},
+        {"a size below the header's", Bytes().U32BE(4).Text("free").Zeros(8).data},
+        {"a 64-bit size below the header's", Bytes().U32BE(1).Text("free").U32BE(0).U32BE(12).data},
+        {"a size past the parent", Bytes().U32BE(0x7FFFFFF0).Text("free").Zeros(8).data},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        m.tracks = {AudioTrack(AudioEntry("sowt", 2, 16, 44100), 1), AudioTrack(AudioEntry("twos", 2, 16, 44100), 2)};
+        m.tracks[0].stbl_head = c.bad;
+        FileInfo fi = AnalyzeBytes(Build(m));
+        EXPECT_EQ(kvxtest::Lines(fi.audio_line, fi.audio_count),
+                  std::vector<std::string>{"[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps"})
+            << c.what;
+        EXPECT_DOUBLE_EQ(fi.playtime, 10) << c.what;
+    }
+}
+
+// 64 nested boxes: the walk stops descending at its depth bound and goes on
+// with the boxes after the chain.
+TEST(Mp4, DeepBoxChain) {
+    Data chain = Box("free", Bytes().Zeros(8).data);
+    for (int i = 0; i < 64; ++i) chain = Box(i % 2 ? "udta" : "trak", chain);
+    Movie m;
+    m.moov_head = chain;
+    m.tracks = {AudioTrack(AudioEntry("twos", 2, 16, 44100))};
+    const Data file = Build(m);
+    EXPECT_EQ(kvxtest::RunIsolated([&] { AnalyzeBytes(file); }), "");
+    FileInfo fi = AnalyzeBytes(file);
+    EXPECT_EQ(Line(fi.audio_line[0]), "[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps");
+}
+
+// Ten tracks are reported; the eleventh sample description ends the pass.
+TEST(Mp4, ElevenTracks) {
+    Movie m;
+    for (uint32_t id = 1; id <= 11; ++id) m.tracks.push_back(AudioTrack(AudioEntry("twos", 2, 16, 44100), id));
+    m.moov_tail = Box("udta", FullBox("chpl", 1, 0, Bytes().Zeros(4).Raw({2}).data));
+    FileInfo fi = AnalyzeBytes(Build(m));
+    EXPECT_EQ(fi.audio_count, 10);
+    EXPECT_EQ(Line(fi.audio_line[9]), "[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps");
+    EXPECT_EQ(fi.extra_count, 2);  // the chapters after the eleventh track are not reached
+}
