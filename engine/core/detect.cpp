@@ -163,7 +163,7 @@ int HeaderFix(DetectBuffer& b) {
     if (at(0, "\xFE\x7F\x01\x80")) return FILETYPE_DTS16LE;
     if (at(0, "OFR")) return FILETYPE_OPTIMFROG;
     if (at(0, "fLaC")) return FILETYPE_FLAC;
-    if (at(0, "MP+")) return FILETYPE_MUSEPACK;
+    if (at(0, "MP+") || at(0, "MPCK")) return FILETYPE_MUSEPACK;  // stream versions 7 and 8
     if (at(0, "TTA")) return FILETYPE_TTA;
     if (at(0, "wvpk")) return FILETYPE_WAVPACK;
     if (at(0, "MAC")) return FILETYPE_MONKEY;

@@ -30,14 +30,14 @@ const Pinned kReports[] = {
     // The stored DSF header gives the play time from its file size, headers and padding included.
     {"wavpack_dsd.wv",
      "Wavpack DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 123,680Byte 0:00:00.511(0.5110sec)\r\n"},
+    // Stream version 8 ("MPCK"), as Debian's mpcenc writes it.
+    {"musepack.mpc", "MusePack SV8.0 44100Hz Stereo/MS 63.176kbps\r\n 23,691Byte 0:00:03.000(3.0000sec)\r\n"},
 };
 
-// Musepack stream version 8 ("MPCK") is not a format that detection knows.
-const Pinned kUnknown = {"musepack.mpc", "未対応の形式\r\n 23,691Byte 0:00:00.000(0.0000sec)[0:0.0.0]\r\n"};
 
 int ChannelsOf(const std::string& line) {
     std::smatch m;
-    if (line.find(" stereo ") != std::string::npos) return 2;
+    if (line.find(" stereo ") != std::string::npos || line.find(" Stereo") != std::string::npos) return 2;
     if (std::regex_search(line, m, std::regex(R"( (\d+)[cC]h[ (])"))) return std::stoi(m[1]);
     return -1;
 }
@@ -49,7 +49,6 @@ TEST(AudioFileSamples, PinnedReports) {
         FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample), OPT_WAVPACK_METASEEK);
         EXPECT_EQ(kvxtest::Report(fi), p.report) << p.sample;
     }
-    EXPECT_EQ(kvxtest::Report(kvxtest::Analyze(kvxtest::SamplePath(kUnknown.sample))), kUnknown.report);
 }
 
 TEST(AudioFileSamples, AgreeWithFfprobe) {
@@ -64,6 +63,9 @@ TEST(AudioFileSamples, AgreeWithFfprobe) {
         const int rate = std::stoi(m[1]) / (line.find(" 1Bit") != std::string::npos ? 8 : 1);
         EXPECT_EQ(rate, probe.sample_rate) << p.sample;
         EXPECT_EQ(ChannelsOf(line), probe.channels) << p.sample;
-        EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
+        // ffprobe estimates a Musepack SV8 file's duration from its bit rate
+        // (1.67 s); its stream header holds 132,300 samples, the 3 s encoded.
+        const double duration = std::string(p.sample) == "musepack.mpc" ? 3.0 : probe.duration;
+        EXPECT_NEAR(fi.playtime, duration, std::max(0.25, duration * 0.05)) << p.sample;
     }
 }

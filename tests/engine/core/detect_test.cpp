@@ -178,7 +178,7 @@ TEST(Detection, Samples) {
         {"mp4_gst_fragmented.mp4", 24}, {"mp4_gst_h264_aac.mp4", 24},   {"mp4_gst_mpeg4_mp3.mp4", 24},
         {"mp4_mpeg4_mp3.mp4", 24},      {"mp4_v1_timescale.mp4", 24},
         {"mpeg2_ps_pal_mp2.mpg", 17},   {"mpeg2_video_es.m2v", 27},
-        {"musepack.mpc", 0},            // SV8 ("MPCK"): only the older "MP+" form is recognised
+        {"musepack.mpc", 116},          // stream version 8 ("MPCK")
         {"ogg_flac.oga", 0},            // FLAC 1.1 mapping: "\x7FFLAC" where the old "fLaC" stood
         {"ogg_opus.opus", 112},         {"ogg_speex.spx", 110},         {"ogg_vorbis.ogg", 109},
         {"rm_rv10_ac3.rm", 21},         {"ts_mpeg2_mp2.ts", 18},        {"tta_stereo.tta", 120},
