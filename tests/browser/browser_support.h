@@ -87,6 +87,10 @@ inline QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
 // does; false when the window refused the drag.
 bool Drop(QWidget* window, const QList<QUrl>& urls);
 
+// Selects the list's row `row` (file i has rows 3i, 3i + 1, 3i + 2) and
+// keeps what was selected.
+void SelectRow(kelvara::TForm1* window, int row);
+
 // A main window of the folder, started with `arguments`.
 std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QList<QByteArray>& arguments = {});
 

@@ -47,11 +47,6 @@ QList<int> SelectedFiles(TForm1* window) {
     return files;
 }
 
-void Select(TForm1* window, int row) {
-    window->ListView1->selectionModel()->select(window->model()->index(row, 0),
-                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
 // Records the URLs the desktop is asked to open.
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -161,7 +156,7 @@ private slots:
     // included, keeps what was selected, and says when nothing is.
     void searchByName() {
         auto window = Window({"a.mkv", "b.MKV", "mkv_c.avi", "d.avi"});
-        Select(window.get(), 3 * 3);
+        browsertest::SelectRow(window.get(), 3 * 3);
         window->Edit1->setText("mkv");
         window->Button3->click();
         QCOMPARE(SelectedFiles(window.get()), (QList<int>{0, 2, 3}));
@@ -185,8 +180,8 @@ private slots:
         auto window = Window({"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"});
         for (int file = 0; file < 5; ++file)
             window->model()->edit(file, [](FileEntry& e) { e.cells[kFolderRow][kSizeColumn] = "00:00:10.000"; });
-        Select(window.get(), 1 * 3);
-        Select(window.get(), 3 * 3);
+        browsertest::SelectRow(window.get(), 1 * 3);
+        browsertest::SelectRow(window.get(), 3 * 3);
         window->DeleteSelectedFiles();  // declined
         QCOMPARE(window->model()->fileCount(), 5);
         QCOMPARE(sink_->messages.size(), 2);
@@ -215,7 +210,7 @@ private slots:
         const QString previous = QDir::currentPath();
         QDir::setCurrent(cwd.path());
         const QString player = StandInPlayer(dir_->path());
-        for (int file = 0; file < 3; ++file) Select(window.get(), file * 3);
+        for (int file = 0; file < 3; ++file) browsertest::SelectRow(window.get(), file * 3);
 
         window->PlayWithPlayer(1);
         QCOMPARE(sink_->messages, QStringList{"プレイヤーが設定されていません"});
@@ -233,7 +228,7 @@ private slots:
 
         // A folder row alone selects no file.
         window->ListView1->clearSelection();
-        Select(window.get(), 1);
+        browsertest::SelectRow(window.get(), 1);
         sink_->messages.clear();
         window->PlayWithPlayer(0);
         window->OpenWithAssociatedApp();
@@ -245,7 +240,7 @@ private slots:
     void associatedApplication() {
         UrlRecorder desktop;
         auto window = Window({"a b.mp3"});
-        Select(window.get(), 0);
+        browsertest::SelectRow(window.get(), 0);
         window->OpenWithAssociatedApp();
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(Folder() + "a b.mp3")});
     }
@@ -265,7 +260,7 @@ private slots:
             QVERIFY(session.registerService("org.freedesktop.FileManager1"));
             UrlRecorder desktop;
             auto window = Window({"a \"b\" #1.mp3"});
-            Select(window.get(), 0);
+            browsertest::SelectRow(window.get(), 0);
             window->RevealSelectedFile();
             QTRY_COMPARE(manager.shown, QStringList{QUrl::fromLocalFile(Folder() + "a \"b\" #1.mp3").toString(QUrl::FullyEncoded)});
             session.unregisterService("org.freedesktop.FileManager1");
@@ -283,8 +278,8 @@ private slots:
         QTemporaryDir target;
         browsertest::WriteText(target.filePath("b.mp3"), "old b");
         auto window = Window({"a.mp3", "b.mp3", "c.mp3"});
-        Select(window.get(), 0);
-        Select(window.get(), 3);
+        browsertest::SelectRow(window.get(), 0);
+        browsertest::SelectRow(window.get(), 3);
         window->CopySelectedFiles();  // the picker cancelled
         QCOMPARE(sink_->messages, QStringList{"コピー先が指定されなかったので中断します"});
         dialogs_->folder = target.path();
@@ -304,8 +299,8 @@ private slots:
 
         // Move a.mp3 and c.mp3: declining to replace a.mp3 stops the move.
         window->ListView1->clearSelection();
-        Select(window.get(), 0);
-        Select(window.get(), 6);
+        browsertest::SelectRow(window.get(), 0);
+        browsertest::SelectRow(window.get(), 6);
         sink_->answer = false;
         window->MoveSelectedFiles();
         QVERIFY(QFile::exists(Folder() + "c.mp3"));
@@ -319,7 +314,7 @@ private slots:
 
         // Into the folder it is in: the file stays and the entry too.
         window->ListView1->clearSelection();
-        Select(window.get(), 3);
+        browsertest::SelectRow(window.get(), 3);
         dialogs_->folder = dir_->path();
         sink_->messages.clear();
         window->MoveSelectedFiles();
@@ -394,8 +389,8 @@ private slots:
         QClipboard* clipboard = QGuiApplication::clipboard();
         window->CopyReport();
         QCOMPARE(clipboard->text(), QString("Kelvara 200601 Unicode /DLL 200601\r\n"));
-        Select(window.get(), 0);
-        Select(window.get(), 3);
+        browsertest::SelectRow(window.get(), 0);
+        browsertest::SelectRow(window.get(), 3);
         window->CopyReport();
         const QStringList parts = clipboard->text().split("\r\n");
         QCOMPARE(parts.mid(0, 5), (QStringList{"a.ac3", "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps",

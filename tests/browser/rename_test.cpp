@@ -3,8 +3,6 @@
 // window (two tags and one trim, a clash that leaves both files whole, the
 // extension fix updating the list in place).
 #include <QCheckBox>
-#include <QItemSelectionModel>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,10 +54,6 @@ class RenameTest : public QObject {
         auto window = browsertest::StartedWindow(*program_);
         sink_->messages.clear();  // the start's note on the listed folder
         return window;
-    }
-    static void Select(TForm1* window, int file) {
-        window->ListView1->selectionModel()->select(window->model()->index(file * 3, 0),
-                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     static void CheckBoxes(TForm1* window, const Options& options) {
         for (QCheckBox* box : window->renameBoxes) box->setChecked(false);
@@ -203,7 +197,7 @@ private slots:
         auto window = Window();
         window->model()->append(Listed(Folder(), "clip.avi", 7, kAviVideo, kMp3Audio));
         window->model()->append(Listed(Folder(), "other.avi", 7, kAviVideo, kMp3Audio));
-        Select(window.get(), 0);
+        browsertest::SelectRow(window.get(), 0);
         CheckBoxes(window.get(), {kFrameSize, kPlayTime});
         window->RenameWithDetails(false);  // the selected file only
         QCOMPARE(window->model()->entry(0).name(), QString("clip[640x480 00.01.00.060].avi"));
@@ -235,9 +229,9 @@ private slots:
         window->model()->append(Listed(Folder(), "clip.avi", 7, kAviVideo, kMp3Audio));
         window->model()->append(Listed(Folder(), "b[x].avi", 7, kAviVideo, kMp3Audio));
         CheckBoxes(window.get(), {kFrameSize});
-        Select(window.get(), 0);
+        browsertest::SelectRow(window.get(), 0);
         window->RenameWithDetails(false);
-        Select(window.get(), 1);
+        browsertest::SelectRow(window.get(), 3);
         window->TrimDetails(true);
         QCOMPARE(sink_->messages, (QStringList{"clip.aviのリネームに失敗しました", "b[x].aviのトリムに失敗しました"}));
         QCOMPARE(window->model()->entry(0).name(), QString("clip.avi"));

@@ -5,12 +5,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,8 +84,7 @@ private slots:
     }
 
     void anotherProcessReadsTheCopiedReport() {
-        window_->ListView1->selectionModel()->select(window_->model()->index(0, 0),
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        browsertest::SelectRow(window_.get(), 0);
         window_->CopyReport();
         const QString expected = "a.ac3\r\nAC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps\r\n"
                                  " 168,448Byte 0:00:03.008(3.0080sec)\r\n\r\nKelvara 200601 Unicode /DLL 200601\r\n";
