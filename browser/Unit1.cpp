@@ -19,7 +19,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -516,7 +515,7 @@ void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && !model_->entry(0).name_not_utf8 &&
         QFileInfo(Edit2->text()).isFile())
-        QProcess::startDetached(Edit2->text(), {model_->entry(0).path()});
+        StartDetached(PlayerCommand(Edit2->text(), model_->entry(0).path()));
 }
 
 OptionState TForm1::CurrentOptions() const {
@@ -820,9 +819,8 @@ int TForm1::SelectedFile() {
 }
 
 void TForm1::CopyReport() {
-    kvx::desktop::ReadOptions options = CurrentReadOptions();
     const QString text =
-        ReportText(binding_.api, model_->entries(), SelectedFiles(), options, form2_->Label1->text());
+        ReportText(binding_.api, model_->entries(), SelectedFiles(), CurrentReadOptions(), form2_->Label1->text());
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
@@ -902,7 +900,7 @@ void TForm1::OpenWithAssociatedApp() {
     QCoreApplication::processEvents();
 }
 
-void TForm1::PlayWithPlayer(int player) {
+void TForm1::StartPlayer(int player, bool with_folder) {
     const int file = SelectedFile();
     if (file < 0) return;
     const QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
@@ -910,18 +908,12 @@ void TForm1::PlayWithPlayer(int player) {
         ShowMessage(QStringLiteral("プレイヤーが設定されていません"), this);
         return;
     }
-    StartDetached(PlayerCommand(edits[player]->text(), model_->entry(file).path()));
+    const FileEntry& e = model_->entry(file);
+    StartDetached(PlayerCommand(edits[player]->text(), with_folder ? e.folder() : e.path()));
 }
 
-void TForm1::OpenFolderWithPlayer() {
-    const int file = SelectedFile();
-    if (file < 0) return;
-    if (Edit2->text().isEmpty()) {
-        ShowMessage(QStringLiteral("プレイヤーが設定されていません"), this);
-        return;
-    }
-    StartDetached(PlayerCommand(Edit2->text(), model_->entry(file).folder()));
-}
+void TForm1::PlayWithPlayer(int player) { StartPlayer(player, false); }
+void TForm1::OpenFolderWithPlayer() { StartPlayer(0, true); }
 
 void TForm1::RevealSelectedFile() {
     if (const int file = SelectedFile(); file >= 0) RevealInFileManager(model_->entry(file).path(), this);

@@ -169,6 +169,8 @@ private:
     // Renames each file (the selected ones, or all) to the name `rename`
     // gives it; a failure is said with the file's name and `failure`.
     void RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename, const QString& failure);
+    // Player 1-3 (0-2) with the selected file, or with its folder.
+    void StartPlayer(int player, bool with_folder);
     void TransferSelectedFiles(bool move);
     void RemoveFile(int file);
     // Ctrl+Shift+Alt+Scroll Lock and Ctrl+A, when the marker file exists.
