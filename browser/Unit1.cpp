@@ -961,11 +961,14 @@ void TForm1::DeleteSelectedFiles() {
     const LoopGuard::Hold hold(guard_);
     const QList<int> files = SelectedFiles();
     for (auto at = files.rbegin(); at != files.rend(); ++at) {
-        const QString path = model_->entry(*at).path();
+        const FileEntry& e = model_->entry(*at);
+        const QString path = e.path();
+        // A name that is not UTF-8 has no path to hand over: its file stays.
+        auto exists = [&] { return e.name_not_utf8 || PathExists(path); };
         if (kvx::desktop::Messages().Confirm(this, path + QStringLiteral("\r\nをゴミ箱に移動しますか?")) &&
-            !MoveToTrash(path) && PathExists(path))
+            (e.name_not_utf8 || !MoveToTrash(path)) && exists())
             ShowMessage(path + QStringLiteral("\r\nをゴミ箱に移動できませんでした"), this);
-        if (!PathExists(path)) RemoveFile(*at);
+        if (!exists()) RemoveFile(*at);
     }
     UpdateTotals();
 }

@@ -198,6 +198,19 @@ private slots:
         QCOMPARE(browsertest::ReadBytes(data_home_.path() + "/Trash/files/4.mp3"), QByteArray("4.mp3"));
         QCOMPARE(window->statusPanels[0]->text(), QString("総再生時間: 00:00:30"));
         QCOMPARE(window->statusPanels[1]->text(), QString("総ファイルサイズ: 15"));
+
+        // A name that is not UTF-8 has no path to hand to the trash: its
+        // file and its entry stay, and that is said.
+        const QByteArray odd = QFile::encodeName(Folder()) + "caf\xe9.mp3";
+        browsertest::CopyToNative(Folder() + "1.mp3", odd);
+        window->ListView1->clearSelection();
+        window->DropPaths({odd});
+        browsertest::SelectRow(window.get(), 3 * 3);
+        sink_->messages.clear();
+        window->DeleteSelectedFiles();
+        QCOMPARE(window->model()->fileCount(), 4);
+        QCOMPARE(sink_->messages.size(), 2);
+        QVERIFY(sink_->messages[1].endsWith("をゴミ箱に移動できませんでした"));
     }
 
     // A player gets exactly one argument, the first selected file's full
