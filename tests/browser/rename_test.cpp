@@ -169,7 +169,9 @@ private slots:
         QFETCH(QString, renamed);
         bool boxes[13];
         Check(boxes, options);
-        QCOMPARE(NameWithDetails(Listed("/f/", name, kind, video, audio, "01:23:45.678"), boxes), renamed);
+        const FileEntry entry = Listed("/f/", name, kind, video, audio, "01:23:45.678");
+        QCOMPARE(NameWithDetails(entry, boxes), renamed);
+        if (options.isEmpty()) QCOMPARE(DetailsTag(entry, boxes), QString("[]"));
     }
 
     void trims_data() {
