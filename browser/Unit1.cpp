@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,7 +19,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,12 +35,22 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "analyze.h"
+#include "csv_export.h"
+#include "dialogs.h"
+#include "export_file.h"
+#include "extension_fix.h"
 #include "extensions.h"
+#include "file_operations.h"
 #include "filelist_model.h"
+#include "list_search.h"
 #include "listing.h"
 #include "messages.h"
 #include "platform.h"
+#include "players.h"
+#include "playlist.h"
 #include "qtext.h"
+#include "rename_details.h"
+#include "report_copy.h"
 
 using kvx::desktop::ShowMessage;
 
@@ -101,7 +111,7 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
     BuildWindow();
-    form2_ = new TForm2(this);
+    form2_ = new TForm2(program_folder_, this);
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
     // The stop buttons only stop: the loop gives the controls back when it
@@ -114,6 +124,8 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     guard_.lockChanged = [this](bool locked) { LockControls(locked); };
     guard_.closeDue = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     setAcceptDrops(true);
+    // The window sees every key before the focused control.
+    qApp->installEventFilter(this);
     const OptionState defaults;
     ResizeClient(defaults.window_width, defaults.window_height);
 }
@@ -203,7 +215,7 @@ QWidget* TForm1::BuildTopPanel() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::ListFolder);
     Button8 = new QPushButton(QStringLiteral("参照"), folder_group);
     Button8->setObjectName("Button8");
-    Button8->setEnabled(false);  // the folder picker comes with the file operations
+    connect(Button8, &QPushButton::clicked, this, &TForm1::ChooseListedFolder);
     auto* count_group = new QGroupBox(QStringLiteral("全ファイル数"), folder_group);
     auto* count_layout = new QVBoxLayout(count_group);
     Label10 = new QLabel("00000", count_group);
@@ -237,7 +249,8 @@ QWidget* TForm1::BuildTopPanel() {
     Edit1->setObjectName("Edit1");
     Button3 = new QPushButton(QStringLiteral("部分一致検索"), search);
     Button3->setObjectName("Button3");
-    Button3->setEnabled(false);  // the list search comes with the file operations
+    connect(Button3, &QPushButton::clicked, this, &TForm1::SearchList);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::SearchList);
     search_layout->addWidget(Edit1);
     search_layout->addWidget(Button3);
     PageControl1->addTab(search, QStringLiteral("検索"));
@@ -253,10 +266,10 @@ QWidget* TForm1::BuildTopPanel() {
         *edits[i] = new QLineEdit(players);
         (*edits[i])->setObjectName(edit_names[i]);
         players_layout->addWidget(*edits[i], i, 1);
-        auto* browse = new QPushButton(QStringLiteral("参照"), players);
-        browse->setObjectName(button_names[i]);
-        browse->setEnabled(false);  // the player picker comes with the players
-        players_layout->addWidget(browse, i, 2);
+        playerButtons[i] = new QPushButton(QStringLiteral("参照"), players);
+        playerButtons[i]->setObjectName(button_names[i]);
+        connect(playerButtons[i], &QPushButton::clicked, this, [this, i] { ChoosePlayer(i); });
+        players_layout->addWidget(playerButtons[i], i, 2);
     }
     PageControl1->addTab(players, QStringLiteral("プレイヤー設定"));
     // リネーム設定
@@ -375,33 +388,50 @@ void TForm1::BuildMenus() {
         if (!guard_.busy()) ListView1->clearSelection();
     });
     QMenu* output = bar->addMenu(QStringLiteral("出力(&O)"));
-    output->addAction("CSV")->setEnabled(false);  // the exports come in a later version
-    output->addAction(QStringLiteral("プレイリスト"))->setEnabled(false);
+    connect(output->addAction("CSV"), &QAction::triggered, this, &TForm1::ExportCsv);
+    connect(output->addAction(QStringLiteral("プレイリスト")), &QAction::triggered, this, &TForm1::ExportPlaylist);
     QAction* fix = bar->addAction(QStringLiteral("拡張子修正(&E)"));
-    fix->setEnabled(false);  // the extension fix comes with the renaming
-    unavailable_ << fix;
+    connect(fix, &QAction::triggered, this, &TForm1::FixExtensions);
     QMenu* rename = bar->addMenu(QStringLiteral("全詳細付きリネーム(&R)"));
-    rename->addAction(QStringLiteral("実行"))->setEnabled(false);
-    rename->addAction(QStringLiteral("詳細トリム([...]カット)"))->setEnabled(false);
+    connect(rename->addAction(QStringLiteral("実行")), &QAction::triggered, this, [this] { RenameWithDetails(true); });
+    connect(rename->addAction(QStringLiteral("詳細トリム([...]カット)")), &QAction::triggered, this,
+            [this] { TrimDetails(true); });
     QAction* all = bar->addAction(QStringLiteral("全ファイル解析(&A)"));
     connect(all, &QAction::triggered, this, &TForm1::AnalyzeAll);
     QAction* version = bar->addAction(QStringLiteral("バージョン情報(&V)"));
-    connect(version, &QAction::triggered, this, [this] { form2_->show(); });
+    connect(version, &QAction::triggered, this, &TForm1::ShowAbout);
     lockable_ = {list->menuAction(), output->menuAction(), fix, rename->menuAction(), all};
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    connect(PopupMenu1->addAction(QStringLiteral("詳細再取得")), &QAction::triggered, this, &TForm1::AnalyzeSelected);
-    connect(PopupMenu1->addAction(QStringLiteral("リストのクリア")), &QAction::triggered, this, &TForm1::ClearList);
-    PopupMenu1->addSeparator();
+    auto item = [this](QMenu* menu, const QString& text, auto&& command) {
+        connect(menu->addAction(text), &QAction::triggered, this, command);
+    };
+    item(PopupMenu1, QStringLiteral("再生(mplayer2)"), &TForm1::PlayWithSystemPlayer);
+    item(PopupMenu1, QStringLiteral("再生（関連付けされたアプリ)"), &TForm1::OpenWithAssociatedApp);
+    QMenu* players = PopupMenu1->addMenu(QStringLiteral("再生（設定プレイヤー）"));
     for (int i = 0; i < 3; ++i) {
-        playerActions[i] = PopupMenu1->addAction(QStringLiteral("プレイヤー") + QString::number(i + 1));
-        playerActions[i]->setEnabled(false);  // playing comes with the players
+        playerActions[i] = players->addAction(QStringLiteral("プレイヤー") + QString::number(i + 1));
+        connect(playerActions[i], &QAction::triggered, this, [this, i] { PlayWithPlayer(i); });
     }
+    item(PopupMenu1, QStringLiteral("再生（選択ファイルがあるフォルダを開く)"), &TForm1::OpenFolderWithPlayer);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("詳細クリップボードコピー"), &TForm1::CopyReport);
+    item(PopupMenu1, QStringLiteral("詳細付きリネーム"), [this] { RenameWithDetails(false); });
+    item(PopupMenu1, QStringLiteral("詳細トリム([...]カット)"), [this] { TrimDetails(false); });
+    item(PopupMenu1, QStringLiteral("詳細再取得"), &TForm1::AnalyzeSelected);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("ファイルのあるフォルダを開く"), &TForm1::RevealSelectedFile);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("ファイルのコピー"), &TForm1::CopySelectedFiles);
+    item(PopupMenu1, QStringLiteral("ファイルの移動"), &TForm1::MoveSelectedFiles);
+    item(PopupMenu1, QStringLiteral("ファイルの削除(ゴミ箱)"), &TForm1::DeleteSelectedFiles);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("リストのクリア"), &TForm1::ClearList);
 }
 
 void TForm1::LockControls(bool locked) {
-    for (QAction* action : lockable_) action->setEnabled(!locked && !unavailable_.contains(action));
+    for (QAction* action : lockable_) action->setEnabled(!locked);
     Button1->setEnabled(!locked);
     ListView1->horizontalHeader()->setSectionsClickable(!locked);
 }
@@ -485,7 +515,7 @@ void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && !model_->entry(0).name_not_utf8 &&
         QFileInfo(Edit2->text()).isFile())
-        QProcess::startDetached(Edit2->text(), {model_->entry(0).path()});
+        StartDetached(PlayerCommand(Edit2->text(), model_->entry(0).path()));
 }
 
 OptionState TForm1::CurrentOptions() const {
@@ -560,6 +590,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && HandleKey(static_cast<QKeyEvent*>(event))) return true;
+    }
     // Dragging the top panel moves the window.
     if (watched == panel_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle() != nullptr) {
@@ -699,11 +733,7 @@ void TForm1::AnalyzeAll() {
 void TForm1::AnalyzeSelected() {
     if (guard_.busy()) return;
     const LoopGuard::Hold hold(guard_);
-    QList<int> files;
-    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
-        if (index.row() % 3 == kFileRow) files << index.row() / 3;
-    std::sort(files.begin(), files.end());
-    for (int file : files) {
+    for (int file : SelectedFiles()) {
         model_->edit(file, [](FileEntry& e) {
             e.cells[kNoticeRow][kNameColumn].clear();
             e.cells[kFileRow][kStreamColumn].clear();
@@ -767,6 +797,221 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (!guard_.mayChangeList()) return;
     event->acceptProposedAction();
     DropPaths(paths);
+}
+
+// ---- commands ----------------------------------------------------------------
+// Each command reads the controls, calls its widget-free logic and shows the
+// outcome; every command that changes the list asks the loop guard first.
+
+QList<int> TForm1::SelectedFiles() const {
+    QList<int> files;
+    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
+        if (index.row() % 3 == kFileRow) files << index.row() / 3;
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int TForm1::SelectedFile() {
+    const QList<int> files = SelectedFiles();
+    if (!files.isEmpty()) return files.first();
+    ShowMessage(QStringLiteral("ファイル名のある行が選択されていません"), this);
+    return -1;
+}
+
+void TForm1::CopyReport() {
+    const QString text =
+        ReportText(binding_.api, model_->entries(), SelectedFiles(), CurrentReadOptions(), form2_->Label1->text());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void TForm1::ExportCsv() {
+    if (model_->fileCount() == 0) return;
+    const QString path = Dialogs().SaveFileName(this, ProposedExportName(QDateTime::currentDateTime(), ".csv"),
+                                                QStringLiteral("CSVファイル(*.csv)"));
+    if (path.isEmpty()) return;
+    bool boxes[10];
+    for (int bit = 0; bit < 10; ++bit) boxes[bit] = csvBoxes[bit]->isChecked();
+    const QByteArray document =
+        CsvDocument(model_->entries(), CsvColumnsOf(boxes, CheckBox28->isChecked(), diagnostic_));
+    if (const QString failure = WriteExport(path, document); !failure.isEmpty()) ShowMessage(failure, this);
+}
+
+void TForm1::ExportPlaylist() {
+    if (model_->fileCount() == 0) return;
+    const QString path = Dialogs().SaveFileName(this, ProposedExportName(QDateTime::currentDateTime(), ".lst"),
+                                                QStringLiteral("LSTファイル(*.lst)"));
+    if (path.isEmpty()) return;
+    if (const QString failure = WriteExport(path, PlaylistDocument(model_->entries())); !failure.isEmpty())
+        ShowMessage(failure, this);
+}
+
+void TForm1::RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename,
+                         const QString& failure) {
+    if (!guard_.mayChangeList()) return;
+    const LoopGuard::Hold hold(guard_);
+    QList<int> files = SelectedFiles();
+    if (every_file) {
+        files.clear();
+        for (int file = 0; file < model_->fileCount(); ++file) files << file;
+    }
+    for (int file : files) {
+        RenameResult result = RenameResult::kNothingToDo;
+        model_->edit(file, [&](FileEntry& e) { result = RenameListedFile(e, rename(e)); });
+        if (result == RenameResult::kFailed) ShowMessage(model_->entry(file).name() + failure, this);
+    }
+}
+
+void TForm1::RenameWithDetails(bool every_file) {
+    bool options[13];
+    for (int bit = 0; bit < 13; ++bit) options[bit] = renameBoxes[bit]->isChecked();
+    RenameFiles(
+        every_file, [&](const FileEntry& e) { return NameWithDetails(e, options); },
+        QStringLiteral("のリネームに失敗しました"));
+}
+
+void TForm1::TrimDetails(bool every_file) {
+    RenameFiles(
+        every_file, [](const FileEntry& e) { return TrimmedName(e.name()); }, QStringLiteral("のトリムに失敗しました"));
+}
+
+void TForm1::FixExtensions() {
+    if (!guard_.mayChangeList()) return;
+    const LoopGuard::Hold hold(guard_);
+    for (int file = 0; file < model_->fileCount(); ++file) {
+        const QString name = FixedExtensionName(model_->entry(file));
+        if (name.isEmpty()) continue;
+        // A rename that fails leaves the entry as it is, without a message.
+        model_->edit(file, [&](FileEntry& e) {
+            if (RenameListedFile(e, name) == RenameResult::kDone) e.cells[kNoticeRow][kNameColumn].clear();
+        });
+    }
+}
+
+void TForm1::PlayWithSystemPlayer() {
+    if (const int file = SelectedFile(); file >= 0) StartDetached(PlayerCommand(kSystemPlayer, model_->entry(file).path()));
+}
+
+void TForm1::OpenWithAssociatedApp() {
+    const int file = SelectedFile();
+    if (file < 0) return;
+    OpenWithAssociatedApplication(model_->entry(file).path());
+    QCoreApplication::processEvents();
+}
+
+void TForm1::StartPlayer(int player, bool with_folder) {
+    const int file = SelectedFile();
+    if (file < 0) return;
+    const QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
+    if (edits[player]->text().isEmpty()) {
+        ShowMessage(QStringLiteral("プレイヤーが設定されていません"), this);
+        return;
+    }
+    const FileEntry& e = model_->entry(file);
+    StartDetached(PlayerCommand(edits[player]->text(), with_folder ? e.folder() : e.path()));
+}
+
+void TForm1::PlayWithPlayer(int player) { StartPlayer(player, false); }
+void TForm1::OpenFolderWithPlayer() { StartPlayer(0, true); }
+
+void TForm1::RevealSelectedFile() {
+    if (const int file = SelectedFile(); file >= 0) RevealInFileManager(model_->entry(file).path(), this);
+}
+
+void TForm1::TransferSelectedFiles(bool move) {
+    if (!guard_.mayChangeList()) return;
+    const QString folder = Dialogs().FolderName(this, dir->text());
+    if (folder.isEmpty()) {
+        ShowMessage(move ? QStringLiteral("移動先が指定されなかったので中断します")
+                         : QStringLiteral("コピー先が指定されなかったので中断します"),
+                    this);
+        return;
+    }
+    const LoopGuard::Hold hold(guard_);
+    const ReplaceQuestion replace = [this](const QString& target) {
+        return kvx::desktop::Messages().Confirm(
+            this, target + QStringLiteral("\r\nこの名前のファイルは既にあります。置き換えますか?"));
+    };
+    for (int file : SelectedFiles()) {
+        const QString path = model_->entry(file).path();
+        const Transfer done = move ? MoveInto(path, folder, replace) : CopyInto(path, folder, replace);
+        if (done.result == TransferResult::kFailed)
+            ShowMessage(path + (move ? QStringLiteral("の移動に失敗しました") : QStringLiteral("のコピーに失敗しました")) +
+                            "\r\n" + done.error,
+                        this);
+        if (!move) continue;
+        if (done.result == TransferResult::kDeclined) break;  // the user stopped the move
+        if (done.result == TransferResult::kDone)
+            model_->edit(file, [&](FileEntry& e) { e.cells[kFolderRow][kNameColumn] = WithSlash(folder); });
+    }
+}
+
+void TForm1::CopySelectedFiles() { TransferSelectedFiles(false); }
+void TForm1::MoveSelectedFiles() { TransferSelectedFiles(true); }
+
+void TForm1::RemoveFile(int file) {
+    model_->remove(file);
+    ShowCount();
+    UpdateTotals();
+}
+
+void TForm1::DeleteSelectedFiles() {
+    if (!guard_.mayChangeList()) return;
+    const LoopGuard::Hold hold(guard_);
+    const QList<int> files = SelectedFiles();
+    for (auto at = files.rbegin(); at != files.rend(); ++at) {
+        const FileEntry& e = model_->entry(*at);
+        const QString path = e.path();
+        // A name that is not UTF-8 has no path to hand over: its file stays.
+        auto exists = [&] { return e.name_not_utf8 || PathExists(path); };
+        if (kvx::desktop::Messages().Confirm(this, path + QStringLiteral("\r\nをゴミ箱に移動しますか?")) &&
+            (e.name_not_utf8 || !MoveToTrash(path)) && exists())
+            ShowMessage(path + QStringLiteral("\r\nをゴミ箱に移動できませんでした"), this);
+        if (!exists()) RemoveFile(*at);
+    }
+    UpdateTotals();
+}
+
+void TForm1::ChooseListedFolder() {
+    const QString folder = Dialogs().FolderName(this, dir->text());
+    if (folder.isEmpty()) ShowMessage(QStringLiteral("フォルダーが指定されていません"), this);
+    else dir->setText(folder);
+}
+
+void TForm1::ChoosePlayer(int player) {
+    QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
+    // A cancelled choice empties the player.
+    edits[player]->setText(Dialogs().ProgramFileName(this, QStringLiteral("プレイヤー(*)")));
+    playerActions[player]->setText(PlayerCaption(player, edits[player]->text()));
+}
+
+void TForm1::SearchList() {
+    if (Edit1->text().isEmpty()) return;
+    QItemSelection selection;
+    for (int file : FilesMatching(model_->entries(), Edit1->text()))
+        selection.select(model_->index(file * 3, 0), model_->index(file * 3, 3));
+    QItemSelectionModel* selected = ListView1->selectionModel();
+    selected->select(selection, QItemSelectionModel::Select);
+    if (!selected->hasSelection()) ShowMessage(QStringLiteral("見つかりません"), this);
+    ListView1->setFocus();
+}
+
+void TForm1::ShowAbout() { form2_->showCentredOn(this); }
+
+bool TForm1::HandleKey(QKeyEvent* event) {
+    if (!QFileInfo(program_folder_ + "kvx").isFile()) return false;
+    constexpr Qt::KeyboardModifiers kAll = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+    const Qt::KeyboardModifiers held = event->modifiers() & kAll;
+    bool taken = false;
+    if (event->key() == Qt::Key_ScrollLock && held == kAll) {
+        diagnostic_ = !diagnostic_;
+        taken = true;
+    } else if (event->key() == Qt::Key_A && (held & Qt::ControlModifier)) {
+        ListView1->selectAll();
+    }
+    ListView2->setVisible(diagnostic_);
+    return taken;
 }
 
 }  // namespace kelvara

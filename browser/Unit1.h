@@ -1,9 +1,12 @@
 // TForm1, the folder browser's main window: option controls, the file list,
-// folder scan, drops, batch analysis, start-up and shutdown.
+// folder scan, drops, batch analysis, start-up and shutdown, and the menu
+// items and buttons of the commands whose logic lives in the widget-free
+// files beside it (exports, renaming, players, file operations, search).
 #pragma once
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 
 #include "analysis.h"
 #include "binding.h"
@@ -15,6 +18,7 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -59,10 +63,34 @@ public:
     void SortByColumn(int column);
     void UpdateTotals();
 
+    void CopyReport();                          // "詳細クリップボードコピー"
+    void ExportCsv();                           // "CSV"
+    void ExportPlaylist();                      // "プレイリスト"
+    void RenameWithDetails(bool every_file);    // "詳細付きリネーム" / "実行"
+    void TrimDetails(bool every_file);          // "詳細トリム([...]カット)"
+    void FixExtensions();                       // "拡張子修正(&E)"
+    void PlayWithSystemPlayer();                // "再生(mplayer2)"
+    void OpenWithAssociatedApp();               // "再生（関連付けされたアプリ)"
+    void PlayWithPlayer(int player);            // "プレイヤー1" ... "プレイヤー3" (0-2)
+    void OpenFolderWithPlayer();                // "再生（選択ファイルがあるフォルダを開く)"
+    void RevealSelectedFile();                  // "ファイルのあるフォルダを開く"
+    void CopySelectedFiles();                   // "ファイルのコピー"
+    void MoveSelectedFiles();                   // "ファイルの移動"
+    void DeleteSelectedFiles();                 // "ファイルの削除(ゴミ箱)"
+    void ChooseListedFolder();                  // Button8 "参照"
+    void ChoosePlayer(int player);              // Button2, Button6, Button7 "参照" (0-2)
+    void SearchList();                          // Button3 "部分一致検索", Enter in Edit1
+    void ShowAbout();                           // "バージョン情報(&V)"
+    // The diagnostic mode: the stream list shows and the CSV export writes
+    // the "MP3(Lacing)" column.  Toggled by Ctrl+Shift+Alt+Scroll Lock when
+    // the marker file "kvx" is in the program's folder.
+    bool diagnosticMode() const { return diagnostic_; }
+
     QString settingsPath() const { return settings_path_; }
     FileListModel* model() const { return model_; }
     TForm3* analysisWindow() const { return form3_; }
     TForm4* searchWindow() const { return form4_; }
+    TForm2* aboutBox() const { return form2_; }
     bool busy() const { return guard_.busy(); }
 
     // Controls named as in the window's design.
@@ -96,6 +124,7 @@ public:
     QLabel* statusPanels[3] = {};
     QMenu* PopupMenu1 = nullptr;
     QAction* playerActions[3] = {};
+    QPushButton* playerButtons[3] = {};  // Button2, Button6, Button7
 
 signals:
     // One more file listed by a scan, reached by a batch analysis, or taken
@@ -133,6 +162,20 @@ private:
     void AnalyzeDroppedFiles(const QList<QByteArray>& paths);
     void HandleCommandLine(const QList<QByteArray>& arguments);
 
+    // Files whose file row is selected, in list order.
+    QList<int> SelectedFiles() const;
+    // The first of them, or -1 after saying that none is selected.
+    int SelectedFile();
+    // Renames each file (the selected ones, or all) to the name `rename`
+    // gives it; a failure is said with the file's name and `failure`.
+    void RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename, const QString& failure);
+    // Player 1-3 (0-2) with the selected file, or with its folder.
+    void StartPlayer(int player, bool with_folder);
+    void TransferSelectedFiles(bool move);
+    void RemoveFile(int file);
+    // Ctrl+Shift+Alt+Scroll Lock and Ctrl+A, when the marker file exists.
+    bool HandleKey(QKeyEvent* event);
+
     kvx::desktop::ReadOptions CurrentReadOptions() const;
     OptionState CurrentOptions() const;
     void ApplyOptions(const OptionState& state, const ReadOutcome& outcome);
@@ -153,7 +196,7 @@ private:
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     QList<QAction*> lockable_;   // the first five main-menu items
-    QList<QAction*> unavailable_;  // items whose commands are not built yet
+    bool diagnostic_ = false;
     QWidget* panel_ = nullptr;
 };
 

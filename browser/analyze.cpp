@@ -1,23 +1,12 @@
 #include "analyze.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 #include "extensions.h"
+#include "list_cells.h"
 #include "qtext.h"
 
-using kvx::desktop::FromCp932;
-
 namespace kelvara {
-namespace {
-
-QString Bracketed(const char (*lines)[KVX_LINE_BYTES], int count) {
-    QStringList parts;
-    for (int i = 0; i < std::clamp(count, 0, static_cast<int>(KVX_STREAM_LINES)); ++i) parts << "[" + FromCp932(lines[i]) + "]";
-    return parts.join(' ');
-}
-
-}  // namespace
 
 AnalysisResult AnalyzeEntry(const kvx::desktop::KvxApi& api, const kvx::desktop::ReadOptions& options, FileEntry& e,
                             const std::function<void()>& before_info) {
@@ -48,36 +37,18 @@ AnalysisResult AnalyzeEntry(const kvx::desktop::KvxApi& api, const kvx::desktop:
     if (int icon = AnalysedIcon(fi.filetype); icon != kNoIcon) e.file_icon = icon;
     e.other_icon = 0;
 
-    const QString label = FromCp932(fi.label);
-    QString video;
-    if (fi.video_count > 0) video = label + " ";
-    if (fi.video_count > 1) video += "[" + QString::number(fi.video_count) + "]";
-    video += FromCp932(fi.video_line[0]);
-    QString audio;
-    if (fi.video_count == 0 && fi.audio_count > 0) audio = label + " ";
-    if (fi.audio_count > 1) audio += "[" + QString::number(fi.audio_count) + "]";
-    audio += FromCp932(fi.audio_line[0]);
-    e.cells[kFileRow][kStreamColumn] = video;
-    e.cells[kFolderRow][kStreamColumn] = audio.trimmed();
-
-    e.cells[kNoticeRow][kStreamColumn] = FromCp932(fi.writing_app);
-    e.cells[kFolderRow][kInfoColumn] = FromCp932(fi.extra_line[1]);
-    e.cells[kNoticeRow][kInfoColumn] = FromCp932(fi.extra_line[0]);
-    if (fi.filetype == FILETYPE_UNKNOWN) {
-        e.cells[kFolderRow][kInfoColumn].clear();
-        e.cells[kNoticeRow][kInfoColumn].clear();
-    }
-    e.cells[kFileRow][kSizeColumn] = QString::number(fi.filesize);
-    e.cells[kFolderRow][kSizeColumn] = PlayTimeText(fi.playtime);
-
-    e.streams[0] = Bracketed(fi.video_line, fi.video_count);
-    e.streams[1] = Bracketed(fi.audio_line, fi.audio_count);
-    if (fi.end_position > 0) e.streams[2] = QString::number(fi.end_position);
-
-    if (fi.format_count > 0) {
-        e.cells[kFileRow][kStreamColumn] = FromCp932(fi.format_line[0]);
-        e.cells[kFolderRow][kStreamColumn] = FromCp932(fi.format_line[1]);
-    }
+    const kvx::desktop::ListCells cells = kvx::desktop::CellsOf(fi);
+    using kvx::desktop::FromU16;
+    e.cells[kFileRow][kStreamColumn] = FromU16(cells.video);
+    e.cells[kFolderRow][kStreamColumn] = FromU16(cells.audio);
+    e.cells[kNoticeRow][kStreamColumn] = FromU16(cells.writing_app);
+    e.cells[kFolderRow][kInfoColumn] = FromU16(cells.info1);
+    e.cells[kNoticeRow][kInfoColumn] = FromU16(cells.info2);
+    e.cells[kFileRow][kSizeColumn] = FromU16(cells.size);
+    e.cells[kFolderRow][kSizeColumn] = FromU16(cells.playtime);
+    e.streams[0] = FromU16(cells.video_streams);
+    e.streams[1] = FromU16(cells.audio_streams);
+    if (!cells.end_position.empty()) e.streams[2] = FromU16(cells.end_position);
     return AnalysisResult::kDone;
 }
 

@@ -1,27 +1,18 @@
 #include "filelist.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "list_cells.h"
+#include "qtext.h"
 
 namespace kelvara {
 
 QString DateText(const QDateTime& modified) {
     if (!modified.isValid()) return {};  // no entry, no time stamp
-    const QDateTime local = modified.toLocalTime();
-    const int even = local.time().second() & ~1;
-    return local.toString("yyyy/MM/dd HH:mm:") + QString::asprintf("%.2d", even);
+    return kvx::desktop::FromU16(kvx::desktop::DateText(modified.toSecsSinceEpoch()));
 }
 
-QString PlayTimeText(double seconds) {
-    if (seconds < 0) return QString::asprintf("00:00:00.000(%.2f)", seconds);
-    const double whole = std::floor(seconds);
-    const auto s = static_cast<long long>(whole);
-    const long long hours = s / 3600;
-    const long long minutes = (s - hours * 3600) / 60;
-    const long long rest = s - hours * 3600 - minutes * 60;
-    const auto ms = static_cast<int>((seconds - whole) * 1000);
-    return QString::asprintf("%.2lld:%.2lld:%.2lld.%.3d", hours, minutes, rest, ms);
-}
+QString PlayTimeText(double seconds) { return kvx::desktop::FromU16(kvx::desktop::PlayTimeText(seconds)); }
 
 QString GroupedNumber(int64_t value) {
     QString digits = QString::number(value < 0 ? -value : value);

@@ -61,6 +61,12 @@ void FileListModel::clear() {
     endResetModel();
 }
 
+void FileListModel::remove(int file) {
+    beginRemoveRows({}, file * 3, file * 3 + 2);
+    entries_.erase(entries_.begin() + file);
+    endRemoveRows();
+}
+
 void FileListModel::reorder(const std::vector<size_t>& order) {
     std::vector<FileEntry> sorted;
     sorted.reserve(entries_.size());
@@ -78,6 +84,9 @@ StreamTextModel::StreamTextModel(FileListModel* files) : QAbstractTableModel(fil
     connect(files, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
     connect(files, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(files, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+    connect(files, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(files, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         emit dataChanged(index(from.row(), 0), index(to.row(), 0));
     });

@@ -31,6 +31,8 @@ public:
         emitFileChanged(file);
     }
     void clear();
+    // Removes one file's three rows and stream texts.
+    void remove(int file);
     // Puts the files in the given order (element i: the file that goes to i).
     void reorder(const std::vector<size_t>& order);
 

@@ -22,7 +22,9 @@
 
 #include "analysis.h"
 #include "cp932.h"
+#include "csv_rows.h"
 #include "extensions.h"
+#include "list_cells.h"
 #include "kvx.h"
 #include "names.h"
 
@@ -39,6 +41,8 @@ const char kUsage[] =
     "Output:\n"
     "  (default)          the full report of each file, after its name in brackets\n"
     "  --json             one JSON object per file and line\n"
+    "  --csv              the folder browser's CSV export with all columns\n"
+    "  --expand           ... and one more line for each further stream\n"
     "Reading options:\n"
     "  --delay-ms         MPEG-2 program streams: audio delay with decimals\n"
     "  --pts              ... and in 90 kHz clock ticks\n"
@@ -59,7 +63,10 @@ struct Item {
     std::string path;  // as given or as found in a folder (bytes from the OS)
     std::string output;
     bool opened = true;
+    bool found_in_folder = false;
 };
+
+enum class Output { kReport, kJson, kCsv };
 
 kvx::desktop::KvxApi LinkedApi() {
     kvx::desktop::KvxApi api;
@@ -121,12 +128,52 @@ std::string JsonReport(const FileInfo& fi, const std::string& path) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-void Analyze(const kvx::desktop::KvxApi& api, const ReadOptions& options, bool json, Item& item) {
+std::string Utf8(const std::u16string& text) {
+    std::string utf8;
+    kvx::Utf16ToUtf8(text, utf8);
+    return utf8;
+}
+
+// The file's lines of the browser's CSV export, as the browser lists a file
+// given to it (or, for a file found in a folder, as its folder scan does).
+std::string CsvRows(const FileInfo& fi, const Item& item, const kvx::desktop::CsvColumns& columns) {
+    const fs::path path = fs::absolute(fs::path(item.path)).lexically_normal();
+    std::string folder = path.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    kvx::desktop::CsvFile f;
+    f.name = kvx::desktop::ShownText(path.filename().string());
+    f.folder = kvx::desktop::ShownText(folder);
+    struct stat st;
+    const bool found = ::stat(item.path.c_str(), &st) == 0 || ::lstat(item.path.c_str(), &st) == 0;
+    if (found) f.date = kvx::desktop::DateText(st.st_mtim.tv_sec);
+    if (fi.filetype != FILETYPE_OPENFAILED) {
+        const kvx::desktop::ListCells cells = kvx::desktop::CellsOf(fi);
+        f.video = cells.video;
+        f.audio = cells.audio;
+        f.size = cells.size;
+        f.playtime = cells.playtime;
+        f.writing_app = cells.writing_app;
+        f.info1 = cells.info1;
+        f.info2 = cells.info2;
+        f.video_streams = cells.video_streams;
+        f.audio_streams = cells.audio_streams;
+    } else if (found && item.found_in_folder) {
+        f.size = kvx::desktop::DecimalText(static_cast<uint64_t>(st.st_size));
+    }
+    std::string rows;
+    for (const std::u16string& line : kvx::desktop::CsvLines(f, columns)) rows += Utf8(line) + "\n";
+    return rows;
+}
+
+void Analyze(const kvx::desktop::KvxApi& api, const ReadOptions& options, Output output,
+             const kvx::desktop::CsvColumns& columns, Item& item) {
     FileInfo fi;
     kvx::desktop::AnalyzeFile(api, fi, item.path, options);
     item.opened = fi.filetype != FILETYPE_OPENFAILED && fi.filetype != FILETYPE_LONGPATH;
-    if (json) {
+    if (output == Output::kJson) {
         item.output = JsonReport(fi, item.path);
+    } else if (output == Output::kCsv) {
+        item.output = CsvRows(fi, item, columns);
     } else {
         item.output = "[" + NameOf(item.path) + "]\n" +
                       WithoutCarriageReturns(kvx::Cp932ToUtf8(kvx::desktop::FullReport(api, fi))) + "\n";
@@ -157,7 +204,7 @@ void Walk(const fs::path& folder, std::vector<Item>& items, std::set<std::pair<d
             // Extensions are ASCII: the name's bytes decide, so a name that is
             // not UTF-8 is still listed and its report says it cannot be opened.
             bool listed = kvx::desktop::IsListedExtension(std::u16string(name.begin(), name.end()));
-            if (listed) items.push_back(Item{e.path().string(), {}});
+            if (listed) items.push_back(Item{e.path().string(), {}, true, true});
         }
     }
 }
@@ -174,10 +221,13 @@ bool ParseMegabytes(const char* text, int low, int high, uint32_t& bytes) {
 
 int main(int argc, char** argv) {
     ReadOptions options;
-    bool json = false;
+    Output output = Output::kReport;
+    kvx::desktop::CsvColumns columns;  // every column
     int jobs = 1;
-    enum { kJson = 256, kDelayMs, kPts, kSamples, kMetaseek, kFlvForce, kMpegMb, kWmvMb, kVersion };
+    enum { kJson = 256, kCsv, kExpand, kDelayMs, kPts, kSamples, kMetaseek, kFlvForce, kMpegMb, kWmvMb, kVersion };
     static const option kLong[] = {{"json", no_argument, nullptr, kJson},
+                                   {"csv", no_argument, nullptr, kCsv},
+                                   {"expand", no_argument, nullptr, kExpand},
                                    {"delay-ms", no_argument, nullptr, kDelayMs},
                                    {"pts", no_argument, nullptr, kPts},
                                    {"samples", no_argument, nullptr, kSamples},
@@ -191,7 +241,9 @@ int main(int argc, char** argv) {
     int c;
     while ((c = getopt_long(argc, argv, "hj:", kLong, nullptr)) != -1) {
         switch (c) {
-            case kJson: json = true; break;
+            case kJson: output = Output::kJson; break;
+            case kCsv: output = Output::kCsv; break;
+            case kExpand: columns.expand = true; break;
             case kDelayMs: options.delay_ms = true; break;
             case kPts: options.delay_pts = true; break;
             case kSamples: options.delay_samples = true; break;
@@ -228,6 +280,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (columns.expand && output != Output::kCsv) {
+        std::fprintf(stderr, "kvxinfo: --expand goes with --csv\n");
+        return 2;
+    }
 
     // The codec table lives next to the program.
     kvx::desktop::KvxApi api = LinkedApi();
@@ -250,6 +306,7 @@ int main(int argc, char** argv) {
     // files before it are printed; N - 1 workers take the other files in
     // turn.  Nothing waits unless the next file to print is still running.
     bool all_opened = true;
+    if (output == Output::kCsv) std::fputs((Utf8(kvx::desktop::CsvHeader(columns)) + "\n").c_str(), stdout);
     const size_t count = items.size();
     std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
     for (size_t i = 0; i < count; ++i) done[i].store(false);
@@ -257,7 +314,7 @@ int main(int argc, char** argv) {
     auto analyze_next = [&]() -> bool {
         const size_t i = next++;
         if (i >= count) return false;
-        Analyze(api, options, json, items[i]);
+        Analyze(api, options, output, columns, items[i]);
         done[i].store(true, std::memory_order_release);
         done[i].notify_one();
         return true;

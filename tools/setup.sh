@@ -8,6 +8,7 @@ KVX_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic xvfb xauth
+  xclip dbus-daemon
   clang libclang-rt-dev
   zlib1g-dev
 )

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QMimeData>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Unit1.h"
+#include "filelist_model.h"
 
 namespace browsertest {
 
@@ -64,6 +67,11 @@ bool Drop(QWidget* window, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     return drop.isAccepted();
+}
+
+void SelectRow(kelvara::TForm1* window, int row) {
+    window->ListView1->selectionModel()->select(window->model()->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QList<QByteArray>& arguments) {

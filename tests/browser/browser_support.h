@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "dialogs.h"
 #include "messages.h"
 
 namespace kelvara {
@@ -25,9 +26,32 @@ public:
     void Show(QWidget*, const QString& text, kvx::desktop::MessageKind) override { messages << text; }
     bool Confirm(QWidget*, const QString& text) override {
         messages << text;
-        return false;
+        return answer;
     }
     QStringList messages;
+    bool answer = false;  // to every question
+};
+
+// Answers the file and folder dialogs instead of showing them; installed
+// while alive.
+class FakeDialogs : public kelvara::DialogSink {
+public:
+    FakeDialogs() { kelvara::SetDialogSink(this); }
+    ~FakeDialogs() override { kelvara::SetDialogSink(nullptr); }
+    QString SaveFileName(QWidget*, const QString& proposed, const QString& filter) override {
+        asked << "save " + proposed + " " + filter;
+        return save;
+    }
+    QString ProgramFileName(QWidget*, const QString& filter) override {
+        asked << "program " + filter;
+        return program;
+    }
+    QString FolderName(QWidget*, const QString& start) override {
+        asked << "folder " + start;
+        return folder;
+    }
+    QStringList asked;            // one line per dialog shown
+    QString save, program, folder;  // the answers ("" cancels)
 };
 
 // A program folder in a temporary place: `library` (a path) as libkvx.so,
@@ -62,6 +86,10 @@ inline QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
 // Drags `urls` into the window and drops them there, as the window system
 // does; false when the window refused the drag.
 bool Drop(QWidget* window, const QList<QUrl>& urls);
+
+// Selects the list's row `row` (file i has rows 3i, 3i + 1, 3i + 2) and
+// keeps what was selected.
+void SelectRow(kelvara::TForm1* window, int row);
 
 // A main window of the folder, started with `arguments`.
 std::unique_ptr<kelvara::TForm1> StartedWindow(const ProgramFolder& folder, const QList<QByteArray>& arguments = {});

@@ -153,3 +153,27 @@ TEST(Kvxinfo, FolderWalk) {
         else if (!line.empty() && line[0] == '[' && line.find(".AC3]") != std::string::npos) names.push_back(line);
     EXPECT_EQ(names, (std::vector<std::string>{"[a.AC3]", "[b.ac3]", "[c.ac3]"}));
 }
+
+// The folder browser's CSV export in UTF-8: every column, and with --expand
+// one more line for each further stream.  (The browser's own export of the
+// same files is compared in the browser's tests.)
+TEST(Kvxinfo, CsvWithAndWithoutExpansion) {
+    const std::string header =
+        "\"ファイル名\",\"ビデオ\",\"オーディオ\",\"ファイルサイズ\",\"更新日時\",\"再生時間\",\"サブフォルダ\","
+        "\"編集ソフト\",\"その他の情報1\",\"その他の情報2\"";
+    const std::string avi = Quote(kvxtest::SamplePath("avi_mpeg4_mp3_ac3_two_audio.avi"));
+    Outcome flat = Kvxinfo("--csv " + avi);
+    EXPECT_EQ(flat.status, 0);
+    std::vector<std::string> lines = SplitLines(flat.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[1].rfind("\"avi_mpeg4_mp3_ac3_two_audio.avi\",\"[RIFF(AVI1.0)] 176x144 ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(",\"[2]MPEG1-LayerIII 44100Hz "), std::string::npos) << lines[1];
+
+    lines = SplitLines(Kvxinfo("--csv --expand " + avi).out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find(",\"[1/2]MPEG1-LayerIII 44100Hz "), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "\"avi_mpeg4_mp3_ac3_two_audio.avi\",\"\",\"[2/2]AC3 48000Hz [1Ch(1/0) C CM] 96kbps\"");
+
+    EXPECT_EQ(Kvxinfo("--expand " + avi).status, 2);
+}
