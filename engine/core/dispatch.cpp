@@ -16,6 +16,7 @@
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
 #include "mp4_avi_flv_asf/avi.h"
+#include "mp4_avi_flv_asf/flv.h"
 #include "mp4_avi_flv_asf/mp4.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
@@ -77,6 +78,7 @@ constexpr Route kRoutes[] = {
     {FILETYPE_WSD, ParseDsdFile},
     {FILETYPE_MSF, ParseMsfFile},
     {FILETYPE_MATROSKA, ParseMatroska},
+    {FILETYPE_FLV, ParseFlashVideo},
 };
 
 }  // namespace
