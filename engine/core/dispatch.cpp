@@ -15,6 +15,7 @@
 #include "cp932.h"
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
+#include "mkv_ts_ogg_rm/realmedia.h"
 #include "mp4_avi_flv_asf/asf.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mp4_avi_flv_asf/flv.h"
@@ -81,6 +82,7 @@ constexpr Route kRoutes[] = {
     {FILETYPE_MATROSKA, ParseMatroska},
     {FILETYPE_FLV, ParseFlashVideo},
     {FILETYPE_WMV, ParseAsf},
+    {FILETYPE_REALMEDIA, ParseRealMedia},
 };
 
 }  // namespace
