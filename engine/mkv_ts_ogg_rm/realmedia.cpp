@@ -144,9 +144,7 @@ int ParseRealMedia(FileInfo* fi) {
     if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
     ByteBlock head;
-    if (!TryResize(head, static_cast<size_t>(std::min<uint64_t>(f.size, kHeadRead)))) return 1;
-    head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
-    if (head.empty()) return 1;
+    if (!ReadFileHead(f, kHeadRead, head)) return 1;
 
     RealInfo info;
     Walk(head.data(), head.size(), info, fi);

@@ -282,9 +282,7 @@ int ParseFlashVideo(FileInfo* fi) {
     if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
     ByteBlock head;
-    if (!TryResize(head, static_cast<size_t>(std::min<uint64_t>(f.size, kHeadRead)))) return 1;
-    head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
-    if (head.empty()) return 1;
+    if (!ReadFileHead(f, kHeadRead, head)) return 1;
 
     FLVFormat flv;
     const uint64_t data_offset = head.size() >= 9 ? ReadU32BE(head.data() + 5) : head.size();
