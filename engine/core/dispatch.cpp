@@ -15,7 +15,10 @@
 #include "cp932.h"
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
+#include "mkv_ts_ogg_rm/realmedia.h"
+#include "mp4_avi_flv_asf/asf.h"
 #include "mp4_avi_flv_asf/avi.h"
+#include "mp4_avi_flv_asf/flv.h"
 #include "mp4_avi_flv_asf/mp4.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
@@ -77,6 +80,9 @@ constexpr Route kRoutes[] = {
     {FILETYPE_WSD, ParseDsdFile},
     {FILETYPE_MSF, ParseMsfFile},
     {FILETYPE_MATROSKA, ParseMatroska},
+    {FILETYPE_FLV, ParseFlashVideo},
+    {FILETYPE_WMV, ParseAsf},
+    {FILETYPE_REALMEDIA, ParseRealMedia},
 };
 
 }  // namespace

@@ -89,6 +89,13 @@ int OpenRecordFile(FileInfo* fi, MediaFile& f) {
     return 0;
 }
 
+bool ReadFileHead(MediaFile& f, uint64_t limit, ByteBlock& head) {
+    if (!TryResize(head, static_cast<size_t>(std::min(f.size, limit)))) return false;
+    if (SeekMediaFile(f, 0, kSeekBegin) != 0) return false;
+    head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
+    return !head.empty();
+}
+
 uint64_t GetFileSize64(std::u16string_view path) {
     MediaFile f;
     if (OpenMediaFile(f, path) != 0) return 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "buffer.h"
+
 struct FileInfo;
 
 namespace kvx {
@@ -40,6 +42,10 @@ struct MediaFileCloser {
 // Opens the file a record names and writes its size into the record, as every
 // parser starts: 0, or 1 when the file cannot be opened.
 int OpenRecordFile(FileInfo* fi, MediaFile& f);
+
+// Reads up to `limit` bytes from the start of the file into `head`, sized to
+// what was read: false when the memory cannot be had or nothing was read.
+bool ReadFileHead(MediaFile& f, uint64_t limit, ByteBlock& head);
 
 // Size of the file at `path`; 0 when it cannot be opened.
 uint64_t GetFileSize64(std::u16string_view path);

@@ -60,6 +60,43 @@ std::string LargeFile(const std::string& sample) {
     return path;
 }
 
+// A 1 GiB FLV with a video tag header every 256 KiB and holes between them,
+// for the forced play time, which walks every tag header of a file.
+std::string LargeFlv() {
+    static std::string path = [] {
+        std::string p = (fs::temp_directory_path() / "kvx_bench_large.flv").string();
+        constexpr uint64_t kStride = 256 << 10, kTags = (uint64_t{1} << 30) / kStride;
+        int fd = ::open(p.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        if (fd < 0) return p;
+        const uint8_t header[13] = {'F', 'L', 'V', 1, 1, 0, 0, 0, 9, 0, 0, 0, 0};
+        bool ok = ::pwrite(fd, header, sizeof header, 0) == sizeof header;
+        for (uint64_t i = 0; ok && i < kTags; ++i) {
+            const uint32_t prev = i == 0 ? 0 : kStride - 4, size = kStride - 15, time = static_cast<uint32_t>(i * 40);
+            const uint8_t tag[16] = {uint8_t(prev >> 24), uint8_t(prev >> 16), uint8_t(prev >> 8), uint8_t(prev), 9,
+                                     uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size), uint8_t(time >> 16),
+                                     uint8_t(time >> 8), uint8_t(time), 0, 0, 0, 0, 0x22};
+            ok = ::pwrite(fd, tag, sizeof tag, static_cast<off_t>(9 + i * kStride)) == sizeof tag;
+        }
+        if (!ok || ::ftruncate(fd, static_cast<off_t>(9 + kTags * kStride + 4)) != 0) p.clear();
+        ::close(fd);
+        return p;
+    }();
+    return path;
+}
+
+void AnalyzeForcedPlayTime(benchmark::State& state, const std::string& path) {
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        FileInfo fi = Record(path);
+        fi.options = OPT_FLV_FORCE_PLAYTIME;
+        const uint64_t before = kvx::ThreadBytesRead();
+        GetInfo(&fi);
+        bytes = kvx::ThreadBytesRead() - before;
+        benchmark::DoNotOptimize(fi);
+    }
+    state.counters["bytes_read"] = static_cast<double>(bytes);
+}
+
 void Register() {
     const std::string samples = KVX_SAMPLES_DIR;
     std::u16string folder;
@@ -82,6 +119,10 @@ void Register() {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Detect/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, true); })
         ->Unit(benchmark::kMicrosecond);
+    const std::string flv = LargeFlv();
+    benchmark::RegisterBenchmark("GetInfo/1GiB_flv_forced_playtime",
+                                 [flv](benchmark::State& s) { AnalyzeForcedPlayTime(s, flv); })
+        ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
@@ -93,5 +134,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove(fs::temp_directory_path() / "kvx_bench_large.mpg", ec);
+    fs::remove(fs::temp_directory_path() / "kvx_bench_large.flv", ec);
     return 0;
 }

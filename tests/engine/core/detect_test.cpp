@@ -192,6 +192,10 @@ TEST(Detection, Samples) {
         {"mkv_flac.mkv", 26},           {"mkv_h264_ac3_aac2_subs.mkv", 26}, {"mkv_mpeg2_mp2.mkv", 26},
         {"mkv_pcm.mkv", 26},            {"mkv_tracks_after_cluster.mkv", 26}, {"mkv_truehd.mkv", 26},
         {"mkv_xvid_mp3_mkvmerge.mkv", 26}, {"webm_av1_opus.webm", 26},  {"webm_vp9_opus_mkvmerge.webm", 26},
+        {"flv_flv1_adpcm.flv", 28},     {"flv_flv1_nellymoser.flv", 28}, {"flv_flvmeta_flv1_mp3.flv", 28},
+        {"flv_gst_h264_mp3.flv", 28},   {"flv_h264_aac.flv", 28},       {"flv_h264_aac_nometa.flv", 28},
+        {"flv_yamdi_h264_aac.flv", 28}, {"rm_rv20_real144.rm", 21},     {"wma_gst_wmav2.wma", 20},
+        {"wmv_wmv1_wmav1.wmv", 20},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

@@ -1,0 +1,346 @@
+// ASF files: a byte scan of the file's head for the GUIDs of the header
+// objects, the stream and codec facts they hold, and the report.
+#include "asf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffer.h"
+#include "bytes.h"
+#include "mediafile.h"
+#include "record.h"
+#include "riff_formats.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kAsfStreams = 10;  // streams of each kind, and extended entries, kept
+constexpr size_t kKindsMax = 20;
+constexpr size_t kProtectionMax = 15;
+constexpr size_t kFirstRead = 64 << 10;  // the header normally lies in the first few KiB
+
+enum class AsfGuid {
+    kData, kFileProperties, kStreamBitrate, kVideoMedia, kAudioMedia, kCodecList,
+    kExtendedContentDescription, kMetadataLibrary, kContentEncryption, kExtendedContentEncryption,
+    kExtendedStreamProperties,
+};
+
+// The GUIDs that change the report, as their 16 bytes are stored.
+struct GuidEntry {
+    uint8_t bytes[16];
+    AsfGuid id;
+    const char* name;
+};
+
+const GuidEntry kGuids[] = {
+    {{0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C},
+     AsfGuid::kData, "Data"},
+    {{0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11, 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65},
+     AsfGuid::kFileProperties, "File Properties"},
+    {{0xCE, 0x75, 0xF8, 0x7B, 0x8D, 0x46, 0xD1, 0x11, 0x8D, 0x82, 0x00, 0x60, 0x97, 0xC9, 0xA2, 0xB2},
+     AsfGuid::kStreamBitrate, "Stream Bitrate Properties"},
+    {{0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B},
+     AsfGuid::kVideoMedia, "Video Media"},
+    {{0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B},
+     AsfGuid::kAudioMedia, "Audio Media"},
+    {{0x40, 0x52, 0xD1, 0x86, 0x1D, 0x31, 0xD0, 0x11, 0xA3, 0xA4, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0xF6},
+     AsfGuid::kCodecList, "Codec List"},
+    {{0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11, 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50},
+     AsfGuid::kExtendedContentDescription, "Extended Content Description"},
+    {{0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49, 0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54},
+     AsfGuid::kMetadataLibrary, "Metadata Library"},
+    {{0xFB, 0xB3, 0x11, 0x22, 0x23, 0xBD, 0xD2, 0x11, 0xB4, 0xB7, 0x00, 0xA0, 0xC9, 0x55, 0xFC, 0x6E},
+     AsfGuid::kContentEncryption, "Content Encryption"},
+    {{0x14, 0xE6, 0x8A, 0x29, 0x22, 0x26, 0x17, 0x4C, 0xB9, 0x35, 0xDA, 0xE0, 0x7E, 0xE9, 0x28, 0x9C},
+     AsfGuid::kExtendedContentEncryption, "Extended Content Encryption"},
+    {{0xCB, 0xA5, 0xE6, 0x14, 0x72, 0xC6, 0x32, 0x43, 0x83, 0x99, 0xA9, 0x69, 0x52, 0x06, 0x5B, 0x5A},
+     AsfGuid::kExtendedStreamProperties, "Extended Stream Properties"},
+};
+
+const GuidEntry* FindGuid(const uint8_t* p) {
+    for (const GuidEntry& g : kGuids)
+        if (p[0] == g.bytes[0] && std::memcmp(p, g.bytes, 16) == 0) return &g;
+    return nullptr;
+}
+
+// The head of the file, read as far as the scan needs it and never beyond
+// the read size: the header objects normally take a few KiB of it.
+class AsfHead {
+public:
+    AsfHead(MediaFile& f, uint32_t limit) : f_(f), limit_(limit) {}
+
+    // True when the bytes [pos, pos + n) have been read.
+    bool Have(uint64_t pos, uint64_t n) {
+        if (pos + n <= bytes_.size()) return true;
+        if (pos + n > limit_ || failed_) return false;
+        Grow(std::max<uint64_t>(pos + n, std::max<uint64_t>(kFirstRead, bytes_.size() * 2)));
+        return pos + n <= bytes_.size();
+    }
+    const uint8_t* at(uint64_t pos) const { return bytes_.data() + pos; }
+    size_t size() const { return bytes_.size(); }
+    bool failed() const { return failed_; }
+
+private:
+    void Grow(uint64_t want) {
+        const size_t from = bytes_.size();
+        const size_t to = static_cast<size_t>(std::min<uint64_t>(want, limit_));
+        if (!TryResize(bytes_, to) || SeekMediaFile(f_, static_cast<int64_t>(from), kSeekBegin) != from) {
+            failed_ = true;
+            return;
+        }
+        const uint32_t got = ReadMediaFile(f_, bytes_.data() + from, static_cast<uint32_t>(to - from));
+        bytes_.resize(from + got);
+        if (got < to - from) failed_ = true;  // the file ends (or fails) before the read size
+    }
+
+    MediaFile& f_;
+    uint64_t limit_;
+    ByteBlock bytes_;
+    bool failed_ = false;
+};
+
+struct AsfVideoStream {
+    int32_t width = 0, height = 0;
+    uint16_t bit_count = 0;
+    std::string fourcc;
+    double bitrate = 0;  // bit/s
+    double framerate = 0;
+};
+
+struct AsfAudioStream {
+    WaveFormatEx format;
+};
+
+struct AsfInfo {
+    double playtime = 0;
+    uint32_t max_bitrate = 0;
+    std::string kinds;  // 'v' or 'a' per stream properties object, in file order
+    std::vector<AsfVideoStream> video;
+    std::vector<AsfAudioStream> audio;
+    std::vector<uint32_t> audio_bitrates;  // average bytes per second x 8 of each audio stream
+    std::vector<uint32_t> ext_bitrates;    // extended stream properties, in file order
+    std::vector<double> ext_framerates;
+    std::string video_codec_name, audio_codec_name, audio_description;
+    std::string protection_type;
+    bool extended_encryption = false;
+};
+
+void AddKind(AsfInfo& a, char kind) {
+    if (a.kinds.size() < kKindsMax) a.kinds += kind;
+}
+
+// A count of 16-bit characters and the characters: the non-zero low bytes.
+// False when the text reaches past `end`.
+bool ReadWideText(AsfHead& h, uint64_t& pos, uint64_t end, std::string& out) {
+    if (pos + 2 > end || !h.Have(pos, 2)) return false;
+    const uint64_t count = ReadU16LE(h.at(pos));
+    pos += 2;
+    if (pos + 2 * count > end || !h.Have(pos, 2 * count)) return false;
+    out.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        const char c = static_cast<char>(h.at(pos)[2 * i]);
+        if (c != 0 && out.size() < kLineText) out += c;
+    }
+    pos += 2 * count;
+    return true;
+}
+
+void ReadCodecList(AsfHead& h, uint64_t at, AsfInfo& a) {
+    if (!h.Have(at, 44)) return;
+    const uint64_t object_end = at + std::max<uint64_t>(ReadU64LE(h.at(at + 16)), 44);
+    const uint32_t count = ReadU32LE(h.at(at + 40));
+    uint64_t pos = at + 44;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (pos + 2 > object_end || !h.Have(pos, 2)) return;
+        const uint16_t type = ReadU16LE(h.at(pos));
+        pos += 2;
+        std::string name, description;
+        if (!ReadWideText(h, pos, object_end, name) || !ReadWideText(h, pos, object_end, description)) return;
+        if (type == 2) {
+            a.audio_codec_name = name;
+            a.audio_description = description;
+        } else if (type == 1) {
+            name.erase(name.find_last_not_of(' ') + 1);
+            if (!description.empty() && description[0] != ' ') name += " " + description;
+            a.video_codec_name = name;
+        }
+        if (pos + 2 > object_end || !h.Have(pos, 2)) return;
+        pos += 2 + uint64_t{ReadU16LE(h.at(pos))};  // codec information
+    }
+}
+
+void ReadContentEncryption(AsfHead& h, uint64_t at, AsfInfo& a) {
+    if (!h.Have(at, 28)) return;
+    const uint64_t type_at = at + 28 + uint64_t{ReadU32LE(h.at(at + 24))};
+    if (!h.Have(type_at, 4)) return;
+    const uint64_t length = std::min<uint64_t>(ReadU32LE(h.at(type_at)), kProtectionMax);
+    std::string type;
+    for (uint64_t i = 0; i < length && h.Have(type_at + 4 + i, 1); ++i) {
+        const uint8_t c = *h.at(type_at + 4 + i);
+        if (c < 0x20 || c >= 0x7F) break;
+        type += static_cast<char>(c);
+    }
+    a.protection_type = type;
+}
+
+// Walks the head one byte at a time up to the data object; returns the
+// offset where the walk ended.
+uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
+    uint64_t pos = 0;
+    for (; h.Have(pos, 16); ++pos) {
+        const GuidEntry* g = FindGuid(h.at(pos));
+        if (g == nullptr) continue;
+        Trace("asf: %s at %llu", g->name, static_cast<unsigned long long>(pos));
+        switch (g->id) {
+        case AsfGuid::kData:
+            return pos;
+        case AsfGuid::kFileProperties:
+            if (!h.Have(pos, 104)) break;
+            a.playtime = ReadU64LE(h.at(pos + 64)) * 1e-7 - ReadU64LE(h.at(pos + 80)) * 0.001;
+            a.max_bitrate = ReadU32LE(h.at(pos + 100));
+            break;
+        case AsfGuid::kStreamBitrate:
+            if (h.Have(pos, 26)) pos += 25 + 6 * uint64_t{ReadU16LE(h.at(pos + 24))};
+            break;
+        case AsfGuid::kVideoMedia: {
+            if (!h.Have(pos, 85)) break;
+            AddKind(a, 'v');
+            if (a.video.size() >= kAsfStreams) break;
+            const uint8_t* d = h.at(pos);
+            const BitmapInfoHeader bih = ReadBitmapInfoHeader(d + 65);
+            AsfVideoStream v;
+            v.width = static_cast<uint16_t>(ReadU32LE(d + 69));
+            v.height = static_cast<uint16_t>(ReadU32LE(d + 73));
+            v.bit_count = bih.bit_count;
+            v.fourcc = bih.compression;
+            a.video.push_back(v);
+            break;
+        }
+        case AsfGuid::kAudioMedia: {
+            if (!h.Have(pos, 70)) break;
+            AddKind(a, 'a');
+            if (a.audio.size() >= kAsfStreams) break;
+            AsfAudioStream s{ReadWaveFormatEx(h.at(pos + 54))};
+            a.audio.push_back(s);
+            a.audio_bitrates.push_back(s.format.avg_bytes * 8u);
+            break;
+        }
+        case AsfGuid::kCodecList:
+            ReadCodecList(h, pos, a);
+            break;
+        case AsfGuid::kExtendedContentDescription:
+        case AsfGuid::kMetadataLibrary:
+            if (h.Have(pos, 24)) {
+                const uint64_t size = ReadU64LE(h.at(pos + 16));
+                if (size > UINT32_MAX) return pos;  // beyond any read size
+                if (size > 0) pos += size - 1;
+            }
+            break;
+        case AsfGuid::kContentEncryption:
+            ReadContentEncryption(h, pos, a);
+            break;
+        case AsfGuid::kExtendedContentEncryption:
+            a.extended_encryption = true;
+            break;
+        case AsfGuid::kExtendedStreamProperties: {
+            if (!h.Have(pos, 80) || a.ext_bitrates.size() >= kAsfStreams) break;
+            a.ext_bitrates.push_back(ReadU32LE(h.at(pos + 40)));
+            const uint32_t per_frame = ReadU32LE(h.at(pos + 76));
+            a.ext_framerates.push_back(per_frame != 0 ? 1 / (per_frame * 1e-7) : 0);
+            break;
+        }
+        }
+    }
+    return pos;
+}
+
+// The video streams' bit rates and frame rates: the extended entries left
+// once those of the audio streams are taken out, or, without extended
+// entries, the maximum bit rate less the audio streams' rates.
+void AssignVideoRates(AsfInfo& a) {
+    if (a.ext_bitrates.empty()) {
+        double audio = 0;
+        for (uint32_t r : a.audio_bitrates) audio += r;
+        const double rest = std::max(0.0, a.max_bitrate - audio);
+        for (AsfVideoStream& v : a.video) v.bitrate = rest;
+        return;
+    }
+    struct Entry {
+        uint32_t bitrate;
+        double framerate;
+        char kind;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < a.ext_bitrates.size(); ++i)
+        entries.push_back({a.ext_bitrates[i], a.ext_framerates[i], i < a.kinds.size() ? a.kinds[i] : ' '});
+    for (auto it = entries.begin(); it != entries.end();) {
+        const bool audio = std::find(a.audio_bitrates.begin(), a.audio_bitrates.end(), it->bitrate) !=
+                           a.audio_bitrates.end();
+        it = audio ? entries.erase(it) : it + 1;
+    }
+    while (entries.size() > a.video.size()) {
+        auto first_video = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.kind == 'v'; });
+        auto audio = std::find_if(entries.begin(), first_video, [](const Entry& e) { return e.kind == 'a'; });
+        if (audio == first_video) break;
+        entries.erase(audio);
+    }
+    for (size_t i = 0; i < a.video.size() && i < entries.size(); ++i) {
+        a.video[i].bitrate = entries[i].bitrate;
+        a.video[i].framerate = entries[i].framerate;
+    }
+}
+
+std::string VideoCodecText(const AsfInfo& a) {
+    if (!a.video_codec_name.empty()) return a.video_codec_name;
+    const std::string fourcc = a.video.empty() ? std::string() : a.video[0].fourcc;
+    if (fourcc == "WMV3") return "Windows Media Video 9";
+    if (fourcc == "WMV2") return "Windows Media Video 8";
+    if (fourcc == "WMV1") return "Windows Media Video 7";
+    return fourcc.empty() ? "Windows Media Video Series" : "";
+}
+
+void WriteReport(const AsfInfo& a, FileInfo* fi) {
+    const std::string video_codec = VideoCodecText(a);
+    for (const AsfVideoStream& v : a.video)
+        AddVideoLine(fi, Sprintf("[%s] %dx%d %dbit %s %.3ffps %.3fkbps", video_codec.c_str(), v.width, v.height,
+                                 v.bit_count, v.fourcc.c_str(), v.framerate, v.bitrate * 0.001)
+                             .c_str());
+    const std::string audio_codec = a.audio_codec_name.empty() ? "Windows Media Audio Series" : a.audio_codec_name;
+    for (size_t i = 0; i < a.audio.size(); ++i) {
+        const WaveFormatEx& w = a.audio[i].format;
+        std::string line = Sprintf("[%s] %dHz %dch %.3fkbps %dbit", audio_codec.c_str(), static_cast<int>(w.samplerate),
+                                   w.channels, w.avg_bytes * 8 * 0.001, w.bits);
+        if (i == 0 && !a.audio_description.empty()) line += " [" + a.audio_description + "]";
+        AddAudioLine(fi, line.c_str());
+    }
+    fi->playtime = std::max(0.0, a.playtime);
+    std::string protection = a.protection_type;
+    if (protection.empty() && a.extended_encryption) protection = "DRM";
+    SetText(fi->label, protection.empty() ? "[Windows Media]" : Sprintf("[Windows Media(%s)]", protection.c_str()).c_str());
+}
+
+}  // namespace
+
+int ParseAsf(FileInfo* fi) {
+    MediaFile f;
+    if (OpenRecordFile(fi, f) != 0) return 1;
+    MediaFileCloser closer{f};
+    uint64_t read_size = std::max<uint32_t>(fi->max_read_size, kAsfDefaultReadSize);
+    read_size = std::min<uint64_t>(read_size, f.size);
+    fi->max_read_size = static_cast<uint32_t>(read_size);
+
+    AsfHead head(f, static_cast<uint32_t>(read_size));
+    if (!head.Have(0, 1)) return 1;
+    AsfInfo a;
+    const uint64_t end = ScanHeader(head, a);
+    AssignVideoRates(a);
+    Trace("asf: scan ended at %llu of %zu bytes read; streams '%s', %zu extended entries",
+          static_cast<unsigned long long>(end), head.size(), a.kinds.c_str(), a.ext_bitrates.size());
+    WriteReport(a, fi);
+    return 0;
+}
+
+}  // namespace kvx
