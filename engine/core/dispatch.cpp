@@ -15,6 +15,7 @@
 #include "cp932.h"
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
+#include "mkv_ts_ogg_rm/ogg.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mp4_avi_flv_asf/mp4.h"
 #include "mpeg/ac3.h"
@@ -77,6 +78,11 @@ constexpr Route kRoutes[] = {
     {FILETYPE_WSD, ParseDsdFile},
     {FILETYPE_MSF, ParseMsfFile},
     {FILETYPE_MATROSKA, ParseMatroska},
+    {FILETYPE_OGGMEDIA, ParseOgm},
+    {FILETYPE_OGGVORBIS, ParseOggAudio},
+    {FILETYPE_OGGSPEEX, ParseOggAudio},
+    {FILETYPE_OGGFLAC, ParseOggAudio},
+    {FILETYPE_OGGOPUS, ParseOggAudio},
 };
 
 }  // namespace
