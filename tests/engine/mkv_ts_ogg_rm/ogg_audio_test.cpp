@@ -1,9 +1,7 @@
 // Ogg audio files built page by page: the Vorbis, Speex and Opus lines and
 // play times, Ogg FLAC in both of its mappings, zero header fields, the last
 // page search over damaged ends, and the parser's reads on a large file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <regex>
@@ -193,12 +191,7 @@ TEST(OggAudio, ReadsTheFirstPagesAndTheLastPageOnly) {
     const Data last = Page({.sequence = 9, .granule = uint64_t{48000} * 3600 * 30, .header_type = 4}, {Data(4000, 1)});
     kvxtest::TempDir dir;
     const std::string path = dir.File("big.ogg");
-    const off_t size = off_t{3} << 30;
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), size - static_cast<off_t>(last.size())), static_cast<ssize_t>(last.size()));
-    ::close(fd);
+    ASSERT_TRUE(WriteSparse(path, head, last, off_t{3} << 30, off_t{3} << 30));
 
     FileInfo fi = kvxtest::Record(path);
     fi.filetype = FILETYPE_OGGVORBIS;

@@ -3,6 +3,9 @@
 // comment header, and the OGM stream headers of video, audio and text.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -158,6 +161,19 @@ inline Data OgmComment() { return Cat({{3}, Text("vorbis"), {13, 0, 0, 0}, Text(
 
 // An OGM data packet: the flags byte, then the payload.
 inline Data OgmData(const Data& payload) { return Cat({{0x08}, payload}); }
+
+// A sparse file: `head` at its start, `tail` ending at `data_end`, and a
+// hole up to `size`.  False when it cannot be written.
+inline bool WriteSparse(const std::string& path, const Data& head, const Data& tail, off_t data_end, off_t size) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+                    ::pwrite(fd, tail.data(), tail.size(), data_end - static_cast<off_t>(tail.size())) ==
+                        static_cast<ssize_t>(tail.size()) &&
+                    ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    return ok;
+}
 
 // GetFileFormat and GetInfo on the bytes written to a temporary file.
 inline FileInfo AnalyzeBytes(const Data& bytes) {

@@ -2,9 +2,7 @@
 // frame count of the last video page, the first audio frames of each stream
 // within their own pages, files without video, damaged pages, and the reads
 // of a large file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "media_builders.h"
 #include "mediafile.h"
@@ -164,12 +162,7 @@ TEST(Ogm, ReadsTheHeadAndTheLastPagesOnly) {
     kvxtest::TempDir dir;
     const std::string path = dir.File("big.ogm");
     const off_t data_end = off_t{3} << 30;
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), data_end - static_cast<off_t>(last.size())), static_cast<ssize_t>(last.size()));
-    ASSERT_EQ(::ftruncate(fd, data_end + (off_t{1} << 30)), 0);  // a gibibyte of zeros at the end
-    ::close(fd);
+    ASSERT_TRUE(WriteSparse(path, head, last, data_end, data_end + (off_t{1} << 30)));  // a gibibyte of zeros at the end
 
     FileInfo fi = kvxtest::Record(path);
     fi.filetype = FILETYPE_OGGMEDIA;
