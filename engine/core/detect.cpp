@@ -172,6 +172,7 @@ int HeaderFix(DetectBuffer& b) {
     if (ogg && at(29, "vorbi")) return FILETYPE_OGGVORBIS;
     if (ogg && at(28, "Speex")) return FILETYPE_OGGSPEEX;
     if (ogg && at(28, "fLaC")) return FILETYPE_OGGFLAC;
+    if (ogg && at(28, "\x7F" "FLAC")) return FILETYPE_OGGFLAC;  // the mapping of FLAC 1.1 and later
     if (ogg && at(28, "OpusHead")) return FILETYPE_OGGOPUS;
     if (std::memcmp(p, kAsf, sizeof kAsf) == 0) return FILETYPE_WMV;
     if (at(0, "\x1A\x45\xDF\xA3")) return FILETYPE_MATROSKA;

@@ -17,6 +17,7 @@
 #include "mkv_ts_ogg_rm/mpegts.h"
 #include "mkv_ts_ogg_rm/realmedia.h"
 #include "mp4_avi_flv_asf/asf.h"
+#include "mkv_ts_ogg_rm/ogg.h"
 #include "mp4_avi_flv_asf/avi.h"
 #include "mp4_avi_flv_asf/flv.h"
 #include "mp4_avi_flv_asf/mp4.h"
@@ -83,6 +84,11 @@ constexpr Route kRoutes[] = {
     {FILETYPE_FLV, ParseFlashVideo},
     {FILETYPE_WMV, ParseAsf},
     {FILETYPE_REALMEDIA, ParseRealMedia},
+    {FILETYPE_OGGMEDIA, ParseOgm},
+    {FILETYPE_OGGVORBIS, ParseOggAudio},
+    {FILETYPE_OGGSPEEX, ParseOggAudio},
+    {FILETYPE_OGGFLAC, ParseOggAudio},
+    {FILETYPE_OGGOPUS, ParseOggAudio},
 };
 
 }  // namespace

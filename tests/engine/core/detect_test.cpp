@@ -123,6 +123,8 @@ TEST(Detection, Checks) {
         {"Ogg Vorbis", Bytes().Text("OggS").Zeros(24).Raw({1}).Text("vorbis").Zeros(20).data, 109},
         {"Ogg Opus", Bytes().Text("OggS").Zeros(24).Text("OpusHead").Zeros(20).data, 112},
         {"Ogg video stream", Bytes().Text("OggS").Zeros(25).Text("video").Zeros(20).data, 16},
+        {"Ogg FLAC", Bytes().Text("OggS").Zeros(24).Text("fLaC").Zeros(20).data, 111},
+        {"Ogg FLAC, FLAC 1.1 mapping", Bytes().Text("OggS").Zeros(24).Raw({0x7F}).Text("FLAC").Zeros(20).data, 111},
         {"one TS packet", ts188, 18},
         {"one M2TS packet", ts192, 19},
         {"M2TS", m2ts.data, 19},
@@ -179,8 +181,11 @@ TEST(Detection, Samples) {
         {"mp4_mpeg4_mp3.mp4", 24},      {"mp4_v1_timescale.mp4", 24},
         {"mpeg2_ps_pal_mp2.mpg", 17},   {"mpeg2_video_es.m2v", 27},
         {"musepack.mpc", 116},          // stream version 8 ("MPCK")
-        {"ogg_flac.oga", 0},            // FLAC 1.1 mapping: "\x7FFLAC" where the old "fLaC" stood
+        {"ogg_flac.oga", 111},          // FLAC 1.1 mapping: "\x7FFLAC" where the old "fLaC" stood
         {"ogg_opus.opus", 112},         {"ogg_speex.spx", 110},         {"ogg_vorbis.ogg", 109},
+        {"ogg_opus_48k.opus", 112},     {"ogg_opus_ffmpeg.opus", 112},  {"ogg_speex_nb.spx", 110},
+        {"ogg_speex_wb_ffmpeg.spx", 110}, {"ogg_speex_wb_vbr.spx", 110}, {"ogg_vorbis_ffmpeg.ogg", 109},
+        {"ogm_mp3_only.ogm", 16},       {"ogm_xvid_mp3_ac3_vorbis_srt.ogm", 16},
         {"rm_rv10_ac3.rm", 21},         {"ts_mpeg2_mp2.ts", 18},        {"tta_stereo.tta", 120},
         {"ts_gst_h264_aac.ts", 18},     {"ts_gst_mpeg2_mp2.ts", 18},    {"ts_h264_aac.ts", 18},
         {"ts_h264_ac3_mp2.ts", 18},     {"ts_hevc_aac.ts", 18},

@@ -1,0 +1,150 @@
+// Ogg pages: header and segment table checks, the walk through the head of a
+// file, the backwards search for the last page, and the zeros that end a file.
+#include "ogg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bytes.h"
+
+namespace kvx {
+namespace {
+
+constexpr size_t kFirstSearch = 16 * 1024;
+
+// The header fields at `h` (27 bytes and the segment table, all present).
+void ReadHeaderFields(const uint8_t* h, uint64_t position, OggPage& page) {
+    page.position = position;
+    page.header_type = h[5];
+    page.granule = ReadU64LE(h + 6);
+    page.serial = ReadU32LE(h + 14);
+    page.sequence = ReadU32LE(h + 18);
+    page.segments = h[26];
+    page.first_lacing = page.segments > 0 ? h[kOggPageHeader] : 0;
+    uint64_t body_size = 0;
+    for (int i = 0; i < page.segments; ++i) body_size += h[kOggPageHeader + i];
+    page.body = position + kOggPageHeader + page.segments;
+    page.end = page.body + body_size;
+}
+
+}  // namespace
+
+bool ReadOggPage(const uint8_t* b, size_t n, size_t p, OggPage& page) {
+    if (p > n || n - p < kOggPageHeader || std::memcmp(b + p, "OggS", 4) != 0) return false;
+    if (n - p < kOggPageHeader + b[p + 26]) return false;  // the segment table runs past the bytes
+    ReadHeaderFields(b + p, p, page);
+    return true;
+}
+
+bool ReadOggPage(HeadBytes head, size_t p, OggPage& page) {
+    if (!head.TextAt(p, "OggS") || !head.Has(p, kOggPageHeader)) return false;
+    if (!head.Has(p, kOggPageHeader + *head.At(p + 26))) return false;
+    ReadHeaderFields(head.At(p), p, page);
+    return true;
+}
+
+bool NextOggPage(HeadBytes head, OggPage& page) {
+    OggPage next;
+    if (page.end < head.limit() && ReadOggPage(head, static_cast<size_t>(page.end), next)) {
+        page = next;
+        return true;
+    }
+    // A damaged page: the next capture pattern after its start.
+    for (size_t from = static_cast<size_t>(page.position) + 1;;) {
+        const int64_t at = FindInHead(head, "OggS", from);
+        if (at < 0) return false;
+        if (ReadOggPage(head, static_cast<size_t>(at), next)) {
+            page = next;
+            return true;
+        }
+        from = static_cast<size_t>(at) + 1;
+    }
+}
+
+size_t PageEndInHead(HeadBytes head, const OggPage& page) {
+    const size_t end = static_cast<size_t>(std::min<uint64_t>(page.end, head.limit()));
+    head.Has(static_cast<size_t>(page.body), end - static_cast<size_t>(page.body));  // reads the body
+    return std::min(end, head.limit());  // a file that ended early ends the body
+}
+
+int64_t FindInHead(HeadBytes head, const char* text, size_t from) {
+    // Growing spans, so that a hit near `from` reads little of the head.
+    size_t span = kFirstSearch;
+    while (from < head.limit()) {
+        const size_t end = from + std::min(span, head.limit() - from);
+        const int64_t hit = head.Find(text, from, end);
+        if (hit >= 0) return hit;
+        from = end;
+        span *= 2;
+    }
+    return -1;
+}
+
+int TailWindow::Init(MediaFile& f, uint64_t end, size_t size, size_t first_block) {
+    file_ = &f;
+    end_ = end;
+    held_ = 0;
+    first_block_ = std::max<size_t>(first_block, 1);
+    bytes_.clear();
+    return TryResize(bytes_, static_cast<size_t>(std::min<uint64_t>(size, end))) ? 0 : 1;
+}
+
+bool TailWindow::Grow() {
+    if (held_ >= bytes_.size()) return false;
+    const size_t block = std::min(bytes_.size() - held_, std::max(first_block_, held_));
+    uint8_t* at = bytes_.data() + (bytes_.size() - held_ - block);
+    SeekMediaFile(*file_, static_cast<int64_t>(start() - block), kSeekBegin);
+    if (ReadMediaFile(*file_, at, static_cast<uint32_t>(block)) != block) return false;
+    held_ += block;
+    return true;
+}
+
+bool FindLastOggPage(TailWindow& tail, bool any_serial, uint32_t serial, OggPage& page) {
+    if (tail.held() == 0 && !tail.Grow()) return false;
+    uint64_t below = tail.end();  // file offsets from here on have been tried
+    for (;;) {
+        const uint8_t* d = tail.data();
+        const size_t n = tail.held();
+        size_t i = static_cast<size_t>(below - tail.start());
+        // Candidates below `i`, from the last one down; the window's bytes
+        // after a candidate never change, so each is tried once.
+        while (i > 0) {
+            const void* hit = memrchr(d, 'O', i);
+            if (hit == nullptr) break;
+            i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - d);
+            OggPage p;
+            if (ReadOggPage(d, n, i, p) && p.granule != kOggNoGranule && (any_serial || p.serial == serial)) {
+                const uint64_t base = tail.start();
+                page = p;
+                page.position += base;
+                page.body += base;
+                page.end += base;
+                return true;
+            }
+        }
+        below = tail.start();
+        if (!tail.Grow()) return false;
+    }
+}
+
+uint64_t CountTailZeros(MediaFile& f) {
+    uint64_t end = f.size;
+    for (;;) {
+        end = HoleStartBefore(f, end);
+        if (end == 0) return f.size;
+        TailWindow w;
+        if (w.Init(f, end, kOggWindow, 4096) != 0) return 0;
+        size_t scanned = 0;  // bytes at the window's end found zero
+        while (w.Grow()) {
+            const uint8_t* d = w.data();
+            size_t i = w.held() - scanned;
+            while (i > 0 && d[i - 1] == 0) --i;
+            if (i > 0) return f.size - (w.start() + i);
+            scanned = w.held();
+        }
+        if (w.held() < std::min<uint64_t>(end, kOggWindow)) return f.size - end + scanned;  // a read failed
+        end = w.start();
+    }
+}
+
+}  // namespace kvx

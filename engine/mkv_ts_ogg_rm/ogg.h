@@ -1,0 +1,90 @@
+// Ogg pages as the Ogg media and Ogg audio parsers read them: the page header
+// and its segment table checked against the bytes held, the walk from page to
+// page through the head of a file, and the search for the last page from the
+// end of a file, which reads backwards only as far as it needs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "audio_files/audio_head.h"
+#include "buffer.h"
+#include "kvx.h"
+#include "mediafile.h"
+
+namespace kvx {
+
+constexpr size_t kOggPageHeader = 27;           // "OggS" ... segment count
+constexpr size_t kOggWindow = 1 << 20;          // head and tail windows: 1 MiB
+constexpr uint64_t kOggNoGranule = ~uint64_t{0};  // no packet ends on the page
+
+struct OggPage {
+    uint64_t position = 0;  // offset of "OggS"
+    uint8_t header_type = 0;
+    uint64_t granule = 0;   // granule position (kOggNoGranule: none)
+    uint32_t serial = 0;
+    uint32_t sequence = 0;
+    uint8_t segments = 0;
+    uint8_t first_lacing = 0;  // length of the first segment
+    uint64_t body = 0;      // offset of the first body byte
+    uint64_t end = 0;       // offset after the body, as the segment table states it
+};
+
+// Reads the page header at `p` of `n` bytes: false unless "OggS" stands there
+// and the 27-byte header and its segment table lie within the bytes.  The
+// body may run past them (a page cut by the end of the bytes held).
+bool ReadOggPage(const uint8_t* b, size_t n, size_t p, OggPage& page);
+
+// The same on the head of a file (offsets in the file's head).
+bool ReadOggPage(HeadBytes head, size_t p, OggPage& page);
+
+// Moves `page` on to the page that follows it in the head: at the end of its
+// body when a page header stands there, else at the next "OggS" after the
+// page's start.  False (and `page` unchanged) when the head holds no further
+// page header.
+bool NextOggPage(HeadBytes head, OggPage& page);
+
+// The page body's end, within the bytes of the head (a cut page ends there).
+size_t PageEndInHead(HeadBytes head, const OggPage& page);
+
+// The first position at or after `from` where `text` stands in the head, or
+// -1; the head is read only as far as the search goes.
+int64_t FindInHead(HeadBytes head, const char* text, size_t from);
+
+// The window of `size` bytes that ends at `end` in a file, read backwards in
+// growing blocks as a search asks for them.
+class TailWindow {
+public:
+    // 0, or 1 when the memory cannot be had.
+    int Init(MediaFile& f, uint64_t end, size_t size, size_t first_block = 16 * 1024);
+    // Reads the next block before the bytes held: false when the whole window
+    // is held or the read comes up short.
+    bool Grow();
+    const uint8_t* data() const { return bytes_.data() + (bytes_.size() - held_); }
+    size_t held() const { return held_; }
+    uint64_t start() const { return end_ - held_; }  // file offset of data()
+    uint64_t end() const { return end_; }
+
+private:
+    MediaFile* file_ = nullptr;
+    uint64_t end_ = 0;
+    size_t held_ = 0;
+    size_t first_block_ = 0;
+    ByteBlock bytes_;
+};
+
+// The last page of the window, searched backwards from its end, whose header
+// lies whole in the window, whose granule position is set, and whose serial
+// is `serial` unless `any_serial`.  `page` then holds file offsets.
+bool FindLastOggPage(TailWindow& tail, bool any_serial, uint32_t serial, OggPage& page);
+
+// The number of zero bytes that end the file; the holes of a sparse file are
+// passed without reading them.
+uint64_t CountTailZeros(MediaFile& f);
+
+// Ogg media files (code 16) and Ogg audio files (codes 109-112): 0, or 1
+// when the file cannot be opened, memory cannot be had or a first read fails.
+int ParseOgm(FileInfo* fi);
+int ParseOggAudio(FileInfo* fi);
+
+}  // namespace kvx

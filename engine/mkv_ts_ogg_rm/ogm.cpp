@@ -1,0 +1,271 @@
+// Ogg media (OGM) files: the stream headers of the first pages, the frame
+// count from the last video page, the first frames of the MPEG audio, AC-3
+// and DTS streams, the DivX/XviD build of the video, and the report lines.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "codec.h"
+#include "mp4_avi_flv_asf/divx.h"
+#include "mp4_avi_flv_asf/riff_formats.h"
+#include "mpeg/ac3.h"
+#include "mpeg/aac.h"
+#include "mpeg/dts.h"
+#include "mpeg/mpeg_audio.h"
+#include "ogg.h"
+#include "record.h"
+#include "trace.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kOgmAudio = KVX_STREAM_LINES;
+
+// The bytes of one page in the head, by their offset from the page's start;
+// bytes outside the page (or past the end of the file) read as 0.
+class PageBytes {
+public:
+    PageBytes(HeadBytes head, const OggPage& page)
+        : head_(head), begin_(static_cast<size_t>(page.position)), end_(PageEndInHead(head, page)) {}
+    size_t size() const { return end_ - begin_; }
+    const uint8_t* At(size_t offset) const { return head_.At(begin_ + offset); }
+    uint8_t U8(size_t offset) const { return offset < size() ? *At(offset) : 0; }
+    uint16_t U16LE(size_t offset) const { return static_cast<uint16_t>(U8(offset) | U8(offset + 1) << 8); }
+    uint32_t U32LE(size_t offset) const { return U16LE(offset) | uint32_t{U16LE(offset + 2)} << 16; }
+    void Copy(size_t offset, uint8_t* out, size_t n) const {
+        for (size_t i = 0; i < n; ++i) out[i] = U8(offset + i);
+    }
+
+private:
+    HeadBytes head_;
+    size_t begin_, end_;
+};
+
+// A page and the stream type of the header packet that may start it.
+struct OgmPage : OggPage {
+    std::string text;
+};
+
+// The stream type: the lower-case letters from offset 29 (after the header,
+// one lacing value and the packet type) up to a zero byte, at most 15 of
+// them; any other byte means the page starts no stream header.
+std::string StreamTypeText(const PageBytes& b) {
+    if (b.U32LE(29) == 0xFFFFFFFF) return "";
+    std::string text;
+    for (size_t at = 29; at <= 43; ++at) {
+        const uint8_t c = b.U8(at);
+        if (c == 0) break;
+        if (c < 'a' || c > 'z') return "";
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+bool ReadOgmPage(HeadBytes head, size_t p, OgmPage& page) {
+    if (!ReadOggPage(head, p, page)) return false;
+    page.text = StreamTypeText(PageBytes(head, page));
+    return true;
+}
+
+bool Begins(const std::string& text, const char* start) { return text.compare(0, std::strlen(start), start) == 0; }
+
+// The format tag of an OGM audio subtype: each character's low four bits
+// above "0" as one hexadecimal digit, the first one highest.
+uint32_t OgmAudioTag(const char (&subtype)[4]) {
+    uint32_t tag = 0;
+    for (char c : subtype) tag = tag << 4 | ((static_cast<uint8_t>(c) - '0') & 0x0F);
+    return tag;
+}
+
+struct OgmAudioStream {
+    uint32_t serial = 0;
+    uint32_t tag = 0;
+    bool need_detail = false;
+    uint32_t rate = 0;  // samples per second: the play time of a file without video
+    std::string line;
+};
+
+struct OgmStreams {
+    bool video = false;
+    uint32_t video_serial = 0;
+    std::string fourcc;
+    double fps = 0;
+    int bits = 0;
+    int width = 0, height = 0;
+    int audio_count = 0;
+    OgmAudioStream audio[kOgmAudio];
+};
+
+void ReadVideoHeader(const OgmPage& page, const PageBytes& b, OgmStreams& s) {
+    s.video = true;
+    s.video_serial = page.serial;
+    uint8_t fourcc[4];
+    b.Copy(37, fourcc, sizeof fourcc);
+    s.fourcc = FourccText(fourcc);
+    const uint32_t time_unit = b.U32LE(45);  // 100 ns units per frame
+    s.fps = Quotient(10000000.0, time_unit);
+    s.bits = b.U16LE(69);
+    s.width = static_cast<int>(b.U32LE(73));
+    s.height = static_cast<int>(b.U32LE(77));
+}
+
+void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a) {
+    a.serial = page.serial;
+    if (Begins(page.text, "vorbis")) {
+        uint8_t id[17];
+        b.Copy(39, id, sizeof id);
+        a.line = VorbisText(id, nullptr);
+        a.rate = b.U32LE(40);
+        return;
+    }
+    char subtype[4];
+    b.Copy(37, reinterpret_cast<uint8_t*>(subtype), sizeof subtype);
+    if (subtype[2] == 0 && subtype[3] == 0) {  // a two-character subtype ("55")
+        subtype[2] = subtype[0];
+        subtype[3] = subtype[1];
+        subtype[0] = subtype[1] = '0';
+    }
+    a.tag = OgmAudioTag(subtype);
+    a.need_detail = a.tag == 0x0055 || a.tag == 0x2000 || a.tag == 0x2001;
+    a.rate = b.U32LE(53);  // samples per unit
+    const int bits = b.U16LE(69);
+    const int channels = b.U16LE(73);
+    const int kbps = static_cast<int>(uint64_t{b.U32LE(77)} * 8 / 1000);
+    a.line = Sprintf("[%s](0x%x) %dHz %dBit %dCh %dkbps", AudioFormatTagName(static_cast<uint16_t>(a.tag)).c_str(), a.tag,
+                     static_cast<int>(a.rate), bits, channels, kbps);
+}
+
+// The stream headers of the first pages, one after the other, up to the
+// first page that starts none.  Only a stream's first page (sequence 0)
+// holds its header: comment packets also begin with a stream type.
+void ReadStreamHeaders(HeadBytes head, OgmStreams& s) {
+    OgmPage page;
+    bool ok = ReadOgmPage(head, 0, page);
+    while (ok && !page.text.empty()) {
+        const PageBytes b(head, page);
+        if (Begins(page.text, "video") && page.sequence == 0) {
+            ReadVideoHeader(page, b, s);
+        } else if ((Begins(page.text, "audio") || Begins(page.text, "vorbis")) && page.sequence == 0 &&
+                   s.audio_count < kOgmAudio) {
+            ReadAudioHeader(page, b, s.audio[s.audio_count++]);
+        }
+        Trace("ogm: page at %llu serial %u sequence %u [%s]", static_cast<unsigned long long>(page.position), page.serial,
+              page.sequence, page.text.c_str());
+        ok = page.end < head.limit() && ReadOgmPage(head, static_cast<size_t>(page.end), page);
+    }
+}
+
+// The line of the first decodable frame of the stream's kind in one page's
+// body; empty when the page holds none.
+std::string FirstFrameText(HeadBytes head, const OggPage& page, uint32_t tag) {
+    const size_t begin = static_cast<size_t>(page.body);
+    const size_t end = PageEndInHead(head, page);
+    for (size_t m = begin; m + 4 <= end; ++m) {
+        const uint8_t* d = head.At(m);
+        if (tag == 0x0055) {
+            // MPEG audio Layer III.
+            if (d[0] != 0xFF || (d[1] & 0xF6) != 0xF2) continue;
+            MpegAudioHeader h;
+            if (ParseMpegAudioHeader(d, h) != kMpegAudioOk) continue;
+            ParseXingVbri(d, std::min<size_t>(h.frame_length, end - m), h);
+            return MpegAudioText(h);
+        }
+        if (tag == 0x2000) {
+            if (d[0] != 0x0B || d[1] != 0x77 || end - m < 24) continue;
+            Ac3Header h;
+            if (ParseAc3Header(d, h) == 0) return Ac3Text(h);
+            continue;
+        }
+        if (end - m < 16) break;
+        const int form = DtsSyncKind(d);
+        if (form == 0) continue;
+        uint8_t frame[16];
+        std::memcpy(frame, d, sizeof frame);
+        DtsToBigEndian16(frame, form);
+        DtsHeader h;
+        if (ParseDtsHeader(frame, h) != 0) continue;
+        h.word_form = form;
+        return DtsText(h);
+    }
+    return "";
+}
+
+// The first data page of the stream that yields a frame replaces its line.
+void ReadAudioDetail(HeadBytes head, OgmAudioStream& a) {
+    OggPage page;
+    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
+        if (page.serial != a.serial || page.sequence == 0) continue;
+        std::string text = FirstFrameText(head, page, a.tag);
+        if (!text.empty()) {
+            a.line = text;
+            return;
+        }
+    }
+}
+
+// The granule position of the last page of `serial` in the tail, or -1.
+int64_t Getlastframe(TailWindow& tail, uint32_t serial) {
+    OggPage page;
+    if (!FindLastOggPage(tail, false, serial, page)) return -1;
+    return static_cast<int64_t>(page.granule);
+}
+
+// Where the build search of DivX/XviD video starts: the first page of serial
+// low byte 0 with sequence low byte 1, the comment page of the first stream.
+uint64_t DivXSearchStart(HeadBytes head) {
+    OggPage page;
+    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page))
+        if ((page.serial & 0xFF) == 0 && (page.sequence & 0xFF) == 1) return page.position;
+    return 0;
+}
+
+std::string VideoCodecText(MediaFile& f, HeadBytes head, const OgmStreams& s) {
+    std::string text = CodecName("[AVI-Video]", s.fourcc);
+    if (IsDivXFourcc(s.fourcc)) {
+        DivXDetail d;
+        d.start = DivXSearchStart(head);
+        d.fourcc = s.fourcc;
+        FindDivXBinaries(f, d);
+        NameDivXStream(d, text);
+        AppendDivXAspect(d, text);
+    }
+    return text;
+}
+
+}  // namespace
+
+int ParseOgm(FileInfo* fi) {
+    MediaFile f;
+    MediaFileCloser closer{f};
+    if (OpenRecordFile(fi, f) != 0) return 1;
+    fi->end_position = f.size - CountTailZeros(f);
+    FileHead head_bytes;
+    if (head_bytes.Load(f, 0, kOggWindow) != 0) return 1;
+    const HeadBytes head(head_bytes);
+    TailWindow tail;
+    if (tail.Init(f, fi->end_position, kOggWindow) != 0 || !tail.Grow()) return 1;
+    SetText(fi->label, "[Ogg]");
+
+    OgmStreams s;
+    ReadStreamHeaders(head, s);
+    for (int i = 0; i < s.audio_count; ++i)
+        if (s.audio[i].need_detail) ReadAudioDetail(head, s.audio[i]);
+
+    if (s.video) {
+        const int64_t last = Getlastframe(tail, s.video_serial);
+        const int64_t frames = last >= 0 ? last + 1 : 0;
+        fi->playtime = Quotient(static_cast<double>(frames), s.fps);
+        const std::string codec = VideoCodecText(f, head, s);
+        AddVideoLine(fi, Sprintf("%dx%d %dBit %.3ffps %df [%s] %s", s.width, s.height, s.bits, s.fps,
+                                 static_cast<int>(frames), codec.c_str(), s.fourcc.c_str())
+                             .c_str());
+    } else if (s.audio_count > 0 && s.audio[0].rate != 0) {
+        // Without video, the first audio stream's samples give the play time.
+        const int64_t last = Getlastframe(tail, s.audio[0].serial);
+        fi->playtime = last > 0 ? static_cast<double>(last) / s.audio[0].rate : 0;
+    }
+    for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, s.audio[i].line.c_str());
+    return 0;
+}
+
+}  // namespace kvx
