@@ -10,6 +10,7 @@ KVX_PACKAGES=(
   fonts-ipafont-gothic xvfb xauth
   clang libclang-rt-dev
   zlib1g-dev
+  desktop-file-utils xdotool xclip imagemagick
 )
 
 # The packages of KVX_PACKAGES that are not installed, one per line.
