@@ -188,7 +188,6 @@ void TForm1::ReadOwnSettings() {
     resize(width(), in.Integer("Height", 375));
     const QRect screen = QGuiApplication::primaryScreen() != nullptr ? QGuiApplication::primaryScreen()->geometry() : QRect();
     const int top = in.Integer("Top", screen.height() / 2 - height() / 2);
-    move(x(), top);
     const int left = in.Integer("Left", screen.width() / 2 - width() / 2);
     move(left, top);
     ext_check->setChecked(in.Boolean("ext_check", false));
@@ -268,7 +267,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (QApplication::focusWidget() == nullptr) setFocus();
+    if (focusWidget() == nullptr) setFocus();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
