@@ -67,12 +67,16 @@ run "$prefix/bin/kelvara_veru" "$work/files/clip.avi" &
 viewer=$!
 id=$(window_of "Kelvara mini") || fail "no kelvara_veru window"
 xdotool windowfocus --sync "$id"
-sleep 1
-xdotool key alt+c
-sleep 1
 expected=$(cat "$work/kvxinfo.txt"; echo "Kelvara mini 200601 Unicode / DLL 200601")
-copied=$(xclip -o -selection clipboard)
-[ "$copied" = "${expected/avi_msmpeg4_mp3.avi/clip.avi}" ] || fail "kelvara_veru's copied report:
+expected=${expected/avi_msmpeg4_mp3.avi/clip.avi}
+copied=
+for _ in $(seq 20); do   # a loaded machine may take its time
+  xdotool key alt+c
+  sleep 0.5
+  copied=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [ "$copied" != "$expected" ] || break
+done
+[ "$copied" = "$expected" ] || fail "kelvara_veru's copied report:
 $copied"
 xdotool key Escape   # the window has the keyboard: the program ends
 for _ in $(seq 50); do kill -0 $viewer 2>/dev/null || break; sleep 0.2; done
@@ -86,12 +90,15 @@ printf '[dir1]\r\n/nonexistent/folder\r\n' > "$work/home/.config/kelvara/kelvara
 run "$prefix/bin/kelvara" "$work/files/clip.avi" "$work/files/movie.mpg" &
 browser=$!
 id=$(window_of "^Kelvara$") || fail "no kelvara window"
-sleep 3
-import -window "$id" "$work/browser.png"
+shown=
+for _ in $(seq 30); do   # the files are analysed once the window shows
+  sleep 0.5
+  import -window "$id" "$work/browser.png"
+  colours=$(convert "$work/browser.png" -format %c histogram:info:-)
+  if grep -q "(196,223,248)" <<<"$colours" && grep -q "(255,186,186)" <<<"$colours"; then shown=1; break; fi
+done
 [ -z "${KVX_KEEP_SHOT:-}" ] || cp "$work/browser.png" "$KVX_KEEP_SHOT"
-colours=$(convert "$work/browser.png" -format %c histogram:info:-)
-grep -q "(196,223,248)" <<<"$colours" || fail "kelvara shows no file rows"
-grep -q "(255,186,186)" <<<"$colours" || fail "kelvara shows no extension notice"
+[ -n "$shown" ] || fail "kelvara shows no file rows with their extension notice"
 grep -q "上位フォルダに変更しました" "$work/home/messages.log" || fail "kelvara did not read ~/.config/kelvara/kelvara.ini"
 kill $browser
 wait $browser 2>/dev/null || true
