@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "filelist.h"
+#include "qtext.h"
 
 namespace kelvara {
 
@@ -34,8 +35,8 @@ QByteArray AbsolutePath(const QByteArray& path);
 // Whether the path names a folder.
 bool IsFolder(const QByteArray& path);
 
-// The path of a dropped local file URL as bytes ("%E9" stays the byte 0xE9).
-QByteArray LocalPath(const QUrl& url);
+// The path of a dropped local file URL as bytes (shared with the viewer).
+using kvx::desktop::LocalPath;
 
 // A path as the list shows it: its UTF-8 text, or, for bytes that are not
 // UTF-8, the text with U+FFFD in their place.

@@ -1,42 +1,17 @@
 // kelvara — the folder browser.
 #include <QApplication>
-#include <QFile>
 #include <cstdio>
 
 #include "Unit1.h"
 #include "messages.h"
 #include "single_instance.h"
 
-namespace {
-
-// With KELVARA_MESSAGE_LOG set, messages are appended to that file instead of
-// shown in boxes, so scripted runs never wait for a click.
-class LogSink : public kvx::desktop::MessageSink {
-public:
-    explicit LogSink(const QString& path) : path_(path) {}
-    void Show(QWidget*, const QString& text, kvx::desktop::MessageKind) override { Append(text); }
-    bool Confirm(QWidget*, const QString& text) override {
-        Append(text);
-        return false;
-    }
-
-private:
-    void Append(const QString& text) {
-        QFile file(path_);
-        if (file.open(QIODevice::Append)) file.write((text + "\n").toUtf8());
-    }
-    QString path_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString message_log = qEnvironmentVariable("KELVARA_MESSAGE_LOG");
-    LogSink log_sink(message_log);
-    if (!message_log.isEmpty()) kvx::desktop::SetMessageSink(&log_sink);
+    kvx::desktop::LogMessagesIfAsked();
     QApplication::setApplicationName("Kelvara");
     QApplication::setApplicationDisplayName("Kelvara");
+    QGuiApplication::setDesktopFileName("kelvara");
 
     kvx::desktop::SingleInstance instance(kvx::desktop::DefaultLockPath());
     if (instance.heldElsewhere()) {

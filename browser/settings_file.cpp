@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "settings_path.h"
+
 namespace kelvara {
 namespace {
 
@@ -41,9 +43,7 @@ int ToInt(const QString& line) {
 }  // namespace
 
 QString ChooseSettingsFile(const QString& program_folder, const QString& user) {
-    QString folder = program_folder.endsWith('/') ? program_folder : program_folder + '/';
-    QString personal = folder + "kelvara_" + user + ".ini";
-    return QFileInfo(personal).isFile() ? personal : folder + "kelvara.ini";
+    return kvx::desktop::SettingsFilePath(program_folder, "kelvara", user);
 }
 
 QString DefaultFolderMessage(const QString& default_folder) {

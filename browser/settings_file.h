@@ -30,8 +30,9 @@ struct OptionState {
     bool flv_force = false;           // CheckBox2
 };
 
-// "kelvara_" + user + ".ini" in the program's folder when it exists, otherwise
-// "kelvara.ini" there.
+// "kelvara_" + user + ".ini" in the settings folder when it exists, otherwise
+// "kelvara.ini" there: the settings folder is the program's folder, or the
+// user's configuration folder when the program's folder is not writable.
 QString ChooseSettingsFile(const QString& program_folder, const QString& user);
 
 // The listed folder a stored text names: an absolute path climbs to its

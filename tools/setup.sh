@@ -11,6 +11,7 @@ KVX_PACKAGES=(
   xclip dbus-daemon
   clang libclang-rt-dev
   zlib1g-dev
+  desktop-file-utils xdotool xclip imagemagick
 )
 
 # The packages of KVX_PACKAGES that are not installed, one per line.

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 
 namespace kvx::desktop {
@@ -27,5 +28,22 @@ MessageSink* g_sink = &g_boxes;
 MessageSink& Messages() { return *g_sink; }
 
 void SetMessageSink(MessageSink* sink) { g_sink = sink != nullptr ? sink : &g_boxes; }
+
+void MessageLog::Show(QWidget*, const QString& text, MessageKind) {
+    QFile file(path_);
+    if (file.open(QIODevice::Append)) file.write((text + "\n").toUtf8());
+}
+
+bool MessageLog::Confirm(QWidget* parent, const QString& text) {
+    Show(parent, text, MessageKind::kInformation);
+    return false;
+}
+
+void LogMessagesIfAsked() {
+    const QString path = qEnvironmentVariable("KELVARA_MESSAGE_LOG");
+    if (path.isEmpty()) return;
+    static MessageLog log(path);
+    SetMessageSink(&log);
+}
 
 }  // namespace kvx::desktop

@@ -19,6 +19,22 @@ public:
     virtual bool Confirm(QWidget* parent, const QString& text) = 0;
 };
 
+// Appends every message to a file, one per line, instead of showing it, and
+// answers No to every question: scripted runs never wait for a click.
+class MessageLog : public MessageSink {
+public:
+    explicit MessageLog(const QString& path) : path_(path) {}
+    void Show(QWidget* parent, const QString& text, MessageKind kind) override;
+    bool Confirm(QWidget* parent, const QString& text) override;
+
+private:
+    QString path_;
+};
+
+// With KELVARA_MESSAGE_LOG set, installs a MessageLog on that file for the
+// rest of the process.
+void LogMessagesIfAsked();
+
 // The sink in use: message boxes, unless a test installed its own.
 MessageSink& Messages();
 // Installs `sink` (not owned); nullptr restores the message boxes.

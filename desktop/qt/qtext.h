@@ -1,9 +1,12 @@
-// Record texts (CP932) and paths (UTF-16) as QString.
+// Record texts (CP932) and paths (UTF-16) as QString; dropped paths as bytes.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <string>
+
+class QUrl;
 
 namespace kvx::desktop {
 
@@ -20,5 +23,9 @@ inline std::u16string ToU16(const QString& text) {
 inline QString FromU16(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The path of a dropped local file URL as the file system's bytes ("%E9"
+// stays the byte 0xE9), so that a name that is not UTF-8 arrives whole.
+QByteArray LocalPath(const QUrl& url);
 
 }  // namespace kvx::desktop

@@ -1,0 +1,82 @@
+// The viewer's report blocks, the extension fix and the version line.
+#include "report.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "cp932.h"
+#include "extensions.h"
+#include "qtext.h"
+#include "rename.h"
+
+namespace veru {
+namespace {
+
+QString NameOf(const QByteArray& path) { return QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1)); }
+
+// The notice for the record and the path's extension ("" for none, and for a
+// path without a UTF-16 form, which the library never opened).
+QString NoticeOf(FileInfo& fi, const QByteArray& path) {
+    std::u16string wide;
+    if (!kvx::Utf8ToUtf16(std::string_view(path.constData(), static_cast<size_t>(path.size())), wide)) return {};
+    return kvx::desktop::FromU16(kvx::desktop::ExtensionNotice(fi, kvx::desktop::ExtensionOf(wide)));
+}
+
+// Renames the file to the extension the notice names; the new path, or ""
+// when nothing was renamed (a file of that name exists, no permission...):
+// the file then stays as it was.
+QByteArray FixExtension(const QByteArray& path, const QString& notice) {
+    const std::u16string target = kvx::desktop::NoticeTarget(kvx::desktop::ToU16(notice));
+    if (target.empty()) return {};
+    const std::string to = kvx::desktop::WithExtension(path.toStdString(), QString::fromStdU16String(target).toStdString());
+    if (!kvx::desktop::RenameNoReplace(path.toStdString(), to)) {
+        std::fprintf(stderr, "kelvara_veru: %s was not renamed to %s: %s\n", path.constData(), to.c_str(),
+                     std::strerror(errno));
+        return {};
+    }
+    return QByteArray::fromStdString(to);
+}
+
+}  // namespace
+
+QString FixQuestionText(const QString& notice) {
+    return QStringLiteral("拡張子が違います\r\n修正しますか？\r\n") + notice;
+}
+
+QString FileBlock(const kvx::desktop::KvxApi& api, const QByteArray& path, const RunOptions& options,
+                  const FixQuestion& ask, FileInfo& fi) {
+    const QString name = NameOf(path);
+    QString part = "[" + name + "]\r\n";
+    if (kvx::desktop::PrepareRecordUtf8(fi, std::string_view(path.constData(), static_cast<size_t>(path.size()))) ==
+        kvx::desktop::PathStatus::kOk)
+        kvx::desktop::DetectAndAnalyze(api, fi, options.read);
+    const QString notice = NoticeOf(fi, path);
+    if (!notice.isEmpty() && options.ext_check && ask(FixQuestionText(notice))) {
+        const QByteArray renamed = FixExtension(path, notice);
+        if (!renamed.isEmpty()) part += "[" + NameOf(renamed) + "]\r\n";
+    }
+    QString report = fi.filetype == FILETYPE_OPENFAILED
+                         ? "[" + name + QStringLiteral("]\r\nファイルオープンエラー\r\n\r\n")
+                         : QString::fromStdString(kvx::Cp932ToUtf8(kvx::desktop::FullReport(api, fi)));
+    return part + report + "\r\n";
+}
+
+QString VersionLine(const kvx::desktop::KvxApi& api, FileInfo& last) {
+    api.GetDllComment(&last);
+    return kCaption + QString::asprintf(" / DLL %.06d", api.GetDllVersion()) + kvx::desktop::FromCp932(last.comment) +
+           "\r\n";
+}
+
+QString ReportText(const kvx::desktop::KvxApi& api, const QList<QByteArray>& paths, const RunOptions& options,
+                   const FixQuestion& ask) {
+    auto record = std::make_unique<FileInfo>();
+    std::memset(record.get(), 0, sizeof(FileInfo));
+    QString text;
+    for (const QByteArray& path : paths) text += FileBlock(api, path, options, ask, *record);
+    return text + VersionLine(api, *record);
+}
+
+}  // namespace veru
