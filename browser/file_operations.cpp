@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "rename.h"
+
 namespace kelvara {
 namespace {
 
@@ -90,16 +92,7 @@ Clash ClashAt(const QByteArray& target, const struct stat& source, const Replace
 }  // namespace
 
 bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    // A file system that does not know the flag: a hard link never replaces
-    // a file either.
-    if (::link(from.constData(), to.constData()) != 0) return false;
-    if (::unlink(from.constData()) == 0) return true;
-    const int error = errno;
-    ::unlink(to.constData());
-    errno = error;
-    return false;
+    return kvx::desktop::RenameNoReplace(from.toStdString(), to.toStdString());
 }
 
 RenameResult RenameListedFile(FileEntry& entry, const QString& new_name) {

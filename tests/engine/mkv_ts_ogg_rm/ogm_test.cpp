@@ -164,6 +164,7 @@ TEST(Ogm, ReadsTheHeadAndTheLastPagesOnly) {
     const off_t data_end = off_t{3} << 30;
     ASSERT_TRUE(WriteSparse(path, head, last, data_end, data_end + (off_t{1} << 30)));  // a gibibyte of zeros at the end
 
+    kvxtest::Analyze(kvxtest::SamplePath("ogm_mp3_only.ogm"));  // sets the codec table's folder
     FileInfo fi = kvxtest::Record(path);
     fi.filetype = FILETYPE_OGGMEDIA;
     const uint64_t before = kvx::ThreadBytesRead();
