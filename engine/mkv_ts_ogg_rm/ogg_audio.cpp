@@ -38,10 +38,13 @@ struct LastPage {
     uint64_t position = 0;
 };
 
-LastPage FindLastPage(TailWindow& tail) {
+// The last page of the first page's stream; when the tail holds none of its
+// pages, the last page of any stream.  Another stream multiplexed after the
+// audio would otherwise lend its own position.
+LastPage FindLastPage(TailWindow& tail, uint32_t serial) {
     LastPage last;
     OggPage page;
-    if (FindLastOggPage(tail, true, 0, page)) {
+    if (FindLastOggPage(tail, false, serial, page) || FindLastOggPage(tail, true, 0, page)) {
         last.granule = page.granule;
         last.position = page.position;
     }
@@ -138,7 +141,7 @@ int ParseOggAudio(FileInfo* fi) {
         AddFormatLine(fi, SJIS("Ogg Flacには未対応です"));
         return 0;
     }
-    const LastPage last = FindLastPage(tail);
+    const LastPage last = FindLastPage(tail, HeadBytes(head).U32LE(14));
     switch (fi->filetype) {
         case FILETYPE_OGGVORBIS: ReportVorbis(HeadBytes(head), last, fi); break;
         case FILETYPE_OGGSPEEX: ReportSpeex(HeadBytes(head), last, fi); break;

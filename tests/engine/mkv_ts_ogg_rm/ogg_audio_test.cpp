@@ -138,6 +138,7 @@ TEST(OggAudio, LastPageOfADamagedEnd) {
         {"header cut by the end", Data(whole.begin(), whole.begin() + head.size() + 20), 3},
         {"body cut by the end", Data(whole.begin(), whole.end() - 300), 5},
         {"a tag after the last page", Cat({head, last, Text("TAG"), Data(125, 0x4F)}), 5},
+        {"another stream's page last", Cat({whole, Page({.serial = 0x99, .sequence = 1, .granule = 53}, {Data(40, 7)})}), 5},
     };
     for (const Case& c : cases) {
         FileInfo fi = AnalyzeBytes(c.file);
