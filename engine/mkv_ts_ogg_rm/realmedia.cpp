@@ -71,6 +71,10 @@ void ReadAudio(const Range& r, uint64_t s, uint32_t avg_bitrate, FileInfo* fi) {
     const uint32_t version = r.U16(s + 8);
     uint32_t rate = 0, bits = 0, channels = 0;
     std::string code;
+    if (version < 3) {
+        AddAudioLine(fi, "");  // the stream counts, without a line
+        return;
+    }
     if (version == 3) {
         rate = 8000;
         bits = 16;
@@ -87,10 +91,7 @@ void ReadAudio(const Range& r, uint64_t s, uint32_t avg_bitrate, FileInfo* fi) {
         bits = r.U32(s + 60);
         channels = r.U16(s + 64);
         code = r.Text(s + 70, 4);
-    } else {
-        AddAudioLine(fi, "");  // the stream counts, without a line
-        return;
-    }
+    }  // a later version: its fields are unknown, the line says 0 for them
     AddAudioLine(fi, Sprintf("[%s] %dHz %dbit %dch %.3fkbps", RealCodecName(code).c_str(), static_cast<int>(rate),
                              static_cast<int>(bits), static_cast<int>(channels), avg_bitrate / 1000.0)
                          .c_str());
