@@ -248,14 +248,17 @@ TEST(FlvForcedPlayTime, FromTheTagTimeStamps) {
     fi = AnalyzeBytes(Flv({Tag(9, 1000, video), Tag(9, 0x01000000 + 1000, video)}), OPT_FLV_FORCE_PLAYTIME);
     EXPECT_NEAR(fi.playtime, 16777.216, 1e-9);
 
-    // The walk stops cleanly at a cut tag, at a size past the file and at
-    // bytes that are no tag header; the last whole tag gives the time.
+    // The walk stops cleanly at a cut tag, at a size past the file, at bytes
+    // that are no tag header and at a PreviousTagSize reaching back before
+    // the first tag; the last whole tag gives the time.
     const Data head = Flv({Tag(9, 0, video), Tag(8, 2000, {0x2F}), Tag(9, 4000, video)});
     Data cut = Bytes().Append(head).Append(Tag(9, 9000, video)).data;
     cut.resize(cut.size() - 10);
     Data past = Bytes().Append(head).Raw({9, 0x7F, 0xFF, 0xFF, 0, 0x23, 0x28, 0, 0, 0, 0}).data;
     Data junk = Bytes().Append(head).Append(Tag(0x41, 9000, video)).Append(Tag(9, 12000, video)).data;
-    for (const Data& file : {cut, past, junk}) {
+    Data back = Bytes().Append(head).Append(Tag(9, 9000, video)).data;
+    back[head.size() - 3] = 0xFF;  // the PreviousTagSize before the 9 s tag: 16 MiB back
+    for (const Data& file : {cut, past, junk, back}) {
         fi = AnalyzeBytes(file, OPT_FLV_FORCE_PLAYTIME);
         EXPECT_NEAR(fi.playtime, 4, 1e-9);
     }
