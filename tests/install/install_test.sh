@@ -38,6 +38,11 @@ for d in kelvara kelvara_veru; do
               video/x-ms-wmv audio/mpeg audio/flac; do
     grep -q "^MimeType=.*$type;" "$entry" || fail "$entry: $type is not in MimeType"
   done
+  # Types whose files the analysis does not know (Theora, ADTS AAC, DTS-HD)
+  # would offer the programs for files they only call unsupported.
+  for type in video/ogg video/x-theora+ogg audio/aac audio/vnd.dts.hd; do
+    if grep -q "^MimeType=\(.*;\)\?$type;" "$entry"; then fail "$entry: $type is in MimeType"; fi
+  done
 done
 
 # kvxinfo through its link finds its library and codec table.
