@@ -3,6 +3,7 @@
 
 #include "extensions.h"
 #include "qtext.h"
+#include "rename.h"
 
 namespace kelvara {
 
@@ -11,9 +12,7 @@ QString FixedExtensionName(const FileEntry& e) {
     if (!notice.contains("[EXT")) return {};
     const QString target = kvx::desktop::FromU16(kvx::desktop::NoticeTarget(kvx::desktop::ToU16(notice)));
     if (target.isEmpty()) return {};
-    const QString& name = e.name();
-    const int dot = name.lastIndexOf('.');
-    return (dot < 0 ? name : name.left(dot)) + target;
+    return QString::fromStdString(kvx::desktop::WithExtension(e.name().toStdString(), target.toStdString()));
 }
 
 }  // namespace kelvara

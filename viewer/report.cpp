@@ -50,9 +50,7 @@ QString FileBlock(const kvx::desktop::KvxApi& api, const QByteArray& path, const
                   const FixQuestion& ask, FileInfo& fi) {
     const QString name = NameOf(path);
     QString part = "[" + name + "]\r\n";
-    if (kvx::desktop::PrepareRecordUtf8(fi, std::string_view(path.constData(), static_cast<size_t>(path.size()))) ==
-        kvx::desktop::PathStatus::kOk)
-        kvx::desktop::DetectAndAnalyze(api, fi, options.read);
+    kvx::desktop::AnalyzeFile(api, fi, std::string_view(path.constData(), static_cast<size_t>(path.size())), options.read);
     const QString notice = NoticeOf(fi, path);
     if (!notice.isEmpty() && options.ext_check && ask(FixQuestionText(notice))) {
         const QByteArray renamed = FixExtension(path, notice);
