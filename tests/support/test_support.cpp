@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -201,6 +202,16 @@ const std::map<std::string, ProbeRow>& ProbeTable() {
         return t;
     }();
     return table;
+}
+
+int ChannelsOf(const std::string& line) {
+    const auto has = [&line](const char* text) { return line.find(text) != std::string::npos; };
+    if (line.rfind("MPEG", 0) == 0 && has("-Layer")) return has("Single Channel(mono)") ? 1 : 2;
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex(R"((\d+)(\.1)?[cC]h)"))) return std::stoi(m[1]) + (m[2].matched ? 1 : 0);
+    if (has("Hz C ") || has("mono") || has("Mono")) return 1;
+    if (has("stereo") || has("Stereo")) return 2;
+    return -1;
 }
 
 }  // namespace kvxtest

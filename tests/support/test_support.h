@@ -88,4 +88,9 @@ struct ProbeRow {
 };
 const std::map<std::string, ProbeRow>& ProbeTable();
 
+// The channel count an audio line states, to compare with ffprobe's: MPEG
+// audio modes, "2ch", "2Ch(2/0)", "5.1Ch" (6), "mono(C)", "Stereo"...; -1
+// when the line names none.
+int ChannelsOf(const std::string& audio_line);
+
 }  // namespace kvxtest

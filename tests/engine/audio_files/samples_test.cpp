@@ -35,13 +35,6 @@ const Pinned kReports[] = {
 };
 
 
-int ChannelsOf(const std::string& line) {
-    std::smatch m;
-    if (line.find(" stereo ") != std::string::npos || line.find(" Stereo") != std::string::npos) return 2;
-    if (std::regex_search(line, m, std::regex(R"( (\d+)[cC]h[ (])"))) return std::stoi(m[1]);
-    return -1;
-}
-
 }  // namespace
 
 TEST(AudioFileSamples, PinnedReports) {
@@ -62,7 +55,7 @@ TEST(AudioFileSamples, AgreeWithFfprobe) {
         // ffprobe states one-bit audio at the rate of its bytes.
         const int rate = std::stoi(m[1]) / (line.find(" 1Bit") != std::string::npos ? 8 : 1);
         EXPECT_EQ(rate, probe.sample_rate) << p.sample;
-        EXPECT_EQ(ChannelsOf(line), probe.channels) << p.sample;
+        EXPECT_EQ(kvxtest::ChannelsOf(line), probe.channels) << p.sample;
         // ffprobe estimates a Musepack SV8 file's duration from its bit rate
         // (1.67 s); its stream header holds 132,300 samples, the 3 s encoded.
         const double duration = std::string(p.sample) == "musepack.mpc" ? 3.0 : probe.duration;

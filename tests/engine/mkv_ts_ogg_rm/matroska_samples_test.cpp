@@ -92,16 +92,6 @@ const Pinned kReports[] = {
      "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
 };
 
-// The channel count of an audio line in any of its forms.
-int ChannelsOf(const std::string& line) {
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"((\d+)\.1[cC]h)"))) return std::stoi(m[1]) + 1;
-    if (std::regex_search(line, m, std::regex(R"((\d+)[cC]h)"))) return std::stoi(m[1]);
-    if (std::regex_search(line, std::regex("[Mm]ono"))) return 1;
-    if (std::regex_search(line, std::regex("[Ss]tereo"))) return 2;
-    return -1;
-}
-
 double FrameRate(const std::string& fraction) {
     size_t slash = fraction.find('/');
     return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
@@ -150,7 +140,7 @@ TEST(MatroskaSamples, AgreeWithFfprobe) {
         const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
         ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
         EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
-        EXPECT_EQ(ChannelsOf(audio), probe.channels) << p.sample;
+        EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << p.sample;
     }
 }
 

@@ -46,14 +46,6 @@ const Pinned kReports[] = {
 // FLAC in Ogg (flac --ogg) is named, not read.
 const Pinned kOggFlac = {"ogg_flac.oga", "Ogg Flacには未対応です\r\n 89,145Byte 0:00:00.000(0.0000sec)[111:0.0.0]\r\n"};
 
-int ChannelsOf(const std::string& line) {
-    std::smatch m;
-    if (line.find("Stereo") != std::string::npos) return 2;
-    if (line.find("mono") != std::string::npos) return 1;
-    if (std::regex_search(line, m, std::regex(R"( (\d+)[cC]h[ (\]])"))) return std::stoi(m[1]);
-    return -1;
-}
-
 }  // namespace
 
 TEST(OggSamples, PinnedReports) {
@@ -75,7 +67,7 @@ TEST(OggSamples, AgreeWithFfprobe) {
         // Opus decodes at 48 kHz whatever its input was.
         const bool opus = line.compare(0, 8, "Ogg Opus") == 0;
         EXPECT_EQ(opus ? 48000 : std::stoi(m[1]), probe.sample_rate) << p.sample;
-        EXPECT_EQ(ChannelsOf(line), probe.channels) << p.sample;
+        EXPECT_EQ(kvxtest::ChannelsOf(line), probe.channels) << p.sample;
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
         if (probe.width != 0) {
             const std::string video = kvxtest::Utf8(fi.video_line[0]);

@@ -111,16 +111,6 @@ const Pinned kReports[] = {
      "[MPEG2-TS(192)] 503,808Byte 0:00:01.920(1.9200sec)\r\n"},
 };
 
-// The channel count an audio line states.
-int ChannelsOf(const std::string& line) {
-    std::smatch m;
-    if (line.find("MPEG1-Layer") != std::string::npos) return line.find("Single Channel(mono)") != std::string::npos ? 1 : 2;
-    if (std::regex_search(line, m, std::regex(R"((\d+)(\.1)?Ch)"))) return std::stoi(m[1]) + (m[2].matched ? 1 : 0);
-    if (line.find("stereo(L,R)") != std::string::npos) return 2;
-    if (line.find("mono(C)") != std::string::npos || line.find("Hz C ") != std::string::npos) return 1;
-    return -1;
-}
-
 }  // namespace
 
 TEST(TsSamples, PinnedReports) {
@@ -147,7 +137,7 @@ TEST(TsSamples, AgreeWithFfprobe) {
         const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
         ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
         EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
-        EXPECT_EQ(ChannelsOf(audio), probe.channels) << p.sample;
+        EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << p.sample;
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
     }
 }

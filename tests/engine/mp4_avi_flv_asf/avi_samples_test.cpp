@@ -105,13 +105,6 @@ const Pinned kReports[] = {
      "[RIFF(AVI1.0)] 190,146Byte 0:00:03.040(3.0400sec)\r\n"},
 };
 
-// The channel count of an audio line: the MPEG mode, or "%dCh".
-int ChannelsOf(const std::string& line) {
-    if (line.rfind("MPEG", 0) == 0) return line.find("Single Channel(mono)") != std::string::npos ? 1 : 2;
-    std::smatch m;
-    return std::regex_search(line, m, std::regex(R"((\d+)Ch)")) ? std::stoi(m[1]) : -1;
-}
-
 double FrameRate(const std::string& fraction) {
     size_t slash = fraction.find('/');
     return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
@@ -141,7 +134,7 @@ TEST(AviSamples, AgreeWithFfprobe) {
         const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
         ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
         EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
-        EXPECT_EQ(ChannelsOf(audio), probe.channels) << p.sample;
+        EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << p.sample;
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
     }
 }

@@ -169,15 +169,6 @@ const Pinned kReports[] = {
      "[Quick Time] 60,553Byte 0:00:03.000(3.0000sec)\r\n"},
 };
 
-// The channels of an audio line: the MPEG mode, the AAC layout, or "%dch".
-int ChannelsOf(const std::string& line) {
-    if (line.rfind("MPEG", 0) == 0) return line.find("Single Channel(mono)") != std::string::npos ? 1 : 2;
-    if (line.find("mono(C)") != std::string::npos) return 1;
-    if (line.find("stereo(L,R)") != std::string::npos) return 2;
-    std::smatch m;
-    return std::regex_search(line, m, std::regex(R"( \[?(\d+)[cC]h)")) ? std::stoi(m[1]) : -1;
-}
-
 double FrameRate(const std::string& fraction) {
     size_t slash = fraction.find('/');
     return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
@@ -210,7 +201,7 @@ void ExpectAgreement(const FileInfo& fi, const kvxtest::ProbeRow& probe, const s
     const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
     ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
     EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << what;
-    EXPECT_EQ(ChannelsOf(audio), probe.channels) << what;
+    EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << what;
     EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << what;
 }
 

@@ -38,15 +38,6 @@ const Pinned kReports[] = {
      "MPEG1-LayerIII 44100Hz [CBR Joint Stereo] 128.00kbps [417bpf] \r\n[fmt ][fact][LIST(INFOTAG)][data]\r\n[RIFF(WAVE)] 48,588Byte 0:00:03.030(3.0302sec)\r\n"},
 };
 
-// The channel count an audio line states.
-int ChannelsOf(const std::string& line) {
-    std::smatch m;
-    if (line.rfind("MPEG", 0) == 0) return line.find("Single Channel(mono)") != std::string::npos ? 1 : 2;
-    if (std::regex_search(line, m, std::regex(R"((\d+)(\.1)?Ch)"))) return std::stoi(m[1]) + (m[2].matched ? 1 : 0);
-    if (std::regex_search(line, m, std::regex(R"( (\d+)ch)"))) return std::stoi(m[1]);
-    return -1;
-}
-
 }  // namespace
 
 TEST(AudioSamples, PinnedReports) {
@@ -65,7 +56,7 @@ TEST(AudioSamples, AgreeWithFfprobe) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(line, m, std::regex(R"( (\d+)Hz )"))) << line;
         EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
-        EXPECT_EQ(ChannelsOf(line), probe.channels) << p.sample;
+        EXPECT_EQ(kvxtest::ChannelsOf(line), probe.channels) << p.sample;
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
     }
 }
