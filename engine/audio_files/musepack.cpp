@@ -11,6 +11,9 @@ namespace kvx {
 
 namespace {
 
+// Sampling rates by their code (version 7 codes them in two bits).
+constexpr int kRates[8] = {44100, 48000, 37800, 32000, 0, 0, 0, 0};
+
 // A variable-length number of version 8: seven bits per byte, the top bit
 // set on every byte but the last.  False when it runs past `end`.
 bool ReadVarNumber(const HeadBytes& d, size_t& at, size_t end, uint64_t& value) {
@@ -21,6 +24,15 @@ bool ReadVarNumber(const HeadBytes& d, size_t& at, size_t end, uint64_t& value) 
         if (!(b & 0x80)) return true;
     }
     return false;
+}
+
+// The audio line of both versions, with the bit rate of the whole file over
+// the play time.
+void AddMusepackLine(FileInfo* fi, uint8_t version, int rate, const char* stereo) {
+    const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
+    AddAudioLine(fi, Sprintf("MusePack SV%d.%d %dHz %s %.3fkbps", version & 15, version >> 4, rate, stereo,
+                             bitrate * 0.001)
+                         .c_str());
 }
 
 // Version 8 ("MPCK"): packets of a two-letter key and a variable-length size
@@ -44,7 +56,6 @@ int ParseStreamVersion8(FileInfo* fi, const HeadBytes& d) {
         uint64_t samples = 0, silence = 0;
         if (!ReadVarNumber(d, p, end, samples) || !ReadVarNumber(d, p, end, silence) || !d.Has(p, 2)) break;
         const uint16_t bits = d.U16BE(p);
-        static const int kRates[8] = {44100, 48000, 37800, 32000, 0, 0, 0, 0};
         const int rate = kRates[bits >> 13];
         const int channels = (bits >> 4 & 15) + 1;
         const bool mid_side = bits >> 3 & 1;
@@ -53,10 +64,7 @@ int ParseStreamVersion8(FileInfo* fi, const HeadBytes& d) {
                                    : mid_side      ? "Stereo/MS"
                                                    : "Stereo";
         fi->playtime = Quotient(static_cast<double>(samples > silence ? samples - silence : 0), rate);
-        const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
-        AddAudioLine(fi, Sprintf("MusePack SV%d.%d %dHz %s %.3fkbps", version & 15, version >> 4, rate,
-                                 stereo.c_str(), bitrate * 0.001)
-                             .c_str());
+        AddMusepackLine(fi, version, rate, stereo.c_str());
         return 0;
     }
     return 1;
@@ -78,15 +86,11 @@ int ParseMusepackFile(FileInfo* fi) {
     const uint32_t frames = d.U32LE(4);
     const uint32_t flags = d.U32LE(8);
     const char* stereo = flags >> 30 & 1 ? "Stereo/MS" : flags >> 31 ? "Stereo/I" : "Stereo";
-    static const int kRates[4] = {44100, 48000, 37800, 32000};
     const int rate = kRates[flags >> 16 & 3];
     const uint32_t last_frame = d.U32LE(16) >> 20 & 0x7FF;
     const double samples = static_cast<double>(frames) * 1152 + last_frame;
     fi->playtime = samples / rate;
-    const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
-    AddAudioLine(fi, Sprintf("MusePack SV%d.%d %dHz %s %.3fkbps", version & 15, version >> 4, rate, stereo,
-                             bitrate * 0.001)
-                         .c_str());
+    AddMusepackLine(fi, version, rate, stereo);
     AddTagSummary(fi, TagSummary(a.tags));
     return 0;
 }

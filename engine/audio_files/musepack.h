@@ -1,4 +1,4 @@
-// Musepack stream version 7 files ("MP+").
+// Musepack files: stream versions 7 ("MP+") and 8 ("MPCK").
 #pragma once
 
 #include "kvx.h"

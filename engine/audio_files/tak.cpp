@@ -4,6 +4,7 @@
 #include "tak.h"
 
 #include "audio_head.h"
+#include "bytes.h"
 #include "cp932.h"
 #include "makeformat.h"
 #include "record.h"
@@ -36,7 +37,7 @@ TakBlocks WalkBlocks(const HeadBytes& d) {
     TakBlocks t;
     for (size_t pos = 4; d.Has(pos, 4);) {
         const int type = *d.At(pos);
-        const size_t length = d.At(pos + 1)[0] | d.At(pos + 1)[1] << 8 | d.At(pos + 1)[2] << 16;
+        const size_t length = ReadU24LE(d.At(pos + 1));
         const size_t data = pos + 4;
         if (type == kEnd) break;
         if (type == kStreamInfo) {

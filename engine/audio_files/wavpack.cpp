@@ -4,15 +4,14 @@
 #include "wavpack.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "audio_head.h"
 #include "bytes.h"
-#include "codec.h"
 #include "cp932.h"
 #include "dsd.h"
 #include "makeformat.h"
+#include "mp4_avi_flv_asf/riff_formats.h"
 #include "record.h"
 
 namespace kvx {
@@ -117,9 +116,7 @@ int ParseWavPackFile(FileInfo* fi) {
         else ReadDsfHeader(fi, stored);
         SetText(fi->audio_line[0], (std::string("Wavpack ") + fi->audio_line[0]).c_str());
     } else {
-        std::string key = Sprintf("%04x", format_tag);
-        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::string codec = CodecName("[AVI-Audio]", key);
+        const std::string codec = AudioFormatTagName(static_cast<uint16_t>(format_tag));
         // The rate over whole seconds; a file under one second uses its exact length.
         const uint64_t whole = frame_rate != 0 ? data_size / frame_rate : 0;
         const double seconds = whole != 0 ? static_cast<double>(whole) : fi->playtime;

@@ -139,7 +139,7 @@ const AribTables& Tables() {
 }
 
 // A byte the decoder cannot go on from: the library shows no windows, so the
-// message goes to the trace and to standard error.
+// message goes to the trace when it is on, else to standard error.
 void ReportUndecodable(size_t position, uint8_t byte) {
     if (TraceEnabled()) Trace("ARIB text: 文字処理中にエラー (byte 0x%02X at %zu)", byte, position);
     else std::fprintf(stderr, "kvx: 文字処理中にエラー (ARIB text, byte 0x%02X at %zu)\n", byte, position);

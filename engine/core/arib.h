@@ -17,8 +17,8 @@ namespace kvx {
 //   `length` is read);
 // - where the next character would not fit before the closing zero;
 // - at a byte it cannot decode (an unknown control, a mosaic, proportional
-//   or JIS X 0201 character): the message goes to the trace and to standard
-//   error, and the text decoded so far is kept.
+//   or JIS X 0201 character): a message goes to the trace when it is on,
+//   else to standard error, and the text decoded so far is kept.
 // With `capacity` 0 nothing is written.
 size_t AribTextToSjis(const uint8_t* source, size_t length, char* destination, size_t capacity);
 

@@ -13,6 +13,9 @@ inline uint16_t ReadU16BE(const uint8_t* p) { return static_cast<uint16_t>((p[0]
 inline uint32_t ReadU24BE(const uint8_t* p) {
     return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
 }
+inline uint32_t ReadU24LE(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+}
 inline uint32_t ReadU32LE(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }

@@ -82,7 +82,7 @@ KVX_EXPORT void ReFormFull(const FileInfo* info, char* out, int32_t capacity) {
         ReportInto(info, out, capacity);
     } catch (...) {
         Trace("ReFormFull: exception caught");
-        if (capacity >= 0) out[0] = 0;
+        out[0] = 0;
     }
 }
 

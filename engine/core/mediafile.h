@@ -3,6 +3,7 @@
 // FIFO, device or socket) refuses to open, so an analysis never blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,9 +44,66 @@ struct MediaFileCloser {
 // parser starts: 0, or 1 when the file cannot be opened.
 int OpenRecordFile(FileInfo* fi, MediaFile& f);
 
-// Reads up to `limit` bytes from the start of the file into `head`, sized to
-// what was read: false when the memory cannot be had or nothing was read.
-bool ReadFileHead(MediaFile& f, uint64_t limit, ByteBlock& head);
+// Reads up to `limit` bytes from `start` (the start of the file unless given)
+// into `head`, sized to what was read: false when the memory cannot be had or
+// nothing was read.
+bool ReadFileHead(MediaFile& f, uint64_t limit, ByteBlock& head, uint64_t start = 0);
+
+// The bytes of a file from a start offset, up to a cap (1 MiB): what
+// ReadFileHead gives, read as the bytes are asked for, in growing blocks.
+// For parsers that look at a few header bytes or walk a short chain of
+// blocks: the result is the same as reading the whole capped range at once,
+// without reading what is never looked at.
+class FileHead {
+public:
+    static constexpr size_t kCap = 1 << 20;
+
+    // Makes the first bytes at `start` available: 0, or 1 when the memory
+    // cannot be had or nothing can be read there.
+    int Load(MediaFile& f, uint64_t start, size_t cap = kCap);
+
+    // True when the bytes [offset, offset + len) lie inside the range; reads
+    // them first when needed.
+    bool Has(size_t offset, size_t len);
+    // Bytes the whole range holds (the file's remaining bytes, at most the cap).
+    size_t limit() const { return limit_; }
+    const uint8_t* At(size_t offset) const { return bytes_.data() + offset; }
+
+private:
+    MediaFile* file_ = nullptr;
+    uint64_t start_ = 0;
+    size_t limit_ = 0;
+    size_t loaded_ = 0;
+    ByteBlock bytes_;
+};
+
+// A window on a FileHead that starts `base` bytes into it: the offsets of a
+// header stored inside another format's data.
+class HeadBytes {
+public:
+    HeadBytes(FileHead& head, size_t base = 0) : head_(&head), base_(base) {}
+    bool Has(size_t offset, size_t len) const {
+        return offset <= limit() && head_->Has(base_ + offset, len);
+    }
+    size_t limit() const { return head_->limit() > base_ ? head_->limit() - base_ : 0; }
+    const uint8_t* At(size_t offset) const { return head_->At(base_ + offset); }
+    // Byte readers that give 0 for bytes outside the range.
+    uint8_t U8(size_t offset) const { return Has(offset, 1) ? *At(offset) : 0; }
+    uint16_t U16LE(size_t offset) const;
+    uint16_t U16BE(size_t offset) const;
+    uint32_t U32LE(size_t offset) const;
+    uint32_t U32BE(size_t offset) const;
+    uint64_t U64LE(size_t offset) const;
+    uint64_t U64BE(size_t offset) const;
+    // True when `text` stands at `offset`.
+    bool TextAt(size_t offset, const char* text) const;
+    // The first start position below `end` where `text` stands, or -1.
+    int64_t Find(const char* text, size_t from, size_t end) const;
+
+private:
+    FileHead* head_;
+    size_t base_;
+};
 
 // Size of the file at `path`; 0 when it cannot be opened.
 uint64_t GetFileSize64(std::u16string_view path);

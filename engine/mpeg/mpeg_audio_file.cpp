@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "buffer.h"
 #include "bytes.h"
@@ -47,10 +46,7 @@ int ParseMpegAudioFile(FileInfo* fi) {
     if (ReadMediaFile(f, header, sizeof header) == 0) return 1;
 
     ByteBlock block;
-    if (!TryResize(block, std::min<uint64_t>(f.size, kBlock))) return 1;
-    SeekMediaFile(f, tags.id3v2, kSeekBegin);
-    block.resize(ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())));
-    if (block.empty()) return 1;
+    if (!ReadFileHead(f, kBlock, block, static_cast<uint64_t>(tags.id3v2))) return 1;
     MpegAudioHeader second;
     const size_t first = FindFirstFrame(block, second);
     if (first < block.size()) std::memcpy(header, block.data() + first, std::min<size_t>(10, block.size() - first));

@@ -44,14 +44,12 @@ ZeroCount CountTrailingZeros(MediaFile& f) {
     ZeroCount z;
     uint64_t end = f.size;
     ByteBlock block;
-    bool all_zero = true;  // everything from `end` on
+    // Everything from `end` on is zero; the first block that holds data ends the count.
     while (end > 0) {
-        if (all_zero) {
-            const uint64_t hole = HoleStartBefore(f, end);
-            z.zeros += end - hole;
-            end = hole;
-            if (end == 0) break;
-        }
+        const uint64_t hole = HoleStartBefore(f, end);
+        z.zeros += end - hole;
+        end = hole;
+        if (end == 0) break;
         uint64_t start = end >= kZeroBlock ? end - kZeroBlock : 0;
         if (!TryResize(block, end - start)) return ZeroCount{};
         SeekMediaFile(f, static_cast<int64_t>(start), kSeekBegin);

@@ -1,9 +1,7 @@
 #include "wav.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <vector>
 
 #include "buffer.h"
 #include "bytes.h"
@@ -12,6 +10,7 @@
 #include "dts.h"
 #include "makeformat.h"
 #include "mediafile.h"
+#include "mp4_avi_flv_asf/riff_formats.h"
 #include "mpeg_audio.h"
 #include "record.h"
 #include "trace.h"
@@ -137,9 +136,7 @@ int ParseWavFile(FileInfo* fi) {
     }
     std::string name;
     if (w.guid_text.empty()) {
-        std::string key = Sprintf("%04x", w.format_tag);
-        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        name = CodecName("[AVI-Audio]", key);
+        name = AudioFormatTagName(w.format_tag);
     } else {
         name = CodecName("[WAV-EXT]", w.guid_text);
     }

@@ -29,10 +29,11 @@ FileInfo Record(const std::string& path) {
     return fi;
 }
 
-void Analyze(benchmark::State& state, const std::string& path, bool detection_only) {
+void Analyze(benchmark::State& state, const std::string& path, bool detection_only, uint32_t options = 0) {
     uint64_t bytes = 0;
     for (auto _ : state) {
         FileInfo fi = Record(path);
+        fi.options = options;
         const uint64_t before = kvx::ThreadBytesRead();
         if (detection_only) GetFileFormat(&fi);
         else GetInfo(&fi);
@@ -84,19 +85,6 @@ std::string LargeFlv() {
     return path;
 }
 
-void AnalyzeForcedPlayTime(benchmark::State& state, const std::string& path) {
-    uint64_t bytes = 0;
-    for (auto _ : state) {
-        FileInfo fi = Record(path);
-        fi.options = OPT_FLV_FORCE_PLAYTIME;
-        const uint64_t before = kvx::ThreadBytesRead();
-        GetInfo(&fi);
-        bytes = kvx::ThreadBytesRead() - before;
-        benchmark::DoNotOptimize(fi);
-    }
-    state.counters["bytes_read"] = static_cast<double>(bytes);
-}
-
 void Register() {
     const std::string samples = KVX_SAMPLES_DIR;
     std::u16string folder;
@@ -121,7 +109,7 @@ void Register() {
         ->Unit(benchmark::kMicrosecond);
     const std::string flv = LargeFlv();
     benchmark::RegisterBenchmark("GetInfo/1GiB_flv_forced_playtime",
-                                 [flv](benchmark::State& s) { AnalyzeForcedPlayTime(s, flv); })
+                                 [flv](benchmark::State& s) { Analyze(s, flv, false, OPT_FLV_FORCE_PLAYTIME); })
         ->Unit(benchmark::kMicrosecond);
 }
 
