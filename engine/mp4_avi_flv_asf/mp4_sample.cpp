@@ -203,13 +203,11 @@ void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_
     CopyEntry(entry, available, e, sizeof e);
     a.channels = ReadU16BE(e + 24);
     a.sample_size = ReadU16BE(e + 26);
-    a.compression_id = ReadU16BE(e + 28);
     a.samplerate = ReadU32BE(e + 32) >> 16;
     a.fourcc = FourccText(e + 4);
     if (a.fourcc == "alac") {
         a.alac = true;
         a.channels = e[57];
-        a.alac_bitrate = ReadU32BE(e + 64);
         a.alac_rate = ReadU32BE(e + 68);
     }
     if (a.fourcc == "ac-3") CheckAc3(r, q, a);
@@ -254,10 +252,8 @@ void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b
     if (a.fourcc == "AAC " ||
         (a.fourcc == "mp4a" && a.line[0] != 'O' && a.line[0] != 'M' && q.esds.object_type == 0))
         AacLine(q, b, n, a);
-    if (a.line.empty()) {
+    if (a.line.empty())
         a.codec = ms ? CodecName("[AVI-Audio]", Upper(a.fourcc.substr(4))) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
-        a.channel_text = Sprintf("%dch", a.channels);
-    }
     if (ms) {
         const uint32_t tag = HexText4(a.fourcc.c_str() + 4);
         if (tag == 0x50 || tag == 0x55) CheckMpegAudio(r, q, stsd_index, a);
@@ -351,10 +347,9 @@ void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {
 }
 
 void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
-    uint8_t b[17] = {};
-    r.Read(e.position, b, static_cast<size_t>(std::min<uint64_t>(sizeof b, e.length)));
-    q.chapter_count = b[16];
-    if (q.chapter_count != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), q.chapter_count), kJoinComma);
+    uint8_t b[17];
+    ReadBoxHead(r, e, b, sizeof b);
+    if (b[16] != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), b[16]), kJoinComma);
 }
 
 void AddBrandLines(const QtStruct& q, FileInfo* fi) {
