@@ -13,6 +13,7 @@
 #include "makeformat.h"
 #include "mediafile.h"
 #include "record.h"
+#include "riff_formats.h"
 #include "trace.h"
 
 namespace kvx {
@@ -314,7 +315,7 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
         switch (e.kind) {
         case Mp4Box::kFtyp:
             ReadBoxHead(r, e, b, 12);
-            q.brand.assign(reinterpret_cast<const char*>(b + 8), strnlen(reinterpret_cast<const char*>(b + 8), 4));
+            q.brand = FourccText(b + 8);
             break;
         case Mp4Box::kMoov:
             q.missing &= ~1;

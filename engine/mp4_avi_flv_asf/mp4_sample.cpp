@@ -14,6 +14,7 @@
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
 #include "record.h"
+#include "riff_formats.h"
 
 namespace kvx {
 namespace {
@@ -29,9 +30,9 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// Four characters as they are, or as eight hexadecimal digits when one of
-// them is not printable ('ms' entries: 6d730055).
-std::string FourccText(const uint8_t* p) {
+// A sound entry's four characters as they are, or as eight hexadecimal
+// digits when one of them is not printable ('ms' entries: 6d730055).
+std::string SoundFourccText(const uint8_t* p) {
     for (int i = 0; i < 4; ++i)
         if (p[i] < 0x20 || p[i] >= 0x80) return Sprintf("%02x%02x%02x%02x", p[0], p[1], p[2], p[3]);
     return std::string(reinterpret_cast<const char*>(p), 4);
@@ -195,7 +196,7 @@ void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {
     v.width = ReadU16BE(e + 32);
     v.height = ReadU16BE(e + 34);
     v.depth = ReadU16BE(e + 82);
-    v.fourcc.assign(reinterpret_cast<const char*>(e + 4), strnlen(reinterpret_cast<const char*>(e + 4), 4));
+    v.fourcc = FourccText(e + 4);
 }
 
 void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_t available, Mp4Audio& a) {
@@ -204,7 +205,7 @@ void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_
     a.channels = ReadU16BE(e + 24);
     a.sample_size = ReadU16BE(e + 26);
     a.samplerate = ReadU32BE(e + 32) >> 16;
-    a.fourcc = FourccText(e + 4);
+    a.fourcc = SoundFourccText(e + 4);
     if (a.fourcc == "alac") {
         a.alac = true;
         a.channels = e[57];
@@ -248,16 +249,14 @@ void AacLine(const QtStruct& q, const uint8_t* b, size_t n, Mp4Audio& a) {
 
 // The audio line and codec text once the entries and child boxes are read.
 void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b, size_t n, Mp4Audio& a) {
+    // An 'ms' entry carries a Windows format tag in its last two bytes.
     const bool ms = a.fourcc.compare(0, 4, "6d73") == 0 && a.fourcc.size() == 8;
+    const uint16_t tag = ms ? static_cast<uint16_t>(HexText4(a.fourcc.c_str() + 4)) : 0;
     if (a.fourcc == "AAC " ||
         (a.fourcc == "mp4a" && a.line[0] != 'O' && a.line[0] != 'M' && q.esds.object_type == 0))
         AacLine(q, b, n, a);
-    if (a.line.empty())
-        a.codec = ms ? CodecName("[AVI-Audio]", Upper(a.fourcc.substr(4))) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
-    if (ms) {
-        const uint32_t tag = HexText4(a.fourcc.c_str() + 4);
-        if (tag == 0x50 || tag == 0x55) CheckMpegAudio(r, q, stsd_index, a);
-    }
+    if (a.line.empty()) a.codec = ms ? AudioFormatTagName(tag) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
+    if (ms && (tag == 0x50 || tag == 0x55)) CheckMpegAudio(r, q, stsd_index, a);
     if (q.esds.object_type == 169) CheckDts(r, q, a);
 }
 
