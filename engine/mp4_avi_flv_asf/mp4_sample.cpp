@@ -354,11 +354,7 @@ void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
 void AddBrandLines(const QtStruct& q, FileInfo* fi) {
     AddExtraLine(fi, Sprintf("[%s]", CodecName("[QT-BRAND]", Upper(q.brand)).c_str()).c_str());
     if (!q.meta_text.empty()) AddExtraLine(fi, q.meta_text.c_str());
-    std::string notes;
-    if (q.sps_state.cpb_overflow != 0) AppendText(notes, SJIS("SPS解析でcpb_cnt_minus1に異常あり"), kJoinComma);
-    if (q.sps_state.overbuf != 0)
-        AppendText(notes, Sprintf("SPS %d/%d", static_cast<int>(q.sps_state.lastpos), static_cast<int>(q.sps_state.spslength)),
-                   kJoinComma);
+    const std::string notes = SpsNotesText(q.sps_state);
     if (!notes.empty()) AddExtraLine(fi, notes.c_str());
 }
 
