@@ -51,7 +51,6 @@ bool Amf0Reader::ReadValue(const Amf0Visitor& visit, const std::string& key, int
     Amf0Member m;
     m.key = key;
     m.type = data_[pos_++];
-    m.depth = depth > 0 ? depth - 1 : 0;
     const bool named = depth > 0 && !key.empty();  // a member, not an array element
     switch (m.type) {
     case kAmf0Number:

@@ -41,7 +41,6 @@ struct Amf0Member {
     double number = 0;
     bool boolean = false;
     std::string text;
-    int depth = 0;  // 0: a member of the outermost object or array
 };
 
 using Amf0Visitor = std::function<void(const Amf0Member&)>;

@@ -81,7 +81,6 @@ public:
     }
     const uint8_t* at(uint64_t pos) const { return bytes_.data() + pos; }
     size_t size() const { return bytes_.size(); }
-    bool failed() const { return failed_; }
 
 private:
     void Grow(uint64_t want) {
@@ -110,8 +109,10 @@ struct AsfVideoStream {
     double framerate = 0;
 };
 
-struct AsfAudioStream {
-    WaveFormatEx format;
+// An extended stream properties entry: the stream's bit rate and frame rate.
+struct AsfExtendedEntry {
+    uint32_t bitrate;
+    double framerate;
 };
 
 struct AsfInfo {
@@ -119,10 +120,8 @@ struct AsfInfo {
     uint32_t max_bitrate = 0;
     std::string kinds;  // 'v' or 'a' per stream properties object, in file order
     std::vector<AsfVideoStream> video;
-    std::vector<AsfAudioStream> audio;
-    std::vector<uint32_t> audio_bitrates;  // average bytes per second x 8 of each audio stream
-    std::vector<uint32_t> ext_bitrates;    // extended stream properties, in file order
-    std::vector<double> ext_framerates;
+    std::vector<WaveFormatEx> audio;
+    std::vector<AsfExtendedEntry> extended;  // in file order
     std::string video_codec_name, audio_codec_name, audio_description;
     std::string protection_type;
     bool extended_encryption = false;
@@ -132,12 +131,23 @@ void AddKind(AsfInfo& a, char kind) {
     if (a.kinds.size() < kKindsMax) a.kinds += kind;
 }
 
+// An audio stream's bit rate: its average bytes per second x 8.
+uint32_t AudioBitrate(const WaveFormatEx& w) { return w.avg_bytes * 8u; }
+
+// A 16-bit field at `pos`, which then moves past it; false when the field
+// reaches past `end`.
+bool TakeU16(AsfHead& h, uint64_t& pos, uint64_t end, uint64_t& value) {
+    if (pos + 2 > end || !h.Have(pos, 2)) return false;
+    value = ReadU16LE(h.at(pos));
+    pos += 2;
+    return true;
+}
+
 // A count of 16-bit characters and the characters: the non-zero low bytes.
 // False when the text reaches past `end`.
 bool ReadWideText(AsfHead& h, uint64_t& pos, uint64_t end, std::string& out) {
-    if (pos + 2 > end || !h.Have(pos, 2)) return false;
-    const uint64_t count = ReadU16LE(h.at(pos));
-    pos += 2;
+    uint64_t count = 0;
+    if (!TakeU16(h, pos, end, count)) return false;
     if (pos + 2 * count > end || !h.Have(pos, 2 * count)) return false;
     out.clear();
     for (uint64_t i = 0; i < count; ++i) {
@@ -154,10 +164,9 @@ void ReadCodecList(AsfHead& h, uint64_t at, AsfInfo& a) {
     const uint32_t count = ReadU32LE(h.at(at + 40));
     uint64_t pos = at + 44;
     for (uint32_t i = 0; i < count; ++i) {
-        if (pos + 2 > object_end || !h.Have(pos, 2)) return;
-        const uint16_t type = ReadU16LE(h.at(pos));
-        pos += 2;
+        uint64_t type = 0, information = 0;
         std::string name, description;
+        if (!TakeU16(h, pos, object_end, type)) return;
         if (!ReadWideText(h, pos, object_end, name) || !ReadWideText(h, pos, object_end, description)) return;
         if (type == 2) {
             a.audio_codec_name = name;
@@ -167,8 +176,8 @@ void ReadCodecList(AsfHead& h, uint64_t at, AsfInfo& a) {
             if (!description.empty() && description[0] != ' ') name += " " + description;
             a.video_codec_name = name;
         }
-        if (pos + 2 > object_end || !h.Have(pos, 2)) return;
-        pos += 2 + uint64_t{ReadU16LE(h.at(pos))};  // codec information
+        if (!TakeU16(h, pos, object_end, information)) return;
+        pos += information;  // codec information
     }
 }
 
@@ -223,9 +232,7 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
             if (!h.Have(pos, 70)) break;
             AddKind(a, 'a');
             if (a.audio.size() >= kAsfStreams) break;
-            AsfAudioStream s{ReadWaveFormatEx(h.at(pos + 54))};
-            a.audio.push_back(s);
-            a.audio_bitrates.push_back(s.format.avg_bytes * 8u);
+            a.audio.push_back(ReadWaveFormatEx(h.at(pos + 54)));
             break;
         }
         case AsfGuid::kCodecList:
@@ -246,10 +253,9 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
             a.extended_encryption = true;
             break;
         case AsfGuid::kExtendedStreamProperties: {
-            if (!h.Have(pos, 80) || a.ext_bitrates.size() >= kAsfStreams) break;
-            a.ext_bitrates.push_back(ReadU32LE(h.at(pos + 40)));
+            if (!h.Have(pos, 80) || a.extended.size() >= kAsfStreams) break;
             const uint32_t per_frame = ReadU32LE(h.at(pos + 76));
-            a.ext_framerates.push_back(per_frame != 0 ? 1 / (per_frame * 1e-7) : 0);
+            a.extended.push_back({ReadU32LE(h.at(pos + 40)), per_frame != 0 ? 1 / (per_frame * 1e-7) : 0});
             break;
         }
         }
@@ -261,9 +267,9 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
 // once those of the audio streams are taken out, or, without extended
 // entries, the maximum bit rate less the audio streams' rates.
 void AssignVideoRates(AsfInfo& a) {
-    if (a.ext_bitrates.empty()) {
+    if (a.extended.empty()) {
         double audio = 0;
-        for (uint32_t r : a.audio_bitrates) audio += r;
+        for (const WaveFormatEx& w : a.audio) audio += AudioBitrate(w);
         const double rest = std::max(0.0, a.max_bitrate - audio);
         for (AsfVideoStream& v : a.video) v.bitrate = rest;
         return;
@@ -274,11 +280,11 @@ void AssignVideoRates(AsfInfo& a) {
         char kind;
     };
     std::vector<Entry> entries;
-    for (size_t i = 0; i < a.ext_bitrates.size(); ++i)
-        entries.push_back({a.ext_bitrates[i], a.ext_framerates[i], i < a.kinds.size() ? a.kinds[i] : ' '});
+    for (size_t i = 0; i < a.extended.size(); ++i)
+        entries.push_back({a.extended[i].bitrate, a.extended[i].framerate, i < a.kinds.size() ? a.kinds[i] : ' '});
     for (auto it = entries.begin(); it != entries.end();) {
-        const bool audio = std::find(a.audio_bitrates.begin(), a.audio_bitrates.end(), it->bitrate) !=
-                           a.audio_bitrates.end();
+        const bool audio = std::any_of(a.audio.begin(), a.audio.end(),
+                                       [&](const WaveFormatEx& w) { return AudioBitrate(w) == it->bitrate; });
         it = audio ? entries.erase(it) : it + 1;
     }
     while (entries.size() > a.video.size()) {
@@ -310,7 +316,7 @@ void WriteReport(const AsfInfo& a, FileInfo* fi) {
                              .c_str());
     const std::string audio_codec = a.audio_codec_name.empty() ? "Windows Media Audio Series" : a.audio_codec_name;
     for (size_t i = 0; i < a.audio.size(); ++i) {
-        const WaveFormatEx& w = a.audio[i].format;
+        const WaveFormatEx& w = a.audio[i];
         std::string line = Sprintf("[%s] %dHz %dch %.3fkbps %dbit", audio_codec.c_str(), static_cast<int>(w.samplerate),
                                    w.channels, w.avg_bytes * 8 * 0.001, w.bits);
         if (i == 0 && !a.audio_description.empty()) line += " [" + a.audio_description + "]";
@@ -338,7 +344,7 @@ int ParseAsf(FileInfo* fi) {
     const uint64_t end = ScanHeader(head, a);
     AssignVideoRates(a);
     Trace("asf: scan ended at %llu of %zu bytes read; streams '%s', %zu extended entries",
-          static_cast<unsigned long long>(end), head.size(), a.kinds.c_str(), a.ext_bitrates.size());
+          static_cast<unsigned long long>(end), head.size(), a.kinds.c_str(), a.extended.size());
     WriteReport(a, fi);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "buffer.h"
+#include "cp932.h"
+#include "makeformat.h"
 #include "record.h"
 
 namespace kvx {
@@ -345,6 +347,13 @@ std::string AvcAspectText(int aspect_ratio_idc) {
                                              "20:11",       "32:11", "80:33", "18:11", "15:11", "64:33", "160:99"};
     if (aspect_ratio_idc >= 0 && aspect_ratio_idc < 14) return kAspects[aspect_ratio_idc];
     return Sprintf("Unknown(%d)", aspect_ratio_idc);
+}
+
+std::string SpsNotesText(const SpsParseState& state) {
+    std::string notes;
+    if (state.cpb_overflow != 0) AppendText(notes, SJIS("SPS解析でcpb_cnt_minus1に異常あり"), kJoinComma);
+    if (state.overbuf != 0) AppendText(notes, Sprintf("SPS %u/%u", state.lastpos, state.spslength), kJoinComma);
+    return notes;
 }
 
 }  // namespace kvx

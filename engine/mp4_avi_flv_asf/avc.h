@@ -23,7 +23,7 @@ struct AvcSpsInfo {
     uint8_t frame_mbs_only = 0;  // 0: field or frame/field coding (interlaced)
 };
 
-// Where the parse went; only ever traced.
+// Where the parse went, for the report's note (SpsNotesText).
 struct SpsParseState {
     uint8_t overbuf = 0;        // a read ran past the end of the input
     uint32_t spslength = 0;     // input bits (8 x bytes, before unescaping)
@@ -44,5 +44,10 @@ std::string AvcProfileLevelText(int profile_idc, int level_idc);
 
 // The sample aspect text of an aspect_ratio_idc (0 gives "Unspecified").
 std::string AvcAspectText(int aspect_ratio_idc);
+
+// The note a parse leaves for the report: a cpb count out of range, and
+// "SPS lastpos/spslength" when the bytes ended first, joined by ","; empty
+// when there is neither.
+std::string SpsNotesText(const SpsParseState& state);
 
 }  // namespace kvx

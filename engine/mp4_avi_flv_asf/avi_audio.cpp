@@ -7,7 +7,6 @@
 
 #include "avi.h"
 #include "buffer.h"
-#include "bytes.h"
 #include "cp932.h"
 #include "mediafile.h"
 #include "mpeg/ac3.h"

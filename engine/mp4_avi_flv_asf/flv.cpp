@@ -44,19 +44,14 @@ void OnMetadataMember(const Amf0Member& m, FLVFormat& flv) {
         else if (k == "height") flv.height = IntegerPart(v);
         else if (k == "videodatarate") { if (flv.videodatarate == 0) flv.videodatarate = v; }
         else if (k == "framerate") flv.framerate = v;
-        else if (k == "videocodecid") flv.videocodecid = IntegerPart(v);
         else if (k == "audiosamplerate") flv.audiosamplerate = IntegerPart(v);
         else if (k == "audiosamplesize") flv.audiosamplesize = IntegerPart(v);
         else if (k == "audiodatarate") flv.audiodatarate = v;
         else if (k == "audiocodecid") flv.audiocodecid = IntegerPart(v);
-        else if (k == "filesize" || k == "fileSize") flv.filesize = v;
-        else if (k == "lastkeyframetimestamp") flv.lastkeyframetimestamp = v;
-        else if (k == "lasttimestamp") flv.lasttimestamp = v;
     } else if (m.type == kAmf0Boolean && k == "stereo") {
         flv.stereo = m.boolean ? 1 : 0;
-    } else if (m.type == kAmf0String) {
-        if (k == "encoder") flv.encoder = m.text;
-        else if (k == "creationdate") flv.creationdate = m.text;
+    } else if (m.type == kAmf0String && k == "encoder") {
+        flv.encoder = m.text;
     }
 }
 

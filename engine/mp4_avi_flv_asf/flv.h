@@ -21,18 +21,15 @@ struct FLVFormat {
     uint32_t first_timestamp = 0;
     bool metadata_found = false;
 
-    // onMetaData
+    // onMetaData: the members the report uses
     double duration = 0;
     int32_t width = 0, height = 0;
     double videodatarate = 0, framerate = 0;
-    int32_t videocodecid = 0;
     double audiodatarate = 0;
     int32_t audiosamplerate = 0, audiosamplesize = 0;
     uint8_t stereo = 0;
     int32_t audiocodecid = 0;
-    double filesize = 0;
-    std::string encoder, creationdate;
-    double lastkeyframetimestamp = 0, lasttimestamp = 0;
+    std::string encoder;
 
     // The first video tag: codec text, and the picture size and frame rate
     // its headers give, used where the metadata gives none.

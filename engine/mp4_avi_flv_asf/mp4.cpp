@@ -13,6 +13,7 @@
 #include "makeformat.h"
 #include "mediafile.h"
 #include "record.h"
+#include "riff_formats.h"
 #include "trace.h"
 
 namespace kvx {
@@ -125,8 +126,6 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
         AtomEntry e;
         e.position = pos;
         e.length = length;
-        e.size = size32;
-        e.ordinal = static_cast<uint32_t>(w.entries.size());
         e.path = w.paths.Child(parent, h + 4);
         e.kind = w.paths.Kind(e.path);
         if (w.entries.size() >= kMaxEntries ||
@@ -151,19 +150,13 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
     }
 }
 
-// The first bytes of a box into a zeroed array: fields beyond the box read 0.
-void ReadHead(Mp4Reader& r, const AtomEntry& e, uint8_t* dst, size_t n) {
-    std::memset(dst, 0, n);
-    r.Read(e.position, dst, static_cast<size_t>(std::min<uint64_t>(n, e.length)));
-}
-
 // The first chunk offset of every track that has one, each offset once.
 void CollectStartOffsets(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q) {
     for (const AtomEntry& e : entries) {
         if (e.kind != Mp4Box::kStco && e.kind != Mp4Box::kCo64) continue;
         const bool wide = e.kind == Mp4Box::kCo64;
         uint8_t b[24];
-        ReadHead(r, e, b, sizeof b);
+        ReadBoxHead(r, e, b, sizeof b);
         if (ReadU32BE(b + 12) == 0 || e.length < (wide ? 24u : 20u)) continue;  // no chunk
         const uint64_t offset = wide ? ReadU64BE(b + 16) : ReadU32BE(b + 16);
         if (q.start_offsets.size() < kMp4Tracks &&
@@ -189,7 +182,7 @@ uint32_t BitRate(uint64_t bytes, double playtime) {
 
 void OnMovieHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[40];
-    ReadHead(r, e, b, sizeof b);
+    ReadBoxHead(r, e, b, sizeof b);
     if (b[8] == 1) {  // 64-bit times
         q.time_scale = ReadU32BE(b + 28);
         q.duration = ReadU64BE(b + 32);
@@ -202,7 +195,7 @@ void OnMovieHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
 
 void OnHandler(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[20];
-    ReadHead(r, e, b, sizeof b);
+    ReadBoxHead(r, e, b, sizeof b);
     if (std::memcmp(b + 16, "vide", 4) == 0) {
         q.handler = 0;
         if (q.track_types.size() < 20) q.track_types += 'v';
@@ -244,7 +237,7 @@ void OnSampleSizes(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scr
 
 void OnTrackDefaults(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[28];
-    ReadHead(r, e, b, sizeof b);
+    ReadBoxHead(r, e, b, sizeof b);
     const uint32_t id = ReadU32BE(b + 12);
     int i = 0;
     while (i < q.defaults_count && q.defaults[i].id != id) ++i;
@@ -257,7 +250,7 @@ void OnTrackDefaults(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
 // its samples (its own, else the movie's defaults for the track).
 void OnFragmentHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[40];
-    ReadHead(r, e, b, sizeof b);
+    ReadBoxHead(r, e, b, sizeof b);
     const uint32_t flags = ReadU24BE(b + 9);
     q.traf_track = ReadU32BE(b + 12);
     q.traf_duration = q.traf_size = 0;
@@ -321,8 +314,8 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
         uint8_t b[32];
         switch (e.kind) {
         case Mp4Box::kFtyp:
-            ReadHead(r, e, b, 12);
-            q.brand.assign(reinterpret_cast<const char*>(b + 8), strnlen(reinterpret_cast<const char*>(b + 8), 4));
+            ReadBoxHead(r, e, b, 12);
+            q.brand = FourccText(b + 8);
             break;
         case Mp4Box::kMoov:
             q.missing &= ~1;
@@ -332,12 +325,12 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
         case Mp4Box::kMvhd: OnMovieHeader(r, e, q); break;
         case Mp4Box::kTrak: q.missing &= ~2; break;
         case Mp4Box::kTkhd:
-            ReadHead(r, e, b, 32);
+            ReadBoxHead(r, e, b, 32);
             if (q.tkhd_count < kMp4Tracks) q.tracks[q.tkhd_count].id = ReadU32BE(b + (b[8] == 1 ? 28 : 20));
             ++q.tkhd_count;
             break;
         case Mp4Box::kMdhd:
-            ReadHead(r, e, b, 32);
+            ReadBoxHead(r, e, b, 32);
             if (Mp4Track* t = CurrentTrack(q)) t->media_scale = ReadU32BE(b + (b[8] == 1 ? 28 : 20));
             break;
         case Mp4Box::kHdlr: OnHandler(r, e, q); break;

@@ -64,11 +64,13 @@ enum class Mp4Box : uint8_t {
 struct AtomEntry {
     uint64_t position = 0;  // file offset of the header
     uint64_t length = 0;    // bytes of the box, header included
-    uint32_t size = 0;      // the 32-bit size field as read (1: a 64-bit size follows)
-    uint32_t ordinal = 0;   // order of discovery
     uint32_t path = 0;      // index of "/moov/trak/..." in the walk's path texts
     Mp4Box kind = Mp4Box::kOther;
 };
+
+// The first `n` bytes of a box into `dst`, zero-filled: fields beyond the box
+// read 0 (mp4_reader.cpp).
+void ReadBoxHead(Mp4Reader& r, const AtomEntry& e, uint8_t* dst, size_t n);
 
 constexpr int kMp4Tracks = 10;
 
@@ -88,13 +90,12 @@ struct Mp4Video {
 };
 
 struct Mp4Audio {
-    uint16_t channels = 0, sample_size = 0, compression_id = 0;
+    uint16_t channels = 0, sample_size = 0;
     uint32_t samplerate = 0;
     bool alac = false;
-    uint32_t alac_rate = 0, alac_bitrate = 0;
+    uint32_t alac_rate = 0;
     std::string fourcc;  // printable, or the eight hexadecimal digits of the four bytes
     std::string codec;
-    std::string channel_text;
     std::string line;    // set when a decoder named the stream
 };
 
@@ -153,7 +154,6 @@ struct QtStruct {
     bool sps_parsed = false;
     uint32_t pasp_h = 0, pasp_v = 0;
     std::string meta_text;  // "MetaData", chapters
-    uint8_t chapter_count = 0;
 };
 
 // Parser of FILETYPE_QUICKTIME, FILETYPE_3GPP2, FILETYPE_MPEG4 and

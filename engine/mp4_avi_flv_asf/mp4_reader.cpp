@@ -79,4 +79,9 @@ const uint8_t* Mp4Reader::Bytes(uint64_t pos, uint64_t n, size_t limit, ByteBloc
     return scratch.data();
 }
 
+void ReadBoxHead(Mp4Reader& r, const AtomEntry& e, uint8_t* dst, size_t n) {
+    std::memset(dst, 0, n);
+    r.Read(e.position, dst, static_cast<size_t>(std::min<uint64_t>(n, e.length)));
+}
+
 }  // namespace kvx

@@ -14,6 +14,7 @@
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
 #include "record.h"
+#include "riff_formats.h"
 
 namespace kvx {
 namespace {
@@ -29,9 +30,9 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// Four characters as they are, or as eight hexadecimal digits when one of
-// them is not printable ('ms' entries: 6d730055).
-std::string FourccText(const uint8_t* p) {
+// A sound entry's four characters as they are, or as eight hexadecimal
+// digits when one of them is not printable ('ms' entries: 6d730055).
+std::string SoundFourccText(const uint8_t* p) {
     for (int i = 0; i < 4; ++i)
         if (p[i] < 0x20 || p[i] >= 0x80) return Sprintf("%02x%02x%02x%02x", p[0], p[1], p[2], p[3]);
     return std::string(reinterpret_cast<const char*>(p), 4);
@@ -195,7 +196,7 @@ void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {
     v.width = ReadU16BE(e + 32);
     v.height = ReadU16BE(e + 34);
     v.depth = ReadU16BE(e + 82);
-    v.fourcc.assign(reinterpret_cast<const char*>(e + 4), strnlen(reinterpret_cast<const char*>(e + 4), 4));
+    v.fourcc = FourccText(e + 4);
 }
 
 void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_t available, Mp4Audio& a) {
@@ -203,13 +204,11 @@ void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_
     CopyEntry(entry, available, e, sizeof e);
     a.channels = ReadU16BE(e + 24);
     a.sample_size = ReadU16BE(e + 26);
-    a.compression_id = ReadU16BE(e + 28);
     a.samplerate = ReadU32BE(e + 32) >> 16;
-    a.fourcc = FourccText(e + 4);
+    a.fourcc = SoundFourccText(e + 4);
     if (a.fourcc == "alac") {
         a.alac = true;
         a.channels = e[57];
-        a.alac_bitrate = ReadU32BE(e + 64);
         a.alac_rate = ReadU32BE(e + 68);
     }
     if (a.fourcc == "ac-3") CheckAc3(r, q, a);
@@ -250,18 +249,14 @@ void AacLine(const QtStruct& q, const uint8_t* b, size_t n, Mp4Audio& a) {
 
 // The audio line and codec text once the entries and child boxes are read.
 void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b, size_t n, Mp4Audio& a) {
+    // An 'ms' entry carries a Windows format tag in its last two bytes.
     const bool ms = a.fourcc.compare(0, 4, "6d73") == 0 && a.fourcc.size() == 8;
+    const uint16_t tag = ms ? static_cast<uint16_t>(HexText4(a.fourcc.c_str() + 4)) : 0;
     if (a.fourcc == "AAC " ||
         (a.fourcc == "mp4a" && a.line[0] != 'O' && a.line[0] != 'M' && q.esds.object_type == 0))
         AacLine(q, b, n, a);
-    if (a.line.empty()) {
-        a.codec = ms ? CodecName("[AVI-Audio]", Upper(a.fourcc.substr(4))) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
-        a.channel_text = Sprintf("%dch", a.channels);
-    }
-    if (ms) {
-        const uint32_t tag = HexText4(a.fourcc.c_str() + 4);
-        if (tag == 0x50 || tag == 0x55) CheckMpegAudio(r, q, stsd_index, a);
-    }
+    if (a.line.empty()) a.codec = ms ? AudioFormatTagName(tag) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
+    if (ms && (tag == 0x50 || tag == 0x55)) CheckMpegAudio(r, q, stsd_index, a);
     if (q.esds.object_type == 169) CheckDts(r, q, a);
 }
 
@@ -351,20 +346,15 @@ void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {
 }
 
 void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
-    uint8_t b[17] = {};
-    r.Read(e.position, b, static_cast<size_t>(std::min<uint64_t>(sizeof b, e.length)));
-    q.chapter_count = b[16];
-    if (q.chapter_count != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), q.chapter_count), kJoinComma);
+    uint8_t b[17];
+    ReadBoxHead(r, e, b, sizeof b);
+    if (b[16] != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), b[16]), kJoinComma);
 }
 
 void AddBrandLines(const QtStruct& q, FileInfo* fi) {
     AddExtraLine(fi, Sprintf("[%s]", CodecName("[QT-BRAND]", Upper(q.brand)).c_str()).c_str());
     if (!q.meta_text.empty()) AddExtraLine(fi, q.meta_text.c_str());
-    std::string notes;
-    if (q.sps_state.cpb_overflow != 0) AppendText(notes, SJIS("SPS解析でcpb_cnt_minus1に異常あり"), kJoinComma);
-    if (q.sps_state.overbuf != 0)
-        AppendText(notes, Sprintf("SPS %d/%d", static_cast<int>(q.sps_state.lastpos), static_cast<int>(q.sps_state.spslength)),
-                   kJoinComma);
+    const std::string notes = SpsNotesText(q.sps_state);
     if (!notes.empty()) AddExtraLine(fi, notes.c_str());
 }
 

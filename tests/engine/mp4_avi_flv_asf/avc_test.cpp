@@ -324,6 +324,21 @@ TEST(AvcSps, TruncatedParameterSets) {
     EXPECT_EQ(p.info.codec, "");
 }
 
+// The note the MP4 and transport stream reports carry for a parse cut by
+// the end of its bytes or with too many HRD schedules.
+TEST(AvcSps, NotesText) {
+    SpsParseState state;
+    EXPECT_EQ(kvx::SpsNotesText(state), "");
+    state.overbuf = 1;
+    state.lastpos = 180;
+    state.spslength = 176;
+    EXPECT_EQ(kvx::SpsNotesText(state), "SPS 180/176");
+    state.cpb_overflow = 1;
+    EXPECT_EQ(kvxtest::Utf8(kvx::SpsNotesText(state)), "SPS解析でcpb_cnt_minus1に異常あり,SPS 180/176");
+    state.overbuf = 0;
+    EXPECT_EQ(kvxtest::Utf8(kvx::SpsNotesText(state)), "SPS解析でcpb_cnt_minus1に異常あり");
+}
+
 TEST(AvcSps, ProfileLevelAndAspectTexts) {
     EXPECT_EQ(kvx::AvcProfileLevelText(100, 41), "High@4.1");
     EXPECT_EQ(kvx::AvcProfileLevelText(77, 50), "Main@5");

@@ -64,6 +64,9 @@ Data AudioStream(int tag, int channels, uint32_t rate, uint32_t avg_bytes, int b
 
 Data Frame(size_t n, uint8_t fill = 0x55) { return Bytes().Fill(n, fill).data; }
 
+// A 192 kbit/s stereo AC-3 frame.
+const kvxtest::Ac3Fields kStereoAc3{.frmsizecod = 20, .acmod = 2, .lfe = 0};
+
 Data Text0(const std::string& text) { return Bytes().Text(text).Zeros(1).data; }
 
 // A plain file: the header list with its streams, then the movi list.
@@ -315,14 +318,7 @@ TEST(Avi, MpegAudioChecks) {
 }
 
 TEST(Avi, SyncFramesAndVorbis) {
-    kvxtest::Ac3Fields ac3;
-    ac3.acmod = 2;
-    ac3.lfe = 0;
-    ac3.frmsizecod = 20;
-    kvxtest::DtsFields dts_fields;
-    dts_fields.lff = 1;
-    dts_fields.pcmr = 6;
-    Data dts = kvxtest::DtsCore(dts_fields);
+    Data dts = kvxtest::DtsCore({.lff = 1, .pcmr = 6});
     for (size_t i = 0; i + 1 < dts.size(); i += 2) std::swap(dts[i], dts[i + 1]);  // 16-bit little-endian words
     Data page = Bytes().Text("OggS").Zeros(22).Raw({1, 30}).Fill(30, 0x41).data;
     struct Case {
@@ -331,7 +327,7 @@ TEST(Avi, SyncFramesAndVorbis) {
         const char* line;
     };
     const Case cases[] = {
-        {0x2000, Join({Frame(3, 0x0B), kvxtest::Ac3Frame(ac3), Frame(100)}), "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps"},
+        {0x2000, Join({Frame(3, 0x0B), kvxtest::Ac3Frame(kStereoAc3), Frame(100)}), "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps"},
         {0x2001, Join({Frame(6, 0x7F), dts, Frame(100)}), "DTS(16BitLE) 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
         {0x2000, Frame(300), "Dolby AC-3 48000Hz 2Ch 128.000kbps [wb:0x"},
         {0x6750, Join({Frame(10, 0x31), Bytes().Text("xx20011231").data}), "Ogg Vorbis mode 1+ 48000Hz 2Ch 128.000kbps [wb:0x"},
@@ -355,11 +351,7 @@ TEST(Avi, SyncFramesAndVorbis) {
 // Audio streams take their chunk streams in order of number, whichever
 // comes first in the file.
 TEST(Avi, AudioStreamOrder) {
-    kvxtest::Ac3Fields ac3;
-    ac3.acmod = 2;
-    ac3.lfe = 0;
-    ac3.frmsizecod = 20;
-    const Data ac3_chunk = Join({kvxtest::Ac3Frame(ac3), Frame(100)});
+    const Data ac3_chunk = Join({kvxtest::Ac3Frame(kStereoAc3), Frame(100)});
     const Data mp3_chunk = kvxtest::Mp3Frames(2);
     const std::string mp3_line = "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf]  [音声位置:(0x342 0)]";
     const std::string ac3_line = "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps";

@@ -359,13 +359,8 @@ TEST(Mp4, Fragments) {
 }
 
 TEST(Mp4, SampleDescriptions) {
-    kvxtest::Ac3Fields ac3;
-    ac3.acmod = 2;
-    ac3.lfe = 0;
-    ac3.frmsizecod = 20;
-    kvxtest::DtsFields dts;
-    dts.lff = 1;
-    dts.pcmr = 6;
+    const kvxtest::Ac3Fields ac3{.frmsizecod = 20, .acmod = 2, .lfe = 0};
+    const kvxtest::DtsFields dts{.lff = 1, .pcmr = 6};
     const std::string mp3_line = "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ";
     const Data pasp = Box("pasp", Bytes().U32BE(4).U32BE(3).data);
     // ALAC configuration: frame length, version, depth, tuning, channels,
