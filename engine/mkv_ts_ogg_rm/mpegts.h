@@ -101,6 +101,25 @@ struct TsParse {
     bool time_limit = false;
 };
 
+// Moves `pos` (below `size` - 16) on to the first sync byte at or after it
+// that lies below `size` - 16; false when there is none.
+inline bool SeekTsSync(const uint8_t* data, size_t size, size_t& pos) {
+    if (data[pos] == 0x47) return true;
+    const void* next = std::memchr(data + pos, 0x47, size - 16 - pos);
+    if (next == nullptr) return false;
+    pos = static_cast<size_t>(static_cast<const uint8_t*>(next) - data);
+    return true;
+}
+
+// The 188 bytes from `pos`: in place, or copied into `padded` and filled up
+// with zeros when the data end before them.
+inline const uint8_t* TsPacketAt(const uint8_t* data, size_t size, size_t pos, uint8_t (&padded)[188]) {
+    if (size - pos >= sizeof padded) return data + pos;
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, data + pos, size - pos);
+    return padded;
+}
+
 // Calls `visit(pos, packet)` for the packets of `size` bytes at `data`, from
 // the sync byte at `first` on, while `visit` returns true.  `packet` holds
 // 188 bytes from a sync byte (zero-padded where the window ends).  A byte
@@ -160,22 +179,12 @@ void WalkTsPackets(const uint8_t* data, size_t size, size_t first, size_t packet
     if (size <= 16) return;
     uint8_t padded[188];
     for (size_t pos = first; pos < size - 16; pos += packet_size) {
-        if (data[pos] != 0x47) {
-            const void* next = std::memchr(data + pos, 0x47, size - 16 - pos);
-            if (lost != nullptr && !lost->sync_lost) {
-                lost->sync_lost = true;
-                lost->sync_lost_at = lost_base + pos;
-            }
-            if (next == nullptr) return;
-            pos = static_cast<size_t>(static_cast<const uint8_t*>(next) - data);
+        if (data[pos] != 0x47 && lost != nullptr && !lost->sync_lost) {
+            lost->sync_lost = true;
+            lost->sync_lost_at = lost_base + pos;
         }
-        const uint8_t* packet = data + pos;
-        if (size - pos < sizeof padded) {
-            std::memset(padded, 0, sizeof padded);
-            std::memcpy(padded, packet, size - pos);
-            packet = padded;
-        }
-        if (!visit(pos, packet)) return;
+        if (!SeekTsSync(data, size, pos)) return;
+        if (!visit(pos, TsPacketAt(data, size, pos, padded))) return;
     }
 }
 
