@@ -27,17 +27,14 @@ struct TsProperties {
     uint64_t file_size = 0;
 };
 
+// The header fields the parser looks at.
 struct TsPacketHeader {
-    uint8_t sync = 0;
-    uint8_t error = 0;
     uint8_t unit_start = 0;   // payload_unit_start_indicator
     uint16_t pid = 0;
-    uint8_t scrambling = 0;
     uint8_t adaptation = 0;   // adaptation_field_control: bit 1 payload, bit 2 adaptation field
-    uint8_t continuity = 0;
 };
 
-// Reads the 4 header bytes at a sync byte.
+// Reads them from the 4 header bytes at a sync byte.
 TsPacketHeader ReadTsPacketHeader(const uint8_t* p);
 
 // The first i (i + 192 < n) where a sync byte is followed by another 188
@@ -53,9 +50,7 @@ int ReadTsProperties(MediaFile& f, TsProperties& p);
 struct TsPat {
     std::bitset<kTsPids> pmt_pid;
     int pmt_count = 0;
-    std::vector<uint16_t> programs;  // program numbers in PAT order, at most 10
     int first_program = 0;
-    int first_pmt_pid = 0;
     int network_pid = 0;             // PID of the first program 0 entry
 };
 
