@@ -173,7 +173,7 @@ int ParseTrueHdMajorSync(const uint8_t* b, size_t n, TrueHdInfo& info) {
     return 0;
 }
 
-void ReportMkvAudio(MkvState& s, FileInfo* fi) {
+void ReportMkvAudio(const MkvState& s, FileInfo* fi) {
     for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str());
 }
 

@@ -168,7 +168,6 @@ int32_t GroupAlgorithm(const Track* tracks) {
 bool GetBlockGroupProperty(ByteView head, const EbmlElement& block, BlockProperty& p) {
     p = BlockProperty{};
     if (block.unknown_size || block.size > UINT32_MAX) return false;
-    p.block_size = static_cast<uint32_t>(block.size);
     uint64_t track = 0;
     int track_length = 0;
     if (!ReadVint(head, block.data, track, track_length)) return false;

@@ -132,7 +132,7 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
 
 }  // namespace
 
-void ReportMkvVideo(MkvState& s, FileInfo* fi) {
+void ReportMkvVideo(const MkvState& s, FileInfo* fi) {
     for (int i = 0; i < s.video_count; ++i) AddVideoLine(fi, VideoLine(s, s.video[i]).c_str());
 }
 
