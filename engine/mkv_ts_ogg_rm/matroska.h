@@ -101,8 +101,6 @@ struct MkvState {
     int audio_block_checked_count = 0;
 };
 
-inline bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // Parser of FILETYPE_MATROSKA files: 0, or 1 when the file cannot be opened,
 // the buffer cannot be had or nothing can be read.
 int ParseMatroska(FileInfo* fi);
