@@ -24,7 +24,6 @@ struct EbmlElement {
     uint64_t data = 0;         // first data byte
 
     uint64_t end() const { return data + size; }
-    uint64_t total_length() const { return data + size - position; }
 };
 
 // Length 1-8 of the variable-length number whose first byte is `first`, from

@@ -159,15 +159,11 @@ int ParseMatroska(FileInfo* fi) {
     }
     MediaFileCloser closer{f};
     ByteBlock buffer;
-    if (!TryResize(buffer, static_cast<size_t>(std::min<uint64_t>(f.size, kMkvHeadBytes)))) {
-        Trace("matroska: no memory for the head");
+    if (!ReadFileHead(f, kMkvHeadBytes, buffer)) {
+        Trace("matroska: no memory for the head, or nothing read");
         return 1;
     }
-    const uint32_t got = buffer.empty() ? 0 : ReadMediaFile(f, buffer.data(), static_cast<uint32_t>(buffer.size()));
-    if (got == 0) {
-        Trace("matroska: nothing read");
-        return 1;
-    }
+    const uint32_t got = static_cast<uint32_t>(buffer.size());  // at most the mebibyte
 
     MkvState s;
     s.head = ByteView(buffer.data(), got);

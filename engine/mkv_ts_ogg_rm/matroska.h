@@ -101,8 +101,6 @@ struct MkvState {
     int audio_block_checked_count = 0;
 };
 
-inline bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // Parser of FILETYPE_MATROSKA files: 0, or 1 when the file cannot be opened,
 // the buffer cannot be had or nothing can be read.
 int ParseMatroska(FileInfo* fi);
@@ -113,7 +111,6 @@ void OnTrackElement(MkvState& s, const EbmlElement& e, int level);
 
 // Blocks (matroska_blocks.cpp).
 struct BlockProperty {
-    uint32_t block_size = 0;
     uint32_t track = 0;
     uint32_t timecode = 0;
     uint32_t lacing = 0;      // 0 none, 1 Xiph, 2 fixed-size, 3 EBML
@@ -138,8 +135,8 @@ std::string ContentEncodingInfo(const MkvState& s);
 std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n);
 
 // Reports (matroska_video.cpp, matroska_audio.cpp).
-void ReportMkvVideo(MkvState& s, FileInfo* fi);
-void ReportMkvAudio(MkvState& s, FileInfo* fi);
+void ReportMkvVideo(const MkvState& s, FileInfo* fi);
+void ReportMkvAudio(const MkvState& s, FileInfo* fi);
 
 // Dolby TrueHD major sync.
 struct TrueHdInfo {

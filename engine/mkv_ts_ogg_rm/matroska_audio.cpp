@@ -33,19 +33,19 @@ AudioPrivate ReadAudioPrivate(const MkvState& s, const MkvAudioTrack& a) {
     if (a.codec_private_pos == 0) return r;
     const uint8_t* d = s.head.data() + a.codec_private_pos;
     const uint32_t len = a.codec_private_length;
-    if (HasPrefix(a.codecidname, "A_MS/ACM") && len >= 16) {
+    if (a.codecidname.starts_with("A_MS/ACM") && len >= 16) {
         const WaveFormatEx w = ReadWaveFormatEx(d);
         r.format_tag = w.format_tag;
         r.channels = w.channels;
         r.samplerate = w.samplerate;
-    } else if (HasPrefix(a.codecidname, "A_VORBIS")) {
+    } else if (a.codecidname.starts_with("A_VORBIS")) {
         // The identification header's fields follow "vorbis" and its version.
         for (uint32_t i = 0; i + 10 + 17 <= len; ++i)
             if (d[i] == 'v' && d[i + 1] == 'o') {
                 r.vorbis = VorbisText(d + i + 10, nullptr);
                 break;
             }
-    } else if (HasPrefix(a.codecidname, "A_ALAC") && len >= 24) {
+    } else if (a.codecidname.starts_with("A_ALAC") && len >= 24) {
         r.samplerate = ReadU32BE(d + 20);
     }
     return r;
@@ -54,12 +54,12 @@ AudioPrivate ReadAudioPrivate(const MkvState& s, const MkvAudioTrack& a) {
 int DetailKind(const MkvAudioTrack& a, const AudioPrivate& p) {
     const std::string& codec = a.codecidname;
     int kind = kKindStandard;
-    if (HasPrefix(codec, "A_MPEG/")) kind = kKindMpeg;
-    else if (HasPrefix(codec, "A_AC3")) kind = kKindAc3;
-    else if (HasPrefix(codec, "A_DTS")) kind = kKindDts;
-    else if (HasPrefix(codec, "A_AAC/")) kind = kKindStandard;
-    else if (HasPrefix(codec, "A_AAC")) kind = kKindAac;
-    else if (HasPrefix(codec, "A_MS/ACM")) kind = p.format_tag == 1 ? kKindStandard : p.format_tag;
+    if (codec.starts_with("A_MPEG/")) kind = kKindMpeg;
+    else if (codec.starts_with("A_AC3")) kind = kKindAc3;
+    else if (codec.starts_with("A_DTS")) kind = kKindDts;
+    else if (codec.starts_with("A_AAC/")) kind = kKindStandard;
+    else if (codec.starts_with("A_AAC")) kind = kKindAac;
+    else if (codec.starts_with("A_MS/ACM")) kind = p.format_tag == 1 ? kKindStandard : p.format_tag;
     if (a.first_frame_pos == 0 && kind != kKindAac) kind = kKindStandard;
     return kind;
 }
@@ -134,7 +134,7 @@ std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
     if (line.empty()) {
         line = Sprintf("[%s] %dch %dHz %dBit", name.c_str(), static_cast<int>(p.channels),
                        static_cast<int>(p.samplerate), static_cast<int>(a.bit_depth));
-        if (kind == kKindStandard && HasPrefix(a.codecidname, "A_TRUEHD")) line = TrueHdDetail(s, a);
+        if (kind == kKindStandard && a.codecidname.starts_with("A_TRUEHD")) line = TrueHdDetail(s, a);
     }
     if (acm) line += " (ACM)";
     return line;
@@ -173,7 +173,7 @@ int ParseTrueHdMajorSync(const uint8_t* b, size_t n, TrueHdInfo& info) {
     return 0;
 }
 
-void ReportMkvAudio(MkvState& s, FileInfo* fi) {
+void ReportMkvAudio(const MkvState& s, FileInfo* fi) {
     for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str());
 }
 

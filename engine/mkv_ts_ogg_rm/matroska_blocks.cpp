@@ -20,7 +20,7 @@ bool AllFound(const MkvState& s) {
 // AAC tracks skip the first second of the first Cluster: when audio slot 0
 // is AAC, an audio block is taken only from relative timecode 1000 on.
 bool AacRuleLets(const MkvState& s, const BlockProperty& p) {
-    return !HasPrefix(s.audio[0].codecidname, "A_AAC") || p.timecode >= 1000;
+    return !s.audio[0].codecidname.starts_with("A_AAC") || p.timecode >= 1000;
 }
 
 // Records the block as the first frame of its track when that track has none
@@ -168,7 +168,6 @@ int32_t GroupAlgorithm(const Track* tracks) {
 bool GetBlockGroupProperty(ByteView head, const EbmlElement& block, BlockProperty& p) {
     p = BlockProperty{};
     if (block.unknown_size || block.size > UINT32_MAX) return false;
-    p.block_size = static_cast<uint32_t>(block.size);
     uint64_t track = 0;
     int track_length = 0;
     if (!ReadVint(head, block.data, track, track_length)) return false;
@@ -221,7 +220,7 @@ void ParseClusterAndEncodings(MkvState& s) {
     // (stored frames only: a compressed frame's bytes are not the frame's).
     for (int i = 0; i < s.audio_count; ++i) {
         MkvAudioTrack& a = s.audio[i];
-        if (!HasPrefix(a.codecidname, "A_MPEG/L") || a.first_frame_pos == 0 || a.compression.compalgo != -1) continue;
+        if (!a.codecidname.starts_with("A_MPEG/L") || a.first_frame_pos == 0 || a.compression.compalgo != -1) continue;
         while (a.first_frame_pos + 1 < s.head.size() && s.head[a.first_frame_pos] == 0) ++a.first_frame_pos;
     }
 }

@@ -37,10 +37,10 @@ MkvAudioTrack* EntryAudio(MkvState& s) {
 }
 
 void CountSubtitle(MkvState& s, const std::string& codec) {
-    if (HasPrefix(codec, "S_VOBSUB")) ++s.vobsub_count;
-    else if (HasPrefix(codec, "S_TEXT/UTF8")) ++s.utf8_count;
-    else if (HasPrefix(codec, "S_SSA") || HasPrefix(codec, "S_TEXT/SSA")) ++s.ssa_count;
-    else if (HasPrefix(codec, "S_TEXT/ASS")) ++s.ass_count;
+    if (codec.starts_with("S_VOBSUB")) ++s.vobsub_count;
+    else if (codec.starts_with("S_TEXT/UTF8")) ++s.utf8_count;
+    else if (codec.starts_with("S_SSA") || codec.starts_with("S_TEXT/SSA")) ++s.ssa_count;
+    else if (codec.starts_with("S_TEXT/ASS")) ++s.ass_count;
 }
 
 // The sampling frequency as whole hertz; a value no 32-bit number holds gives 0.

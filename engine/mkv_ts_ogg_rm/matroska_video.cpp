@@ -46,7 +46,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         ParseAvcSps(d + 8, sps_length, info, state);
         r.detail = Sprintf("MPEG4_AVC %s %s", profile_level.c_str(), info.aspect.c_str());
         r.interlace = info.frame_mbs_only;
-    } else if (HasPrefix(codec, "V_REAL") && len >= 24) {
+    } else if (codec.starts_with("V_REAL") && len >= 24) {
         r.bit_depth = d[17];
         r.fps = ReadU16BE(d + 22);
     }
@@ -111,7 +111,7 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
     if (name.empty()) name = v.codecidname;
     const std::string size = FrameSizeText(v);
     const std::string& codec = v.codecidname;
-    if (HasPrefix(codec, "V_MS/VFW/FOURCC")) {
+    if (codec.starts_with("V_MS/VFW/FOURCC")) {
         std::string divx;
         if (Parse_DivX_XviD_Process(s, v, p.fourcc, divx))
             return Sprintf("[%s] %s %dBit %.3ffps [%s] %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
@@ -120,10 +120,10 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
         return Sprintf("[%s] %s %dBit %.3ffps [%s] %s ", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        avi_name.c_str(), p.fourcc.c_str());
     }
-    if (HasPrefix(codec, "V_MPEG4/ISO/AVC") && p.interlace >= 0)
+    if (codec.starts_with("V_MPEG4/ISO/AVC") && p.interlace >= 0)
         return Sprintf("[%s] %s %dBit %.3ffps %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        p.interlace != 0 ? "Progressive" : "Interlace");
-    if (HasPrefix(codec, "V_MPEG2")) {
+    if (codec.starts_with("V_MPEG2")) {
         std::string line = BuildMpeg2Line(s, v);
         if (!line.empty()) return line;
     }
@@ -132,7 +132,7 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
 
 }  // namespace
 
-void ReportMkvVideo(MkvState& s, FileInfo* fi) {
+void ReportMkvVideo(const MkvState& s, FileInfo* fi) {
     for (int i = 0; i < s.video_count; ++i) AddVideoLine(fi, VideoLine(s, s.video[i]).c_str());
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -136,18 +135,8 @@ uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props
             return 0;
         }
         size_t pos = k * ps + props.dummylength;
-        if (pos >= size - 16) continue;
-        if (tail[pos] != 0x47) {
-            const void* next = std::memchr(tail + pos, 0x47, size - 16 - pos);
-            if (next == nullptr) continue;
-            pos = static_cast<size_t>(static_cast<const uint8_t*>(next) - tail);
-        }
-        const uint8_t* p = tail + pos;
-        if (size - pos < sizeof padded) {
-            std::memset(padded, 0, sizeof padded);
-            std::memcpy(padded, p, size - pos);
-            p = padded;
-        }
+        if (pos >= size - 16 || !SeekTsSync(tail, size, pos)) continue;
+        const uint8_t* p = TsPacketAt(tail, size, pos, padded);
         const TsPacketHeader h = ReadTsPacketHeader(p);
         uint32_t pts = 0;
         // The first found is the last in file order: the search ends there.

@@ -27,17 +27,14 @@ struct TsProperties {
     uint64_t file_size = 0;
 };
 
+// The header fields the parser looks at.
 struct TsPacketHeader {
-    uint8_t sync = 0;
-    uint8_t error = 0;
     uint8_t unit_start = 0;   // payload_unit_start_indicator
     uint16_t pid = 0;
-    uint8_t scrambling = 0;
     uint8_t adaptation = 0;   // adaptation_field_control: bit 1 payload, bit 2 adaptation field
-    uint8_t continuity = 0;
 };
 
-// Reads the 4 header bytes at a sync byte.
+// Reads them from the 4 header bytes at a sync byte.
 TsPacketHeader ReadTsPacketHeader(const uint8_t* p);
 
 // The first i (i + 192 < n) where a sync byte is followed by another 188
@@ -53,9 +50,7 @@ int ReadTsProperties(MediaFile& f, TsProperties& p);
 struct TsPat {
     std::bitset<kTsPids> pmt_pid;
     int pmt_count = 0;
-    std::vector<uint16_t> programs;  // program numbers in PAT order, at most 10
     int first_program = 0;
-    int first_pmt_pid = 0;
     int network_pid = 0;             // PID of the first program 0 entry
 };
 
@@ -100,6 +95,25 @@ struct TsParse {
     uint32_t last_pts = 0;
     bool time_limit = false;
 };
+
+// Moves `pos` (below `size` - 16) on to the first sync byte at or after it
+// that lies below `size` - 16; false when there is none.
+inline bool SeekTsSync(const uint8_t* data, size_t size, size_t& pos) {
+    if (data[pos] == 0x47) return true;
+    const void* next = std::memchr(data + pos, 0x47, size - 16 - pos);
+    if (next == nullptr) return false;
+    pos = static_cast<size_t>(static_cast<const uint8_t*>(next) - data);
+    return true;
+}
+
+// The 188 bytes from `pos`: in place, or copied into `padded` and filled up
+// with zeros when the data end before them.
+inline const uint8_t* TsPacketAt(const uint8_t* data, size_t size, size_t pos, uint8_t (&padded)[188]) {
+    if (size - pos >= sizeof padded) return data + pos;
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, data + pos, size - pos);
+    return padded;
+}
 
 // Calls `visit(pos, packet)` for the packets of `size` bytes at `data`, from
 // the sync byte at `first` on, while `visit` returns true.  `packet` holds
@@ -160,22 +174,12 @@ void WalkTsPackets(const uint8_t* data, size_t size, size_t first, size_t packet
     if (size <= 16) return;
     uint8_t padded[188];
     for (size_t pos = first; pos < size - 16; pos += packet_size) {
-        if (data[pos] != 0x47) {
-            const void* next = std::memchr(data + pos, 0x47, size - 16 - pos);
-            if (lost != nullptr && !lost->sync_lost) {
-                lost->sync_lost = true;
-                lost->sync_lost_at = lost_base + pos;
-            }
-            if (next == nullptr) return;
-            pos = static_cast<size_t>(static_cast<const uint8_t*>(next) - data);
+        if (data[pos] != 0x47 && lost != nullptr && !lost->sync_lost) {
+            lost->sync_lost = true;
+            lost->sync_lost_at = lost_base + pos;
         }
-        const uint8_t* packet = data + pos;
-        if (size - pos < sizeof padded) {
-            std::memset(padded, 0, sizeof padded);
-            std::memcpy(padded, packet, size - pos);
-            packet = padded;
-        }
-        if (!visit(pos, packet)) return;
+        if (!SeekTsSync(data, size, pos)) return;
+        if (!visit(pos, TsPacketAt(data, size, pos, padded))) return;
     }
 }
 

@@ -115,13 +115,9 @@ void ParsePmtSection(TsParse& t, const uint8_t* s, size_t len, int pmt_pid) {
 
 TsPacketHeader ReadTsPacketHeader(const uint8_t* p) {
     TsPacketHeader h;
-    h.sync = p[0];
-    h.error = p[1] >> 7;
     h.unit_start = p[1] >> 6 & 1;
     h.pid = static_cast<uint16_t>((p[1] & 0x1F) << 8 | p[2]);
-    h.scrambling = p[3] >> 6;
     h.adaptation = p[3] >> 4 & 3;
-    h.continuity = p[3] & 0x0F;
     return h;
 }
 
@@ -155,12 +151,8 @@ bool PatCheck(const uint8_t* p, size_t end, TsPat& pat) {
             if (pat.network_pid == 0) pat.network_pid = pid;
             continue;
         }
-        if (pat.pmt_count == 0) {
-            pat.first_program = program;
-            pat.first_pmt_pid = pid;
-        }
+        if (pat.pmt_count == 0) pat.first_program = program;
         pat.pmt_pid.set(static_cast<size_t>(pid));
-        if (pat.programs.size() < 10) pat.programs.push_back(static_cast<uint16_t>(program));
         ++pat.pmt_count;
     }
     return true;

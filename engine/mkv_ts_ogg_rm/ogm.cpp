@@ -67,8 +67,6 @@ bool ReadOgmPage(HeadBytes head, size_t p, OgmPage& page) {
     return true;
 }
 
-bool Begins(const std::string& text, const char* start) { return text.compare(0, std::strlen(start), start) == 0; }
-
 // The format tag of an OGM audio subtype: each character's low four bits
 // above "0" as one hexadecimal digit, the first one highest.
 uint32_t OgmAudioTag(const char (&subtype)[4]) {
@@ -111,7 +109,7 @@ void ReadVideoHeader(const OgmPage& page, const PageBytes& b, OgmStreams& s) {
 
 void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a) {
     a.serial = page.serial;
-    if (Begins(page.text, "vorbis")) {
+    if (page.text.starts_with("vorbis")) {
         uint8_t id[17];
         b.Copy(39, id, sizeof id);
         a.line = VorbisText(id, nullptr);
@@ -143,9 +141,9 @@ void ReadStreamHeaders(HeadBytes head, OgmStreams& s) {
     bool ok = ReadOgmPage(head, 0, page);
     while (ok && !page.text.empty()) {
         const PageBytes b(head, page);
-        if (Begins(page.text, "video") && page.sequence == 0) {
+        if (page.text.starts_with("video") && page.sequence == 0) {
             ReadVideoHeader(page, b, s);
-        } else if ((Begins(page.text, "audio") || Begins(page.text, "vorbis")) && page.sequence == 0 &&
+        } else if ((page.text.starts_with("audio") || page.text.starts_with("vorbis")) && page.sequence == 0 &&
                    s.audio_count < kOgmAudio) {
             ReadAudioHeader(page, b, s.audio[s.audio_count++]);
         }

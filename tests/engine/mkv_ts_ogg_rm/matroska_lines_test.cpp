@@ -7,10 +7,12 @@
 #include "media_builders.h"
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "test_support.h"
+#include "ts_builders.h"
 
 using namespace mkvtest;
 using kvxtest::BitWriter;
 using kvxtest::Bytes;
+using kvxtest::Ue;
 
 namespace {
 
@@ -25,12 +27,6 @@ std::string VideoLineOf(const Data& track, const Data& frame = {}) {
 std::string AudioLineOf(const Data& track, const Data& frame) {
     FileInfo fi = AnalyzeBytes(File({kInfo, Tracks({track}), Cluster({Block(1, 0, frame)})}));
     return fi.audio_count == 1 ? kvxtest::Utf8(fi.audio_line[0]) : "(no audio line)";
-}
-
-void Ue(BitWriter& w, uint32_t v) {
-    int bits = 0;
-    while ((v + 1) >> bits) ++bits;
-    w.Put(0, bits - 1).Put(v + 1, bits);
 }
 
 // An AVC configuration record whose Baseline SPS gives 1920x1080 (68 rows of
