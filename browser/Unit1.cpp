@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cstring>
+#include <algorithm>
 
 #include "Unit2.h"
 #include "Unit3.h"
@@ -48,18 +48,16 @@
 #include "platform.h"
 #include "players.h"
 #include "playlist.h"
+#include "program_start.h"
 #include "qtext.h"
 #include "rename_details.h"
 #include "report_copy.h"
 
 using kvx::desktop::ShowMessage;
+using kvx::desktop::WithSlash;
 
 namespace kelvara {
 namespace {
-
-constexpr int kMinimumVersion = 70000;
-
-QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
 // Tight margins and spacing, so that every tab page fits the 121-pixel top
 // panel below the tab bar.
@@ -465,18 +463,15 @@ bool TForm1::Start(const QList<QByteArray>& arguments) {
         kvx::desktop::Unbind(binding_);
         return false;
     }
-    if (version < kMinimumVersion) {
+    if (version < kvx::desktop::kMinimumLibraryVersion) {
         ShowMessage(QStringLiteral("旧バージョン(06xxxx)のlibkvx.soには対応していません"), this);
         return false;
     }
-    char16_t folder[256] = {};
-    const std::u16string wide = kvx::desktop::ToU16(program_folder_);
-    std::memcpy(folder, wide.data(), std::min<size_t>(wide.size(), 255) * sizeof(char16_t));
     if (!QFileInfo(program_folder_ + "kvx-codec.ini").exists()) {
         ShowMessage(program_folder_ + QStringLiteral("kvx-codec.iniが見つかりません\r\nKelvaraを終了します"), this);
         return false;
     }
-    api.SetPath(folder);
+    kvx::desktop::SetLibraryFolder(api, kvx::desktop::ToU16(program_folder_));
     api.Init();
     PageControl1->setCurrentIndex(0);
 
