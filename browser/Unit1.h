@@ -148,6 +148,7 @@ private:
     int MenuHeight(int width) const;
     void ResizeClient(int width, int height);
     void RefreshDelayExample();
+    QLineEdit* PlayerEdit(int player) const;  // Edit2, Edit3, Edit4 (0-2)
     void ShowCount();
     bool Interrupted() const;
     bool StopRequested() const;  // the interrupt flag, or a close waiting for the loop
@@ -169,6 +170,9 @@ private:
     // Renames each file (the selected ones, or all) to the name `rename`
     // gives it; a failure is said with the file's name and `failure`.
     void RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename, const QString& failure);
+    // Asks where to save the list's `document` (nothing when the list is
+    // empty), proposing a name with `extension`, and writes it there.
+    void ExportList(const QString& extension, const QString& filter, const std::function<QByteArray()>& document);
     // Player 1-3 (0-2) with the selected file, or with its folder.
     void StartPlayer(int player, bool with_folder);
     void TransferSelectedFiles(bool move);
