@@ -40,7 +40,8 @@ class TForm4;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // `program_folder` holds libkvx.so, kvx-codec.ini and the settings file.
+    // `program_folder` holds libkvx.so and kvx-codec.ini; the settings file
+    // lives there or in the user's configuration folder.
     explicit TForm1(const QString& program_folder, QWidget* parent = nullptr);
     ~TForm1() override;
 
