@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cstring>
+#include <algorithm>
 
 #include "Unit2.h"
 #include "Unit3.h"
@@ -48,18 +48,16 @@
 #include "platform.h"
 #include "players.h"
 #include "playlist.h"
+#include "program_start.h"
 #include "qtext.h"
 #include "rename_details.h"
 #include "report_copy.h"
 
 using kvx::desktop::ShowMessage;
+using kvx::desktop::WithSlash;
 
 namespace kelvara {
 namespace {
-
-constexpr int kMinimumVersion = 70000;
-
-QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
 // Tight margins and spacing, so that every tab page fits the 121-pixel top
 // panel below the tab bar.
@@ -444,6 +442,11 @@ void TForm1::RefreshDelayExample() {
     Label7->setText(DelayExample(delayItems[1]->isChecked() ? 1 : 0, CheckBox15->isChecked(), CheckBox16->isChecked()));
 }
 
+QLineEdit* TForm1::PlayerEdit(int player) const {
+    QLineEdit* const edits[3] = {Edit2, Edit3, Edit4};
+    return edits[player];
+}
+
 void TForm1::ShowCount() { Label10->setText(QString::asprintf("%05d", model_->fileCount())); }
 
 bool TForm1::Interrupted() const { return CheckBox17->isChecked(); }
@@ -465,18 +468,15 @@ bool TForm1::Start(const QList<QByteArray>& arguments) {
         kvx::desktop::Unbind(binding_);
         return false;
     }
-    if (version < kMinimumVersion) {
+    if (version < kvx::desktop::kMinimumLibraryVersion) {
         ShowMessage(QStringLiteral("旧バージョン(06xxxx)のlibkvx.soには対応していません"), this);
         return false;
     }
-    char16_t folder[256] = {};
-    const std::u16string wide = kvx::desktop::ToU16(program_folder_);
-    std::memcpy(folder, wide.data(), std::min<size_t>(wide.size(), 255) * sizeof(char16_t));
     if (!QFileInfo(program_folder_ + "kvx-codec.ini").exists()) {
         ShowMessage(program_folder_ + QStringLiteral("kvx-codec.iniが見つかりません\r\nKelvaraを終了します"), this);
         return false;
     }
-    api.SetPath(folder);
+    kvx::desktop::SetLibraryFolder(api, kvx::desktop::ToU16(program_folder_));
     api.Init();
     PageControl1->setCurrentIndex(0);
 
@@ -520,9 +520,7 @@ void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
 
 OptionState TForm1::CurrentOptions() const {
     OptionState s;
-    s.players[0] = Edit2->text();
-    s.players[1] = Edit3->text();
-    s.players[2] = Edit4->text();
+    for (int i = 0; i < 3; ++i) s.players[i] = PlayerEdit(i)->text();
     for (int bit = 0; bit < 13; ++bit) s.rename[bit] = renameBoxes[bit]->isChecked();
     for (int bit = 0; bit < 10; ++bit) s.csv[bit] = csvBoxes[bit]->isChecked();
     s.csv_multi = CheckBox28->isChecked();
@@ -545,9 +543,8 @@ OptionState TForm1::CurrentOptions() const {
 }
 
 void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
-    QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
     for (int i = 0; i < 3; ++i) {
-        edits[i]->setText(s.players[i]);
+        PlayerEdit(i)->setText(s.players[i]);
         if (outcome.player_set[i]) playerActions[i]->setText(PlayerCaption(i, s.players[i]));
     }
     for (int bit = 0; bit < 13; ++bit) renameBoxes[bit]->setChecked(s.rename[bit]);
@@ -626,8 +623,7 @@ void TForm1::SortByColumn(int column) {
     const std::vector<size_t> order = SortOrder(model_->entries(), key);
     // A selected file stays selected at its new place.
     std::vector<bool> selected(static_cast<size_t>(model_->fileCount()), false);
-    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
-        if (index.row() % 3 == kFileRow) selected[static_cast<size_t>(index.row() / 3)] = true;
+    for (int file : SelectedFiles()) selected[static_cast<size_t>(file)] = true;
     model_->reorder(order);
     QItemSelection selection;
     for (size_t i = 0; i < order.size(); ++i)
@@ -826,35 +822,34 @@ void TForm1::CopyReport() {
     clipboard->setText(text);
 }
 
-void TForm1::ExportCsv() {
+void TForm1::ExportList(const QString& extension, const QString& filter, const std::function<QByteArray()>& document) {
     if (model_->fileCount() == 0) return;
-    const QString path = Dialogs().SaveFileName(this, ProposedExportName(QDateTime::currentDateTime(), ".csv"),
-                                                QStringLiteral("CSVファイル(*.csv)"));
+    const QString path =
+        Dialogs().SaveFileName(this, ProposedExportName(QDateTime::currentDateTime(), extension), filter);
     if (path.isEmpty()) return;
-    bool boxes[10];
-    for (int bit = 0; bit < 10; ++bit) boxes[bit] = csvBoxes[bit]->isChecked();
-    const QByteArray document =
-        CsvDocument(model_->entries(), CsvColumnsOf(boxes, CheckBox28->isChecked(), diagnostic_));
-    if (const QString failure = WriteExport(path, document); !failure.isEmpty()) ShowMessage(failure, this);
+    if (const QString failure = WriteExport(path, document()); !failure.isEmpty()) ShowMessage(failure, this);
+}
+
+void TForm1::ExportCsv() {
+    ExportList(".csv", QStringLiteral("CSVファイル(*.csv)"), [this] {
+        const OptionState s = CurrentOptions();
+        return CsvDocument(model_->entries(), CsvColumnsOf(s.csv, s.csv_multi, diagnostic_));
+    });
 }
 
 void TForm1::ExportPlaylist() {
-    if (model_->fileCount() == 0) return;
-    const QString path = Dialogs().SaveFileName(this, ProposedExportName(QDateTime::currentDateTime(), ".lst"),
-                                                QStringLiteral("LSTファイル(*.lst)"));
-    if (path.isEmpty()) return;
-    if (const QString failure = WriteExport(path, PlaylistDocument(model_->entries())); !failure.isEmpty())
-        ShowMessage(failure, this);
+    ExportList(".lst", QStringLiteral("LSTファイル(*.lst)"), [this] { return PlaylistDocument(model_->entries()); });
 }
 
 void TForm1::RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename,
                          const QString& failure) {
     if (!guard_.mayChangeList()) return;
     const LoopGuard::Hold hold(guard_);
-    QList<int> files = SelectedFiles();
+    QList<int> files;
     if (every_file) {
-        files.clear();
         for (int file = 0; file < model_->fileCount(); ++file) files << file;
+    } else {
+        files = SelectedFiles();
     }
     for (int file : files) {
         RenameResult result = RenameResult::kNothingToDo;
@@ -864,10 +859,9 @@ void TForm1::RenameFiles(bool every_file, const std::function<QString(const File
 }
 
 void TForm1::RenameWithDetails(bool every_file) {
-    bool options[13];
-    for (int bit = 0; bit < 13; ++bit) options[bit] = renameBoxes[bit]->isChecked();
+    const OptionState s = CurrentOptions();
     RenameFiles(
-        every_file, [&](const FileEntry& e) { return NameWithDetails(e, options); },
+        every_file, [&](const FileEntry& e) { return NameWithDetails(e, s.rename); },
         QStringLiteral("のリネームに失敗しました"));
 }
 
@@ -903,13 +897,13 @@ void TForm1::OpenWithAssociatedApp() {
 void TForm1::StartPlayer(int player, bool with_folder) {
     const int file = SelectedFile();
     if (file < 0) return;
-    const QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
-    if (edits[player]->text().isEmpty()) {
+    const QString player_path = PlayerEdit(player)->text();
+    if (player_path.isEmpty()) {
         ShowMessage(QStringLiteral("プレイヤーが設定されていません"), this);
         return;
     }
     const FileEntry& e = model_->entry(file);
-    StartDetached(PlayerCommand(edits[player]->text(), with_folder ? e.folder() : e.path()));
+    StartDetached(PlayerCommand(player_path, with_folder ? e.folder() : e.path()));
 }
 
 void TForm1::PlayWithPlayer(int player) { StartPlayer(player, false); }
@@ -980,10 +974,9 @@ void TForm1::ChooseListedFolder() {
 }
 
 void TForm1::ChoosePlayer(int player) {
-    QLineEdit* edits[3] = {Edit2, Edit3, Edit4};
     // A cancelled choice empties the player.
-    edits[player]->setText(Dialogs().ProgramFileName(this, QStringLiteral("プレイヤー(*)")));
-    playerActions[player]->setText(PlayerCaption(player, edits[player]->text()));
+    PlayerEdit(player)->setText(Dialogs().ProgramFileName(this, QStringLiteral("プレイヤー(*)")));
+    playerActions[player]->setText(PlayerCaption(player, PlayerEdit(player)->text()));
 }
 
 void TForm1::SearchList() {

@@ -40,7 +40,8 @@ class TForm4;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // `program_folder` holds libkvx.so, kvx-codec.ini and the settings file.
+    // `program_folder` holds libkvx.so and kvx-codec.ini; the settings file
+    // lives there or in the user's configuration folder.
     explicit TForm1(const QString& program_folder, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -148,6 +149,7 @@ private:
     int MenuHeight(int width) const;
     void ResizeClient(int width, int height);
     void RefreshDelayExample();
+    QLineEdit* PlayerEdit(int player) const;  // Edit2, Edit3, Edit4 (0-2)
     void ShowCount();
     bool Interrupted() const;
     bool StopRequested() const;  // the interrupt flag, or a close waiting for the loop
@@ -169,6 +171,9 @@ private:
     // Renames each file (the selected ones, or all) to the name `rename`
     // gives it; a failure is said with the file's name and `failure`.
     void RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename, const QString& failure);
+    // Asks where to save the list's `document` (nothing when the list is
+    // empty), proposing a name with `extension`, and writes it there.
+    void ExportList(const QString& extension, const QString& filter, const std::function<QByteArray()>& document);
     // Player 1-3 (0-2) with the selected file, or with its folder.
     void StartPlayer(int player, bool with_folder);
     void TransferSelectedFiles(bool move);

@@ -26,6 +26,13 @@ QByteArray TargetIn(const QString& folder, const QString& path) {
     return QFile::encodeName(folder.endsWith('/') ? folder + name : folder + '/' + name);
 }
 
+// Puts `from` at `to` by a rename: one that never replaces a file, unless
+// `replace` (the user said so).  False with errno set when nothing moved.
+bool RenameTo(const QByteArray& from, const QByteArray& to, bool replace) {
+    if (replace) return ::rename(from.constData(), to.constData()) == 0;
+    return kvx::desktop::RenameNoReplace(from.toStdString(), to.toStdString());
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -69,7 +76,7 @@ Transfer CopyFile(const QByteArray& source, const QByteArray& target, bool repla
         error = errno;
     }
     if (ok) {
-        ok = replace ? ::rename(temp.constData(), target.constData()) == 0 : RenameNoReplace(temp, target);
+        ok = RenameTo(temp, target, replace);
         error = errno;
     }
     if (!ok) {
@@ -91,13 +98,9 @@ Clash ClashAt(const QByteArray& target, const struct stat& source, const Replace
 
 }  // namespace
 
-bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-    return kvx::desktop::RenameNoReplace(from.toStdString(), to.toStdString());
-}
-
 RenameResult RenameListedFile(FileEntry& entry, const QString& new_name) {
     if (new_name.isEmpty() || new_name == entry.name()) return RenameResult::kNothingToDo;
-    if (!RenameNoReplace(QFile::encodeName(entry.path()), QFile::encodeName(entry.folder() + new_name)))
+    if (!RenameTo(QFile::encodeName(entry.path()), QFile::encodeName(entry.folder() + new_name), false))
         return RenameResult::kFailed;
     entry.cells[kFileRow][kNameColumn] = new_name;
     return RenameResult::kDone;
@@ -128,7 +131,7 @@ Transfer MoveInto(const QString& path, const QString& folder, const ReplaceQuest
         case Clash::kReplace: replacing = true; break;
         case Clash::kNone: break;
     }
-    if (replacing ? ::rename(source.constData(), target.constData()) == 0 : RenameNoReplace(source, target))
+    if (RenameTo(source, target, replacing))
         return {TransferResult::kDone, {}};
     if (errno != EXDEV) return Failed(errno);
     // Another file system: copy, then remove the original.

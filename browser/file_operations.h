@@ -3,18 +3,12 @@
 // replaced, and deleting to the trash.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <functional>
 
 #include "filelist.h"
 
 namespace kelvara {
-
-// Renames without ever replacing an existing file (renameat2 with
-// RENAME_NOREPLACE; a hard link and an unlink on a file system without it).
-// False when `to` exists or the rename fails; errno tells why.
-bool RenameNoReplace(const QByteArray& from, const QByteArray& to);
 
 enum class RenameResult { kDone, kNothingToDo, kFailed };
 

@@ -21,12 +21,19 @@ QDateTime Modified(const struct stat& st) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
 }
 
+// The folder a walk is in, as the list shows it; worked out once for all
+// its files.
+struct WalkedFolder {
+    QString shown;
+    bool utf8;  // its bytes are UTF-8 (a path is when its folder and its name are)
+};
+
 // The scanned entry of a regular file, or none when the scan does not list it.
-bool ScannedFile(const QByteArray& folder, const QByteArray& name, const struct stat& st, FileEntry& entry) {
+bool ScannedFile(const WalkedFolder& folder, const QByteArray& name, const struct stat& st, FileEntry& entry) {
     const QString shown = ShownPath(name);
     if (!kvx::desktop::IsListedExtension(kvx::desktop::ToU16(shown))) return false;
-    entry = ScannedEntry(ShownPath(folder), shown, static_cast<uint64_t>(st.st_size), Modified(st));
-    entry.name_not_utf8 = !IsUtf8(folder + name);
+    entry = ScannedEntry(folder.shown, shown, static_cast<uint64_t>(st.st_size), Modified(st));
+    entry.name_not_utf8 = !folder.utf8 || !IsUtf8(name);
     return true;
 }
 
@@ -36,7 +43,8 @@ QString ShownPath(const QByteArray& path) { return QString::fromUtf8(path); }
 
 bool WalkFolder(const QByteArray& folder, bool sub_folders, const std::function<bool(const QString&)>& entering,
                 const std::function<bool(FileEntry)>& found) {
-    if (!entering(ShownPath(folder))) return false;
+    const WalkedFolder walked{ShownPath(folder), IsUtf8(folder)};
+    if (!entering(walked.shown)) return false;
     DIR* dir = ::opendir(folder.constData());
     if (dir == nullptr) return true;
     bool go_on = true;
@@ -55,7 +63,7 @@ bool WalkFolder(const QByteArray& folder, bool sub_folders, const std::function<
             continue;
         }
         FileEntry entry;
-        if (S_ISREG(st.st_mode) && ScannedFile(folder, name, st, entry)) go_on = found(std::move(entry));
+        if (S_ISREG(st.st_mode) && ScannedFile(walked, name, st, entry)) go_on = found(std::move(entry));
     }
     ::closedir(dir);
     return go_on;

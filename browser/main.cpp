@@ -4,6 +4,7 @@
 
 #include "Unit1.h"
 #include "messages.h"
+#include "program_start.h"
 #include "single_instance.h"
 
 int main(int argc, char** argv) {
@@ -24,16 +25,9 @@ int main(int argc, char** argv) {
     if (!instance.failure().isEmpty())
         std::fprintf(stderr, "kelvara: cannot create the lock file %s; starting without the single-instance guard\n",
                      qPrintable(instance.failure()));
-    // The program's folder holds the library, the codec table and the
-    // settings file; KELVARA_PROGRAM_DIR names another one (tests).
-    QString folder = qEnvironmentVariable("KELVARA_PROGRAM_DIR");
-    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
 
-    kelvara::TForm1 window(folder);
-    // The paths as given, bytes and all (QApplication has taken its own options).
-    QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
-    if (!window.Start(arguments)) return 1;
+    kelvara::TForm1 window(kvx::desktop::ProgramFolder());
+    if (!window.Start(kvx::desktop::PathArguments(argc, argv))) return 1;
     window.show();
     return QApplication::exec();
 }

@@ -33,31 +33,29 @@ struct Layout {
 };
 
 const std::vector<Layout>& Layouts() {
+    // The audio fields of most kinds: kind, sampling rate, mode, bit rate.
+    static const std::vector<Detail> kPlainAudio = {
+        {kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 2}, {kAudioBitRate, 3}};
     static const std::vector<Layout> layouts = {
         {{7}, false,
          {{kVideoKind, 0}, {kFrameSize, 1}, {kFrameRate, 3}, {kFrameCount, 4}, {kVideoBitRate, 5}, {kCodec, 6}, {kFourcc, 7}},
-         false, AudioGuard::kNotStar,
-         {{kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 2}, {kAudioBitRate, 3}}, false, Extension::kAvi},
+         false, AudioGuard::kNotStar, kPlainAudio, false, Extension::kAvi},
         {{6}, false,
          {{kVideoKind, 0}, {kFrameSize, 1}, {kAspect, 2}, {kFrameRate, 4}, {kVideoBitRate, 3}},
-         false, AudioGuard::kNotStar,
-         {{kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 2}, {kAudioBitRate, 3}}, false, Extension::kMpeg},
+         false, AudioGuard::kNotStar, kPlainAudio, false, Extension::kMpeg},
         {{8}, false,
          {{kVideoKind, 0}, {kFrameSize, 1}, {kFrameRate, 3}, {kFrameCount, 4}, {kCodec, 5}, {kFourcc, 6}},
-         false, AudioGuard::kNotEmpty,
-         {{kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 2}, {kAudioBitRate, 3}}, false, Extension::kOgm},
+         false, AudioGuard::kNotEmpty, kPlainAudio, false, Extension::kOgm},
         {{9}, true,
          {{kVideoKind, 0}, {kCodec, 1}, {kFrameSize, 2}, {kFourcc, 4}, {kFrameRate, 5}, {kVideoBitRate, 6}},
-         false, AudioGuard::kNotEmpty,
-         {{kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 2}, {kAudioBitRate, 3}}, false, Extension::kOwn},
+         false, AudioGuard::kNotEmpty, kPlainAudio, false, Extension::kOwn},
         {{11}, true,
          {{kVideoKind, 0}, {kCodec, 1}, {kFrameSize, 2}, {kFrameRate, 4}, {kVideoBitRate, 5}},
          false, AudioGuard::kNotEmpty,
          {{kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 3}, {kAudioBitRate, 4}}, false, Extension::kRealMedia},
         {{10}, true,
          {{kVideoKind, 0}, {kFrameSize, 2}, {kFrameRate, 4}, {kCodecOrFourcc, 1}},
-         false, AudioGuard::kNotEmpty,
-         {{kAudioKind, 0}, {kSamplingRate, 1}, {kAudioMode, 2}, {kAudioBitRate, 3}}, true, Extension::kMatroska},
+         false, AudioGuard::kNotEmpty, kPlainAudio, true, Extension::kMatroska},
         {{13, 19, 21, 22, 23}, true,
          {{kVideoKind, 0}, {kFrameSize, 1}, {kCodec, 2}, {kFrameRate, 4}, {kVideoBitRate, 5}, {kFrameCount, 6}},
          true, AudioGuard::kNotEmpty,

@@ -53,4 +53,10 @@ void Unbind(Binding& binding) {
     binding.api = KvxApi{};
 }
 
+std::u16string SetLibraryFolder(const KvxApi& api, std::u16string_view folder) {
+    const std::u16string given(folder.substr(0, 255));
+    api.SetPath(given.c_str());
+    return given;
+}
+
 }  // namespace kvx::desktop

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "analysis.h"
 
@@ -18,11 +19,18 @@ struct Binding {
 // The library's file name inside the program's folder.
 constexpr const char* kLibraryName = "libkvx.so";
 
+// The oldest library version the programs work with.
+constexpr int kMinimumLibraryVersion = 70000;
+
 // Loads `folder`/libkvx.so and looks up the nine entry points in their fixed
 // order.  On failure the library is unloaded and `error` holds the message:
 // "libkvx.soがありません", or the first missing name followed by
 // "関数のアドレス失敗".
 Binding BindLibrary(const std::string& folder);
 void Unbind(Binding& binding);
+
+// Hands the library the folder of its codec table: its first 255 UTF-16
+// units, as many as the library takes.  Returns what was handed over.
+std::u16string SetLibraryFolder(const KvxApi& api, std::u16string_view folder);
 
 }  // namespace kvx::desktop

@@ -3,8 +3,8 @@
 #include "csv_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "list_cells.h"
 #include "text_fields.h"
 
 namespace kvx::desktop {
@@ -25,13 +25,10 @@ std::u16string Quoted(std::u16string_view text) {
     return cell + u'"';
 }
 
-std::u16string Ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
-
-// "[k/n]" and stream k.
+// "[k/n]" and stream k (1 <= k <= n).
 std::u16string StreamCell(std::u16string_view streams, int k, int n) {
-    char mark[32];
-    std::snprintf(mark, sizeof mark, "[%d/%d]", k, n);
-    return Quoted(Ascii(mark) + StreamText(streams, k));
+    return Quoted(u'[' + DecimalText(static_cast<uint64_t>(k)) + u'/' + DecimalText(static_cast<uint64_t>(n)) + u']' +
+                  StreamText(streams, k));
 }
 
 // The cell of one stream kind on a file's first line.

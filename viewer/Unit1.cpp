@@ -23,23 +23,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "messages.h"
 #include "platform.h"
+#include "program_start.h"
 #include "qtext.h"
 
 using kvx::desktop::ShowMessage;
+using kvx::desktop::WithSlash;
 
 namespace veru {
 namespace {
 
-constexpr int kMinimumVersion = 70000;
 constexpr int kPanelHeight = 110;
-
-QString WithSlash(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
 
 template <typename Button>
 Button* NewButton(QWidget* parent, const char* name, const QString& caption, int x, int y) {
@@ -158,7 +155,7 @@ bool TForm1::BindChecked(kvx::desktop::Binding& binding, bool at_start) {
             return false;
         }
     }
-    if (binding.api.GetDllVersion() < kMinimumVersion) {
+    if (binding.api.GetDllVersion() < kvx::desktop::kMinimumLibraryVersion) {
         ShowMessage(QStringLiteral("旧バージョン(06xxxx)には対応していません"), this);
         kvx::desktop::Unbind(binding);
         return false;
@@ -222,12 +219,9 @@ void TForm1::RunReports() {
         return;
     }
     const kvx::desktop::KvxApi& api = binding.api;
-    // The library's folder: the program's, at most 255 characters.
-    char16_t folder[256] = {};
-    const std::u16string wide = kvx::desktop::ToU16(program_folder_);
-    std::memcpy(folder, wide.data(), std::min<size_t>(wide.size(), 255) * sizeof(char16_t));
-    api.SetPath(folder);
-    Label2->setText("SetPath= " + QString::fromUtf16(folder));
+    // The library's folder: the program's.
+    const std::u16string folder = kvx::desktop::SetLibraryFolder(api, kvx::desktop::ToU16(program_folder_));
+    Label2->setText("SetPath= " + QString::fromUtf16(folder.c_str()));
     api.Init();
     Memo1->clear();
     const QString text = ReportText(api, files_, CurrentOptions(), [this](const QString& question) {

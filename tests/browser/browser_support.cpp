@@ -1,11 +1,13 @@
 #include "browser_support.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -67,6 +69,19 @@ bool Drop(QWidget* window, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     return drop.isAccepted();
+}
+
+QAction* Action(QWidget* window, const QString& text) {
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+QString KvxinfoOutput(const QStringList& arguments) {
+    QProcess kvxinfo;
+    kvxinfo.start(BinFolder() + "kvxinfo", arguments);
+    if (!kvxinfo.waitForFinished(60000)) return "kvxinfo did not finish\n";
+    return QString::fromUtf8(kvxinfo.readAllStandardOutput());
 }
 
 void SelectRow(kelvara::TForm1* window, int row) {

@@ -14,6 +14,7 @@
 namespace kelvara {
 class TForm1;
 }
+class QAction;
 class QWidget;
 
 namespace browsertest {
@@ -86,6 +87,13 @@ inline QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
 // Drags `urls` into the window and drops them there, as the window system
 // does; false when the window refused the drag.
 bool Drop(QWidget* window, const QList<QUrl>& urls);
+
+// The window's menu item or action with the text `text`, or nullptr.
+QAction* Action(QWidget* window, const QString& text);
+
+// What the build's kvxinfo prints for `arguments` (UTF-8), or the line
+// "kvxinfo did not finish" when it has not within a minute.
+QString KvxinfoOutput(const QStringList& arguments);
 
 // Selects the list's row `row` (file i has rows 3i, 3i + 1, 3i + 2) and
 // keeps what was selected.

@@ -30,14 +30,9 @@
 #include "rename_details.h"
 
 using namespace kelvara;
+using browsertest::Action;
 
 namespace {
-
-QAction* Action(QWidget* window, const QString& text) {
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == text) return action;
-    return nullptr;
-}
 
 QList<int> SelectedFiles(TForm1* window) {
     QList<int> files;

@@ -2,7 +2,6 @@
 // written by hand (byte for byte), the window's export through the dialog
 // seam, and kvxinfo --csv against the browser's own export of real files.
 #include <QCheckBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,10 +78,7 @@ QStringList Utf16Lines(const QByteArray& bytes) {
 }
 
 QStringList KvxinfoLines(const QStringList& arguments) {
-    QProcess kvxinfo;
-    kvxinfo.start(browsertest::BinFolder() + "kvxinfo", arguments);
-    if (!kvxinfo.waitForFinished(60000)) return {"kvxinfo did not finish"};
-    QString text = QString::fromUtf8(kvxinfo.readAllStandardOutput());
+    QString text = browsertest::KvxinfoOutput(arguments);
     text.chop(1);
     return text.split('\n');
 }

@@ -22,6 +22,7 @@
 #include "filelist_model.h"
 
 using namespace kelvara;
+using browsertest::Action;
 
 namespace {
 
@@ -58,12 +59,6 @@ QList<QUrl> Urls(const QString& folder) {
     QList<QUrl> urls;
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) urls << browsertest::FileUrl(folder + "/" + name);
     return urls;
-}
-
-QAction* Action(QWidget* window, const QString& text) {
-    for (QAction* action : window->findChildren<QAction*>())
-        if (action->text() == text) return action;
-    return nullptr;
 }
 
 int Analysed(const FileListModel* model) {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
@@ -28,12 +27,7 @@ const QString kVersionLine = "Kelvara mini 200601 Unicode / DLL 200601\n";
 
 // What kvxinfo prints for the files: each one's name in brackets and its
 // full report, as the viewer's blocks read once their lines are split.
-QString KvxinfoBlocks(const QStringList& paths) {
-    QProcess kvxinfo;
-    kvxinfo.start(browsertest::BinFolder() + "kvxinfo", paths);
-    kvxinfo.waitForFinished();
-    return QString::fromUtf8(kvxinfo.readAllStandardOutput());
-}
+QString KvxinfoBlocks(const QStringList& paths) { return browsertest::KvxinfoOutput(paths); }
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
