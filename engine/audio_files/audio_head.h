@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kvx.h"
+#include "makeformat.h"
 #include "mediafile.h"
 #include "tags.h"
 
@@ -31,8 +32,5 @@ int OpenTaggedAudio(FileInfo* fi, AudioFile& a);
 std::string TagSummary(const TagSizes& tags);
 // Appends the summary as an extra line when it is not empty.
 void AddTagSummary(FileInfo* fi, const std::string& summary);
-
-// a / b, and 0 when b is 0: derived values of headers that hold zeros.
-inline double Quotient(double a, double b) { return b != 0 ? a / b : 0; }
 
 }  // namespace kvx

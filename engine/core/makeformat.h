@@ -34,4 +34,7 @@ inline bool IsControlChar(char c) {
     return s < 0x20 || s == 0x7F;
 }
 
+// a / b, and 0 when b is 0: derived values of headers that hold zeros.
+inline double Quotient(double a, double b) { return b != 0 ? a / b : 0; }
+
 }  // namespace kvx

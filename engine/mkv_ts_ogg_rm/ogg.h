@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio_files/audio_head.h"
 #include "buffer.h"
 #include "kvx.h"
 #include "mediafile.h"

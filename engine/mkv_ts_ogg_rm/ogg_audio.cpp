@@ -6,6 +6,7 @@
 
 #include "cp932.h"
 #include "mpeg/aac.h"
+#include "makeformat.h"
 #include "ogg.h"
 #include "record.h"
 #include "trace.h"

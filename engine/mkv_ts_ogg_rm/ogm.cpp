@@ -12,6 +12,7 @@
 #include "mpeg/aac.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
+#include "makeformat.h"
 #include "ogg.h"
 #include "record.h"
 #include "trace.h"
