@@ -79,14 +79,8 @@ std::string Ac3Detail(const MkvState& s, const MkvAudioTrack& a) {
 }
 
 std::string DtsDetail(const MkvState& s, const MkvAudioTrack& a) {
-    std::vector<uint8_t> b = FrameStart(s, a, 16);
-    const int form = DtsSyncKind(b.data());
-    if (form == 0) return "DTS";
-    DtsToBigEndian16(b.data(), form);
     DtsHeader h;
-    if (ParseDtsHeader(b.data(), h) != 0) return "DTS";
-    h.word_form = form;
-    return DtsText(h);
+    return DecodeDtsFrame(FrameStart(s, a, 16).data(), h) ? DtsText(h) : "DTS";
 }
 
 // The AudioSpecificConfig with an average rate estimated from the frame size

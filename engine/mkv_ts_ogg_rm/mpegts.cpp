@@ -76,9 +76,7 @@ void WriteReport(const TsParse& t, FileInfo* fi) {
                                        : SJIS("総平均bitrate ---fkbps"));
     if (t.sync_lost)
         AddExtraLine(fi, Sprintf(SJIS("Syncが壊れています(0x%llxByte)"), static_cast<unsigned long long>(t.sync_lost_at)).c_str());
-    std::string sps;
-    if (t.sps.cpb_overflow) AppendText(sps, SJIS("SPS解析でcpb_cnt_minus1に異常あり"), kJoinComma);
-    if (t.sps.overbuf) AppendText(sps, Sprintf("SPS %u/%u", t.sps.lastpos, t.sps.spslength), kJoinComma);
+    const std::string sps = SpsNotesText(t.sps);
     if (!sps.empty()) AddExtraLine(fi, sps.c_str());
     SetText(fi->label, Sprintf("[MPEG2-TS(%u)]", t.props.packet_size).c_str());
 }

@@ -173,12 +173,8 @@ struct HeadWalk {
         type_text = "AUDIO";
         for (size_t k = TsPayloadOffset(p); k + 16 <= kPacket; ++k) {
             if (p[k] != 0x7F || p[k + 1] != 0xFE || p[k + 2] != 0x80 || p[k + 3] != 0x01) continue;
-            uint8_t b[16];
-            std::memcpy(b, p + k, sizeof b);
             DtsHeader h;
-            h.word_form = DtsSyncKind(b);
-            DtsToBigEndian16(b, h.word_form);
-            Audio(pid, Pid(pid) + (ParseDtsHeader(b, h) == 0 ? DtsText(h) : std::string()));
+            Audio(pid, Pid(pid) + (DecodeDtsFrame(p + k, h) ? DtsText(h) : std::string()));
             return;
         }
     }

@@ -176,15 +176,8 @@ std::string FirstFrameText(HeadBytes head, const OggPage& page, uint32_t tag) {
             continue;
         }
         if (end - m < 16) break;
-        const int form = DtsSyncKind(d);
-        if (form == 0) continue;
-        uint8_t frame[16];
-        std::memcpy(frame, d, sizeof frame);
-        DtsToBigEndian16(frame, form);
         DtsHeader h;
-        if (ParseDtsHeader(frame, h) != 0) continue;
-        h.word_form = form;
-        return DtsText(h);
+        if (DecodeDtsFrame(d, h)) return DtsText(h);
     }
     return "";
 }

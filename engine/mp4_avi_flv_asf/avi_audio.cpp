@@ -98,14 +98,8 @@ void CheckSyncFrames(MediaFile& f, const AviAudioSlot& slot, AviAudioStream& s) 
             s.detail_text = Ac3Text(h);
             return;
         }
-        const int form = DtsSyncKind(b.data() + m);
-        if (form == 0) continue;
-        uint8_t frame[16];
-        std::memcpy(frame, b.data() + m, sizeof frame);
-        DtsToBigEndian16(frame, form);
         DtsHeader h;
-        if (ParseDtsHeader(frame, h) != 0) continue;
-        h.word_form = form;
+        if (!DecodeDtsFrame(b.data() + m, h)) continue;
         s.detail_text = DtsText(h);
         return;
     }

@@ -181,13 +181,8 @@ void CheckDts(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
     uint64_t pos = 0;
     uint8_t b[16];
     if (!StartOffset(q, q.video_count + q.audio_count, pos) || r.Read(pos, b, sizeof b) != sizeof b) return;
-    const int form = DtsSyncKind(b);
-    if (form == 0) return;
-    DtsToBigEndian16(b, form);
     DtsHeader h;
-    if (ParseDtsHeader(b, h) != 0) return;
-    h.word_form = form;
-    a.line = DtsText(h);
+    if (DecodeDtsFrame(b, h)) a.line = DtsText(h);
 }
 
 void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {

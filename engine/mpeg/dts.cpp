@@ -147,6 +147,17 @@ std::string BdLpcmText(const LpcmHeader& h) {
                    h.byte_rate * 8 / 1000.0);
 }
 
+bool DecodeDtsFrame(const uint8_t* b, DtsHeader& h) {
+    const int form = DtsSyncKind(b);
+    if (form == 0) return false;
+    uint8_t frame[16];
+    std::memcpy(frame, b, sizeof frame);
+    DtsToBigEndian16(frame, form);
+    if (ParseDtsHeader(frame, h) != 0) return false;
+    h.word_form = form;
+    return true;
+}
+
 int ParseDtsFile(FileInfo* fi) {
     MediaFile f;
     if (OpenRecordFile(fi, f) != 0) return 1;

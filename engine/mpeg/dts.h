@@ -36,6 +36,10 @@ int DtsSyncKind(const uint8_t* b);
 void DtsToBigEndian16(uint8_t* b, int form);
 // Decodes at least 15 bytes in 16-bit big-endian form: 0, or 1.
 int ParseDtsHeader(const uint8_t* b, DtsHeader& h);
+// The frame header at `b` (16 bytes, left as they are) in any of the four word
+// forms, with `h.word_form` set to the form: false when no sync word stands
+// there or the header does not decode.
+bool DecodeDtsFrame(const uint8_t* b, DtsHeader& h);
 std::string DtsText(DtsHeader h);
 
 int ParseDvdLpcmHeader(uint8_t b, LpcmHeader& h);

@@ -153,14 +153,9 @@ int ParseWavFile(FileInfo* fi) {
     const double kbps = w.byte_rate * 8 / 1000.0;
     std::string line;
     const uint8_t* d = at_data(16);
-    int dts_kind = d != nullptr ? DtsSyncKind(d) : 0;
-    if (dts_kind != 0) {
-        uint8_t frame[16];
-        std::memcpy(frame, d, 16);
-        DtsToBigEndian16(frame, dts_kind);
+    if (d != nullptr && DtsSyncKind(d) != 0) {
         DtsHeader dts;
-        if (ParseDtsHeader(frame, dts) != 0) return 1;
-        dts.word_form = dts_kind;
+        if (!DecodeDtsFrame(d, dts)) return 1;
         line = DtsText(dts);
     } else {
         line = Sprintf("[%s] %dHz %dch %.2fkbps %dBit [fmt:%dByte]", name.c_str(), static_cast<int>(w.samplerate),
