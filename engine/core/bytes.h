@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace kvx {
 
@@ -41,6 +42,12 @@ inline double ReadFloat64BE(const uint8_t* p) {
     return d;
 }
 // 16.16 fixed point.
+// The text at `p` up to its first NUL, of at most `max` bytes.
+inline std::string TextToNul(const uint8_t* p, size_t max) {
+    const char* text = reinterpret_cast<const char*>(p);
+    return std::string(text, strnlen(text, max));
+}
+
 inline double ReadFixed16BE(const uint8_t* p) { return ReadU16BE(p) + ReadU16BE(p + 2) / 65536.0; }
 
 // MPEG start codes (00 00 01) in a block of `n` bytes, found with memchr

@@ -67,9 +67,8 @@ uint32_t ReadEbmlUnsigned(ByteView head, const EbmlElement& e) {
 
 std::string CopyEbmlString(ByteView head, const EbmlElement& e, size_t capacity) {
     if (!DataWithin(head, e) || capacity == 0) return "";
-    const char* text = reinterpret_cast<const char*>(head.data() + e.data);
     const size_t n = e.size < capacity - 1 ? static_cast<size_t>(e.size) : capacity - 1;
-    return std::string(text, strnlen(text, n));
+    return TextToNul(head.data() + e.data, n);
 }
 
 bool ReadEbmlFloat(ByteView head, const EbmlElement& e, double& value) {

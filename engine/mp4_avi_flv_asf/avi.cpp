@@ -73,7 +73,7 @@ bool IsListType(const RiffChainEntry& e) {
 std::string TextAt(WalkReader& r, uint64_t pos, size_t limit) {
     uint8_t text[kHeaderRead];
     size_t got = r.Read(pos, text, limit);
-    return std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), got));
+    return TextToNul(text, got);
 }
 
 // RIFFs after the first one (OpenDML "AVIX"): their count, and the sizes of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "buffer.h"
+#include "bytes.h"
 #include "codec.h"
 #include "cp932.h"
 #include "mediafile.h"
@@ -21,8 +22,7 @@ constexpr uint32_t kSearchBytes = 0x100000;  // 1 MiB
 // packed-bitstream mark 'p' at its end.
 std::string BuildText(const uint8_t* buffer, size_t length, size_t at) {
     if (at >= length) return "";
-    const char* text = reinterpret_cast<const char*>(buffer + at);
-    std::string build(text, strnlen(text, std::min<size_t>(15, length - at)));
+    std::string build = TextToNul(buffer + at, std::min<size_t>(15, length - at));
     if (!build.empty() && build.back() == 'p') build.pop_back();
     return build;
 }

@@ -10,7 +10,7 @@
 namespace kvx {
 
 std::string FourccText(const uint8_t* p) {
-    return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 4));
+    return TextToNul(p, 4);
 }
 
 BitmapInfoHeader ReadBitmapInfoHeader(const uint8_t* d) {

@@ -104,7 +104,7 @@ int ParseXingVbri(const uint8_t* d, size_t len, MpegAudioHeader& h) {
         h.rate_kind = 2;
     }
     if (IsText(d, len, 36, "LAME") && len >= 44)
-        h.encoder.assign(reinterpret_cast<const char*>(d + 36), strnlen(reinterpret_cast<const char*>(d + 36), 8));
+        h.encoder = TextToNul(d + 36, 8);
 
     uint32_t frames = 0, bytes = 0;
     if (xing || info) {

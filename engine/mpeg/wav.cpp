@@ -74,7 +74,7 @@ void ReadWavChunks(MediaFile& f, WavInfo& w) {
         uint8_t chunk[8];
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
         if (ReadMediaFile(f, chunk, 8) != 8) break;
-        std::string id(reinterpret_cast<char*>(chunk), strnlen(reinterpret_cast<char*>(chunk), 4));
+        const std::string id = TextToNul(chunk, 4);
         uint32_t size = ReadU32LE(chunk + 4);
         std::string entry = (zeros_before ? "+[" : "[") + id + (id == "LIST" ? "(INFOTAG)]" : "]");
         w.chunk_chain = (w.chunk_chain + entry).substr(0, kChainMax);
