@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "cp932.h"
+
 namespace kvx::desktop {
 namespace {
 
@@ -11,13 +13,6 @@ bool OneOf(std::u16string_view ext, std::initializer_list<std::u16string_view> l
 }
 
 }  // namespace
-
-std::u16string LowerAscii(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-}
 
 std::u16string ExtensionOf(std::u16string_view name) {
     size_t slash = name.rfind(u'/');

@@ -10,9 +10,6 @@
 
 namespace kvx::desktop {
 
-// ASCII letters in lower case; other characters stay.
-std::u16string LowerAscii(std::u16string_view text);
-
 // The extension of a file name with its dot ("" when it has none).
 std::u16string ExtensionOf(std::u16string_view name);
 

@@ -18,12 +18,6 @@ int SampleBits(uint8_t type) {
     return 0;
 }
 
-std::u16string LowerAscii(std::u16string text) {
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return text;
-}
-
 }  // namespace
 
 int ParseOptimFrogFile(FileInfo* fi) {

@@ -116,4 +116,11 @@ bool Utf16ToUtf8(std::u16string_view utf16, std::string& out) {
     return Convert("UTF-8", "UTF-16LE", bytes, out, false, {});
 }
 
+std::u16string LowerAscii(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
 }  // namespace kvx

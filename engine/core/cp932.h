@@ -18,6 +18,8 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // well formed (invalid bytes, lone surrogates).
 bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);
 bool Utf16ToUtf8(std::u16string_view utf16, std::string& out);
+// The text with A-Z lowered, every other unit as it is (file extensions).
+std::u16string LowerAscii(std::u16string_view text);
 
 }  // namespace kvx
 
