@@ -119,6 +119,21 @@ FileInfo Analyze(const std::string& utf8_path, uint32_t options, uint32_t max_re
     return fi;
 }
 
+void Ue(BitWriter& w, uint32_t v) {
+    const uint64_t x = uint64_t{v} + 1;
+    int bits = 0;
+    while ((x >> bits) > 1) ++bits;
+    w.Put(0, bits).Put(static_cast<uint32_t>(x), bits + 1);
+}
+
+FileInfo AnalyzeBytes(const std::vector<uint8_t>& data, const std::string& name,
+                      const std::vector<std::string>& companions, uint32_t options) {
+    TempDir dir;
+    WriteFile(dir.File(name), data);
+    for (const std::string& c : companions) WriteFile(dir.File(c), std::string());
+    return Analyze(dir.File(name), options);
+}
+
 std::string Report(const FileInfo& fi) {
     char buffer[1024] = {};
     ReFormFull(&fi, buffer, 1023);
@@ -202,6 +217,11 @@ const std::map<std::string, ProbeRow>& ProbeTable() {
         return t;
     }();
     return table;
+}
+
+double FrameRate(const std::string& fraction) {
+    size_t slash = fraction.find('/');
+    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
 }
 
 int ChannelsOf(const std::string& line) {

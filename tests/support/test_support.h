@@ -57,6 +57,9 @@ private:
     int used_ = 0;  // bits used in the last byte
 };
 
+// An unsigned Exp-Golomb number, as AVC parameter sets write their fields.
+void Ue(BitWriter& w, uint32_t v);
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadFile(const std::string& path);
@@ -70,6 +73,10 @@ std::string Cp932(const std::string& utf8);
 FileInfo Record(const std::string& utf8_path);
 // GetFileFormat, then GetInfo, with the codec table of the program's folder.
 FileInfo Analyze(const std::string& utf8_path, uint32_t options = 0, uint32_t max_read_size = 0);
+// Writes the bytes as `name` in a fresh folder (with the companion files
+// given, written empty) and analyses them.
+FileInfo AnalyzeBytes(const std::vector<uint8_t>& data, const std::string& name,
+                      const std::vector<std::string>& companions = {}, uint32_t options = 0);
 // The full report of a record as UTF-8 (capacity 1023, as the programs call it).
 std::string Report(const FileInfo& fi);
 std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count);
@@ -92,5 +99,7 @@ const std::map<std::string, ProbeRow>& ProbeTable();
 // audio modes, "2ch", "2Ch(2/0)", "5.1Ch" (6), "mono(C)", "Stereo"...; -1
 // when the line names none.
 int ChannelsOf(const std::string& audio_line);
+// A frame rate ffprobe writes as a fraction ("30000/1001").
+double FrameRate(const std::string& fraction);
 
 }  // namespace kvxtest

@@ -109,13 +109,6 @@ std::vector<uint8_t> TsFile(const std::vector<TsPacketBytes>& packets, int packe
     return b.data;
 }
 
-void Ue(BitWriter& w, uint32_t v) {
-    const uint64_t x = uint64_t{v} + 1;
-    int bits = 0;
-    while ((x >> bits) > 1) ++bits;
-    w.Put(0, bits).Put(static_cast<uint32_t>(x), bits + 1);
-}
-
 std::vector<uint8_t> AvcSps(int level, int width_mbs, int height_units, int frame_mbs_only, int crop_bottom,
                             uint32_t num_units, uint32_t time_scale) {
     BitWriter w;

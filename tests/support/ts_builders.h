@@ -54,9 +54,6 @@ std::vector<TsPacketBytes> PesPackets(int pid, const std::vector<uint8_t>& pes, 
 // File bytes; 192-byte packets get a 4-byte prefix.
 std::vector<uint8_t> TsFile(const std::vector<TsPacketBytes>& packets, int packet_size = 188);
 
-class BitWriter;
-// An unsigned Exp-Golomb number, as AVC parameter sets write their fields.
-void Ue(BitWriter& w, uint32_t v);
 
 // An escaped AVC SPS NAL unit (High profile, 4:2:0, 8 bits) of a picture of
 // `width_mbs` x `height_units` macroblocks (frame_mbs_only 1) or map units

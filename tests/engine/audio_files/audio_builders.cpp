@@ -218,14 +218,6 @@ ByteVector Msf(const MsfFields& f) {
     return b.data;
 }
 
-FileInfo AnalyzeBytes(const ByteVector& data, const std::string& name, const std::vector<std::string>& companions,
-                      uint32_t options) {
-    TempDir dir;
-    WriteFile(dir.File(name), data);
-    for (const std::string& c : companions) WriteFile(dir.File(c), std::string());
-    return Analyze(dir.File(name), options);
-}
-
 std::string ReportOf(const ByteVector& data, const std::string& name) { return Report(AnalyzeBytes(data, name)); }
 
 }  // namespace kvxtest

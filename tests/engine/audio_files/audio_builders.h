@@ -133,10 +133,6 @@ ByteVector WaveHeader(int format_tag, int channels, uint32_t rate, int block, in
 // An APEv2 tag with a header and no items (the header stands right before the footer).
 ByteVector EmptyApeTag();
 
-// Writes the bytes as `name` in a fresh folder (with the companion files
-// given, written empty) and analyses them.
-FileInfo AnalyzeBytes(const ByteVector& data, const std::string& name, const std::vector<std::string>& companions = {},
-                      uint32_t options = 0);
 // The full report of the bytes analysed as `name`.
 std::string ReportOf(const ByteVector& data, const std::string& name);
 

@@ -101,10 +101,6 @@ inline Data BlockGroup(int track, int timecode, const Data& frame) {
 }
 
 // GetFileFormat and GetInfo on the bytes written to a temporary file.
-inline FileInfo AnalyzeBytes(const Data& bytes) {
-    kvxtest::TempDir dir;
-    kvxtest::WriteFile(dir.File("f.mkv"), bytes);
-    return kvxtest::Analyze(dir.File("f.mkv"));
-}
+inline FileInfo AnalyzeBytes(const Data& bytes) { return kvxtest::AnalyzeBytes(bytes, "f.mkv"); }
 
 }  // namespace mkvtest

@@ -92,11 +92,6 @@ const Pinned kReports[] = {
      "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
 };
 
-double FrameRate(const std::string& fraction) {
-    size_t slash = fraction.find('/');
-    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
-}
-
 // Subtitle tracks counted in the extra line "字幕 SSA(a) ASS(b) VOBSUB(c) UTF8(d) …".
 int SubtitlesOf(const FileInfo& fi) {
     for (const std::string& line : kvxtest::Lines(fi.extra_line, fi.extra_count)) {
@@ -135,7 +130,7 @@ TEST(MatroskaSamples, AgreeWithFfprobe) {
             ASSERT_TRUE(std::regex_search(video, m, std::regex(R"( (\d+)x(\d+)[ (].* ([0-9.]+)fps)"))) << video;
             EXPECT_EQ(std::stoi(m[1]), probe.width) << p.sample;
             EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
-            EXPECT_NEAR(std::stod(m[3]), FrameRate(probe.frame_rate), 0.0005) << p.sample;
+            EXPECT_NEAR(std::stod(m[3]), kvxtest::FrameRate(probe.frame_rate), 0.0005) << p.sample;
         }
         const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
         ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;

@@ -46,10 +46,7 @@ std::string Write(const kvxtest::TempDir& dir, const Data& data) {
     return dir.File("f.ts");
 }
 
-FileInfo AnalyzeBytes(const Data& data) {
-    kvxtest::TempDir dir;
-    return kvxtest::Analyze(Write(dir, data));
-}
+FileInfo AnalyzeBytes(const Data& data) { return kvxtest::AnalyzeBytes(data, "f.ts"); }
 
 FileInfo AnalyzeTs(const Packets& packets, int packet_size = 188) {
     return AnalyzeBytes(kvxtest::TsFile(packets, packet_size));

@@ -176,10 +176,6 @@ inline bool WriteSparse(const std::string& path, const Data& head, const Data& t
 }
 
 // GetFileFormat and GetInfo on the bytes written to a temporary file.
-inline FileInfo AnalyzeBytes(const Data& bytes) {
-    kvxtest::TempDir dir;
-    kvxtest::WriteFile(dir.File("f.ogg"), bytes);
-    return kvxtest::Analyze(dir.File("f.ogg"));
-}
+inline FileInfo AnalyzeBytes(const Data& bytes) { return kvxtest::AnalyzeBytes(bytes, "f.ogg"); }
 
 }  // namespace oggtest

@@ -13,15 +13,9 @@ using kvx::AvcSpsInfo;
 using kvx::ParseAvcSps;
 using kvx::SpsParseState;
 using kvxtest::BitWriter;
+using kvxtest::Ue;
 
 namespace {
-
-void Ue(BitWriter& w, uint32_t v) {
-    uint64_t x = uint64_t{v} + 1;
-    int bits = 0;
-    while ((x >> bits) > 1) ++bits;
-    w.Put(0, bits).Put(static_cast<uint32_t>(x), bits + 1);
-}
 
 void Se(BitWriter& w, int v) { Ue(w, v > 0 ? 2 * v - 1 : -2 * v); }
 

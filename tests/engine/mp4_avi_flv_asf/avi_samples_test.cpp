@@ -105,11 +105,6 @@ const Pinned kReports[] = {
      "[RIFF(AVI1.0)] 190,146Byte 0:00:03.040(3.0400sec)\r\n"},
 };
 
-double FrameRate(const std::string& fraction) {
-    size_t slash = fraction.find('/');
-    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
-}
-
 }  // namespace
 
 TEST(AviSamples, PinnedReports) {
@@ -129,7 +124,7 @@ TEST(AviSamples, AgreeWithFfprobe) {
         ASSERT_TRUE(std::regex_search(video, m, std::regex(R"(^(\d+)x(\d+) \d+Bit +([0-9.]+)fps )"))) << video;
         EXPECT_EQ(std::stoi(m[1]), probe.width) << p.sample;
         EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
-        EXPECT_NEAR(std::stod(m[3]), FrameRate(probe.frame_rate), 0.0005) << p.sample;
+        EXPECT_NEAR(std::stod(m[3]), kvxtest::FrameRate(probe.frame_rate), 0.0005) << p.sample;
         ASSERT_GE(fi.audio_count, 1) << p.sample;
         const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
         ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;

@@ -81,10 +81,7 @@ std::string Write(const TempDir& dir, const Data& data, const std::string& name 
     return dir.File(name);
 }
 
-FileInfo AnalyzeBytes(const Data& data) {
-    TempDir dir;
-    return kvxtest::Analyze(Write(dir, data));
-}
+FileInfo AnalyzeBytes(const Data& data) { return kvxtest::AnalyzeBytes(data, "f.avi"); }
 
 // The parser alone, with the bytes it read.
 FileInfo ParseCounting(const std::string& path, uint64_t& bytes_read) {

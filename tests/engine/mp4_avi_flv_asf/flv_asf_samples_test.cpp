@@ -75,11 +75,6 @@ const Pinned kReports[] = {
      "[Windows Media] 173,713Byte 0:00:03.046(3.0460sec)\r\n"},
 };
 
-double FrameRate(const std::string& fraction) {
-    size_t slash = fraction.find('/');
-    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
-}
-
 // Rate and channels of an audio line: the decoders' "%dHz" and channel
 // texts, or the FLV sound flags ("22kHz ... Mono").
 void RateAndChannels(const std::string& line, int& rate, int& channels) {
@@ -117,7 +112,7 @@ TEST(FlvAsfSamples, AgreeWithFfprobe) {
             ASSERT_TRUE(std::regex_search(video, m, std::regex(R"((\d+)x(\d+) .* ([0-9.]+)fps)"))) << video;
             EXPECT_EQ(std::stoi(m[1]), probe.width) << p.sample;
             EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
-            const double fps = std::stod(m[3]), expected = FrameRate(probe.frame_rate);
+            const double fps = std::stod(m[3]), expected = kvxtest::FrameRate(probe.frame_rate);
             const std::string name = p.sample;
             const bool tool = name.find("flvmeta") != std::string::npos || name.find("yamdi") != std::string::npos;
             if (fps != 0 || p.sample[0] == 'f') {

@@ -93,11 +93,7 @@ Data Vp6(int codec, uint8_t adjustment, int rows, int cols, bool key = true, boo
 
 Data Mp3Audio() { return Bytes().Raw({0x2F}).Append(kvxtest::Mp3Frames(1)).data; }
 
-FileInfo AnalyzeBytes(const Data& data, uint32_t options = 0) {
-    TempDir dir;
-    kvxtest::WriteFile(dir.File("f.flv"), data);
-    return kvxtest::Analyze(dir.File("f.flv"), options);
-}
+FileInfo AnalyzeBytes(const Data& data, uint32_t options = 0) { return kvxtest::AnalyzeBytes(data, "f.flv", {}, options); }
 
 const Data kVideo640 = Script({Number("duration", 10), Number("width", 640), Number("height", 480),
                                Number("videodatarate", 500), Number("framerate", 25), String("encoder", "Kelvara test")});

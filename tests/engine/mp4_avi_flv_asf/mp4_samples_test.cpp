@@ -169,11 +169,6 @@ const Pinned kReports[] = {
      "[Quick Time] 60,553Byte 0:00:03.000(3.0000sec)\r\n"},
 };
 
-double FrameRate(const std::string& fraction) {
-    size_t slash = fraction.find('/');
-    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
-}
-
 int CodeOf(const std::string& sample) {
     if (sample.rfind("mov_", 0) == 0) return FILETYPE_QUICKTIME;
     if (sample.rfind("3gp_", 0) == 0) return FILETYPE_3GPP2;
@@ -192,7 +187,7 @@ void ExpectAgreement(const FileInfo& fi, const kvxtest::ProbeRow& probe, const s
         ASSERT_TRUE(std::regex_search(video, m, std::regex(R"(^(\d+)x(\d+) \[.*\] \d+Bit ([0-9.]+)fps )"))) << video;
         EXPECT_EQ(std::stoi(m[1]), probe.width) << what;
         EXPECT_EQ(std::stoi(m[2]), probe.height) << what;
-        const double fps = FrameRate(probe.frame_rate);
+        const double fps = kvxtest::FrameRate(probe.frame_rate);
         EXPECT_NEAR(std::stod(m[3]), fps, fps * 0.05) << what;
     } else {
         EXPECT_EQ(fi.video_count, 0) << what;

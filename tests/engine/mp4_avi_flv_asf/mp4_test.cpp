@@ -13,6 +13,7 @@
 
 using kvxtest::BitWriter;
 using kvxtest::Bytes;
+using kvxtest::Ue;
 using Data = std::vector<uint8_t>;
 
 namespace {
@@ -125,20 +126,9 @@ Data Build(const Movie& m) {
     return Join({ftyp, Box("mdat", payload.data), moov, m.after});
 }
 
-FileInfo AnalyzeBytes(const Data& data) {
-    kvxtest::TempDir dir;
-    kvxtest::WriteFile(dir.File("f.mp4"), data);
-    return kvxtest::Analyze(dir.File("f.mp4"));
-}
+FileInfo AnalyzeBytes(const Data& data) { return kvxtest::AnalyzeBytes(data, "f.mp4"); }
 
 std::string Line(const char* field) { return kvxtest::Utf8(field); }
-
-void Ue(BitWriter& w, uint32_t v) {
-    const uint64_t x = uint64_t{v} + 1;
-    int bits = 0;
-    while ((x >> (bits + 1)) != 0) ++bits;
-    w.Put(0, bits).Put(static_cast<uint32_t>(x), bits + 1);
-}
 
 // A High@4.1 SPS with a VUI that gives the sample aspect.
 Data Sps(int aspect_idc, bool progressive = true) {

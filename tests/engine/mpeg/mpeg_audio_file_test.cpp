@@ -16,9 +16,7 @@ std::vector<uint8_t> Frames(int count, std::vector<uint8_t> first = {}) {
 }
 
 FileInfo AnalyzeBytes(const std::vector<uint8_t>& data, const std::string& name = "f.mp3") {
-    TempDir dir;
-    kvxtest::WriteFile(dir.File(name), data);
-    return kvxtest::Analyze(dir.File(name));
+    return kvxtest::AnalyzeBytes(data, name);
 }
 
 std::vector<std::string> Extras(const FileInfo& fi) { return kvxtest::Lines(fi.extra_line, fi.extra_count); }

@@ -32,11 +32,7 @@ std::vector<uint8_t> Fmt(int tag, int channels, int rate, int byte_rate, int ali
     return Bytes().U16LE(tag).U16LE(channels).U32LE(rate).U32LE(byte_rate).U16LE(align).U16LE(bits).data;
 }
 
-FileInfo AnalyzeBytes(const std::vector<uint8_t>& data) {
-    TempDir dir;
-    kvxtest::WriteFile(dir.File("f.wav"), data);
-    return kvxtest::Analyze(dir.File("f.wav"));
-}
+FileInfo AnalyzeBytes(const std::vector<uint8_t>& data) { return kvxtest::AnalyzeBytes(data, "f.wav"); }
 
 // A DTS core frame start in 16-bit little-endian words (5.1, 48 kHz, 1536 kbit/s, 24 bits).
 std::vector<uint8_t> DtsLittleEndian() {
