@@ -72,9 +72,12 @@ Data VideoEntry(const std::string& fourcc, int width, int height, const Data& ch
                            .U32BE(0).U16BE(1).Zeros(32).U16BE(24).U16BE(0xFFFF).Append(children).data);
 }
 
-Data AudioEntry(const std::string& fourcc, int channels, int bits, uint32_t rate, const Data& children = {}) {
-    return Box(fourcc, Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(channels).U16BE(bits).U32BE(0).U32BE(rate << 16)
-                           .Append(children).data);
+// A sound entry; QuickTime's sound versions 1 and 2 add 16 and 36 bytes of
+// fields before the child boxes.
+Data AudioEntry(const std::string& fourcc, int channels, int bits, uint32_t rate, const Data& children = {},
+                int version = 0) {
+    return Box(fourcc, Bytes().Zeros(6).U16BE(1).U16BE(version).Zeros(6).U16BE(channels).U16BE(bits).U32BE(0)
+                           .U32BE(rate << 16).Zeros(version == 1 ? 16 : version == 2 ? 36 : 0).Append(children).data);
 }
 
 // A sample size table listing every size, or one size for all samples.
@@ -392,6 +395,18 @@ TEST(Mp4, SampleDescriptions) {
         {"DTS in esds", AudioTrack(AudioEntry("mp4a", 6, 16, 48000, Esds(0xA9, {})), 2, kvxtest::DtsCore(dts)),
          "DTS(16BitBE) 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
         {"ALAC at 96 kHz", AudioTrack(AudioEntry("alac", 2, 24, 0, alac)), "[Apple Lossless] 96000Hz 2ch 24Bit 1411.200kbps"},
+        {"AAC in a QuickTime sound entry of version 1",
+         AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Box("wave", Join({Box("frma", Bytes().Text("mp4a").data),
+                                                                       Esds(0x40, {0x12, 0x10}), Box(std::string(4, '\0'), {})})), 1)),
+         "[AAC LC] 44100Hz stereo(L,R) 16Bit 128.000kbps"},
+        {"AAC in a QuickTime sound entry of version 2",
+         AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Box("wave", Esds(0x40, {0x11, 0x90})), 2)),
+         "[AAC LC] 48000Hz stereo(L,R) 16Bit 128.000kbps"},
+        {"the bytes of an avcC inside another box", VideoTrack(VideoEntry("avc1", 176, 144, Box("uuid", AvcC(Sps(1))))),
+         "H.264/AVC"},
+        {"esds bytes inside another box",
+         AudioTrack(AudioEntry("mp4a", 1, 16, 22050, Box("skip", Esds(0x40, {0x12, 0x10})))),
+         "AAC 22050Hz mono(C) 0kbps"},
     };
     for (const Case& c : cases) {
         Movie m;
