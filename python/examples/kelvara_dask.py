@@ -47,7 +47,7 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--scheduler", help="address of a running Dask scheduler")
     parser.add_argument("--workers", type=int, default=2, help="workers of the local cluster (default 2)")
-    parser.add_argument("--partition-size", type=int, default=200, help="files per task (default 200)")
+    parser.add_argument("--partition-size", type=int, default=1000, help="files per task (default 1000)")
     args = parser.parse_args()
 
     if args.scheduler:
@@ -59,8 +59,8 @@ def main():
                           dashboard_address=None) as cluster, Client(cluster) as client:
             files, seconds, workers = index(client, args.folder, args.output, args.partition_size)
     rate = files / seconds / workers if seconds > 0 and workers else 0.0
-    print("%d files in %.2f s on %d workers: %.0f files/s per worker" % (files, seconds, workers, rate),
-          file=sys.stderr)
+    print("%d files in %.2f s on %d worker%s: %.0f files/s per worker"
+          % (files, seconds, workers, "" if workers == 1 else "s", rate), file=sys.stderr)
 
 
 if __name__ == "__main__":
