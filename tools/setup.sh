@@ -12,6 +12,8 @@ KVX_PACKAGES=(
   clang libclang-rt-dev
   zlib1g-dev
   desktop-file-utils xdotool xclip imagemagick
+  dpkg-dev file lintian man-db bash-completion
+  python3-pytest python3-dask python3-distributed
 )
 
 # The packages of KVX_PACKAGES that are not installed, one per line.
