@@ -404,9 +404,9 @@ TEST(Mp4, SampleDescriptions) {
          "[AAC LC] 48000Hz stereo(L,R) 16Bit 128.000kbps"},
         {"the bytes of an avcC inside another box", VideoTrack(VideoEntry("avc1", 176, 144, Box("uuid", AvcC(Sps(1))))),
          "H.264/AVC"},
-        {"esds bytes inside another box",
+        {"esds bytes inside another box: no rate stated, the samples' measured",
          AudioTrack(AudioEntry("mp4a", 1, 16, 22050, Box("skip", Esds(0x40, {0x12, 0x10})))),
-         "AAC 22050Hz mono(C) 0kbps"},
+         "AAC 22050Hz mono(C) 1411kbps"},
     };
     for (const Case& c : cases) {
         Movie m;
