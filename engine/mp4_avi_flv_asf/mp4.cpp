@@ -43,7 +43,8 @@ Mp4Box ChildKind(Mp4Box parent, const uint8_t* type) {
         {Mp4Box::kStbl, "stsd", Mp4Box::kStsd},
         {Mp4Box::kStbl, "stco", Mp4Box::kStco}, {Mp4Box::kStbl, "co64", Mp4Box::kCo64},
         {Mp4Box::kUdta, "meta", Mp4Box::kMeta}, {Mp4Box::kUdta, "chpl", Mp4Box::kChpl},
-        {Mp4Box::kMvex, "mehd", Mp4Box::kMehd}, {Mp4Box::kMvex, "trex", Mp4Box::kTrex}, {Mp4Box::kMoof, "traf", Mp4Box::kTraf},
+        {Mp4Box::kMvex, "mehd", Mp4Box::kMehd}, {Mp4Box::kMvex, "trex", Mp4Box::kTrex},
+        {Mp4Box::kMoof, "traf", Mp4Box::kTraf},
         {Mp4Box::kTraf, "tfhd", Mp4Box::kTfhd}, {Mp4Box::kTraf, "trun", Mp4Box::kTrun},
     };
     if (parent == Mp4Box::kOther) return Mp4Box::kOther;
@@ -171,9 +172,9 @@ uint32_t BitRate(uint64_t bytes, double playtime) {
     return rate >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(rate);
 }
 
-// A time scale and duration at `at` in a movie or media header (after the
-// creation and modification times), 64-bit times in version 1; a duration of
-// all ones means the writer did not know it, and reads 0.
+// The time scale and duration of a movie or media header (after the
+// creation and modification times, 64-bit in version 1); a duration of all
+// ones means the writer did not know it, and reads 0.
 void ReadScaleAndDuration(const uint8_t* b, uint32_t& scale, uint64_t& duration) {
     if (b[8] == 1) {
         scale = ReadU32BE(b + 28);

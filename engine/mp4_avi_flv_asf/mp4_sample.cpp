@@ -355,8 +355,8 @@ struct EntryChildren {
 
 // The child boxes in [from, to) of the sample description bytes, walked by
 // their sizes: esds, avcC and pasp, the audio codecs' own configurations,
-// and inside a QuickTime sound entry the boxes of its 'wave' extension.  A box that reaches past `to` is taken up
-// to it and ends the walk.
+// and inside a QuickTime sound entry the boxes of its 'wave' extension.  A
+// box that reaches past `to` is taken up to it and ends the walk.
 void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
     QtStruct& q = c.q;
     Mp4Audio& a = q.audio[q.audio_count];
