@@ -1,9 +1,10 @@
-// Reports of today's ISO media, Matroska and Flash video files, pinned line
-// by line and checked against ffprobe: fragmented movies from ffmpeg and
-// GStreamer (with and without mehd), a movie whose audio outlasts its video,
-// mono AAC, FLAC, Opus, ALAC and TrueHD in ISO files, HEVC, AV1 and VP9, and
-// FLVs without a duration in their metadata or with a variable-rate AVC
-// stream.
+// Reports of today's ISO media and Flash video files, pinned line by line
+// and checked against ffprobe: fragmented movies from ffmpeg and GStreamer
+// (with and without mehd), a movie whose audio outlasts its video, mono AAC,
+// FLAC, Opus, ALAC and TrueHD in ISO files, HEVC, AV1 and VP9, and FLVs
+// without a duration in their metadata or with a variable-rate AVC stream.
+// (The family's HEVC Matroska files are pinned with the other Matroska
+// samples.)
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -137,16 +138,6 @@ const Pinned kReports[] = {
      "MetaData\r\n"
      "moov chunk 13,522\r\n"
      "[Quick Time] 14,409Byte 0:00:01.000(1.0000sec)\r\n"},
-    {"mkv_hevc.mkv",
-     "[H.265/HEVC] 176x144 0Bit 25.000fps\r\n"
-     "Lavf59.27.100\r\n"
-     "Blockが使われています\r\n"
-     "[matroska] 8,822Byte 0:00:01.000(1.0000sec)\r\n"},
-    {"mkv_mkvmerge_hevc.mkv",
-     "[H.265/HEVC] 176x144 0Bit 25.000fps\r\n"
-     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
-     "Blockが使われています\r\n"
-     "[matroska] 16,406Byte 0:00:01.000(1.0000sec)\r\n"},
     {"flv_flv1_mp3_nometa.flv",
      "176x144 [Sorenson H.263] 0.000kbps 25.000fps\r\n"
      "MPEG1-LayerIII 44100Hz [CBR Single Channel(mono)] 64.00kbps [208bpf] \r\n"
