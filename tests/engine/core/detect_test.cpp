@@ -201,6 +201,13 @@ TEST(Detection, Samples) {
         {"flv_gst_h264_mp3.flv", 28},   {"flv_h264_aac.flv", 28},       {"flv_h264_aac_nometa.flv", 28},
         {"flv_yamdi_h264_aac.flv", 28}, {"rm_rv20_real144.rm", 21},     {"wma_gst_wmav2.wma", 20},
         {"wmv_wmv1_wmav1.wmv", 20},
+        {"flv_gst_streamable.flv", 28}, {"flv_gst_h264_vfr.flv", 28},   {"flv_h264_vfr.flv", 28},
+        {"flv_flv1_mp3_nometa.flv", 28}, {"m4a_aac_mono.m4a", 118},     {"m4a_gst_aac_mono.m4a", 24},
+        {"m4a_alac_96k.m4a", 118},      {"m4a_gst_alac_96k.m4a", 24},   {"mov_gst_fragmented.mov", 15},
+        {"mp4_av1.mp4", 24},            {"mp4_flac_96k.mp4", 24},       {"mp4_frag_duration.mp4", 24},
+        {"mp4_gst_finalised.mp4", 24},  {"mp4_gst_hevc.mp4", 24},       {"mp4_gst_opus_mono.mp4", 24},
+        {"mp4_hevc.mp4", 24},           {"mp4_opus.mp4", 24},           {"mp4_truehd.mp4", 24},
+        {"mp4_vp9.mp4", 24},            {"mkv_hevc.mkv", 26},           {"mkv_mkvmerge_hevc.mkv", 26},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {
