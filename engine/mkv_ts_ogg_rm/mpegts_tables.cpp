@@ -1,6 +1,7 @@
 // Transport stream program tables: PAT, PMT (across packets), the table
 // positions, and the service names of the SIT, SDT and NIT.
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "arib.h"
@@ -197,6 +198,9 @@ std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, const uint8_t*
 }
 
 int ParsePmts(TsParse& t) {
+    // A section longer than its packet is gathered once per PMT PID: later
+    // start packets of the PID would gather the same window again.
+    std::bitset<kTsPids> gathered;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
         uint8_t buffer[kPacket];
@@ -207,7 +211,8 @@ int ParsePmts(TsParse& t) {
         const size_t len = 8 + static_cast<size_t>(SectionLength(p));
         if (len <= end) {
             ParsePmtSection(t, p, len, h.pid);
-        } else {
+        } else if (!gathered.test(h.pid)) {
+            gathered.set(h.pid);
             const std::vector<uint8_t> s = CollectSection(t, pos, p, end, h.pid, kPmtWindow);
             if (!s.empty()) ParsePmtSection(t, s.data(), s.size(), h.pid);
         }
