@@ -14,7 +14,7 @@ namespace kvx {
 // of after each one.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), bits_(uint64_t{size} * 8) {}
+    BitReader(const uint8_t* data, size_t size) : data_(data), bits_(uint64_t{size} * 8) {}
 
     uint32_t U(int n);  // n 0-32
     bool Flag() { return U(1) != 0; }
@@ -24,15 +24,10 @@ public:
     uint32_t Ue();
     int64_t Se();
 
-    uint64_t pos() const { return pos_; }
-    uint64_t bits() const { return bits_; }
     bool Over() const { return pos_ > bits_; }
-    // True while at least `n` more bits are there.
-    bool Has(uint64_t n) const { return pos_ <= bits_ && bits_ - pos_ >= n; }
 
 private:
     const uint8_t* data_;
-    size_t size_;
     uint64_t bits_;
     uint64_t pos_ = 0;
 };
