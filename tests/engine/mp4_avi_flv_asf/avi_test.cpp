@@ -256,6 +256,11 @@ TEST(Avi, DivXAndXvidBuilds) {
         {"DX50", Vol(15, 12, 11), "[DivX 5 custom 12:11] [DX50/DX50]"},
         {"FMP4", Join({Vol(2), UserData("DivX503b1393p")}), "[FFmpeg MPEG-4] [FMP4/FMP4]"},
         {"xvid", Join({Vol(2), UserData("XviD0067")}), "[XviD] [xvid/xvid]"},
+        // Re-tagged streams: the build found names them, whatever the fourcc.
+        {"DX50", Join({Vol(1), UserData("XviD0067")}), "[XviD 1.3.5 1:1] [DX50/DX50]"},
+        {"XVID", Join({Vol(2), UserData("DivX503b1393p")}), "[DivX 5.0.3 4:3 PAL] [XVID/XVID]"},
+        // An unlisted DivX build gives way to the listed XviD build beside it.
+        {"DIVX", Join({Vol(1), UserData("DivX7b1p"), Frame(3, 0), UserData("XviD0067")}), "[XviD 1.3.5 1:1] [DIVX/DIVX]"},
     };
     for (const Case& c : cases) {
         FileInfo fi = AnalyzeBytes(Avi({VideoStream(c.fourcc)}, List("movi", {Chunk("00dc", Join({Frame(3, 0), c.frame, Frame(8, 0)}))})));
