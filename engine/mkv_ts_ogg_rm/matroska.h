@@ -138,17 +138,4 @@ std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n);
 void ReportMkvVideo(const MkvState& s, FileInfo* fi);
 void ReportMkvAudio(const MkvState& s, FileInfo* fi);
 
-// Dolby TrueHD major sync.
-struct TrueHdInfo {
-    int32_t channels = 0;
-    std::string channel_text;
-    int32_t samplerate = 0;
-    uint32_t peak_bitrate = 0;  // bit/s
-    int32_t variable_rate = 0;
-};
-// 0 when found in `n` bytes, -1 no sync, -2 an MLP sync (not TrueHD).
-int ParseTrueHdMajorSync(const uint8_t* b, size_t n, TrueHdInfo& info);
-int TrueHDchannels(uint32_t assignment);
-std::string TrueHdChannelText(int count);
-
 }  // namespace kvx

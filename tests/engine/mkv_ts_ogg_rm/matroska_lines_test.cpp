@@ -143,19 +143,3 @@ TEST(MatroskaLines, Audio) {
     };
     for (const Case& c : cases) EXPECT_EQ(AudioLineOf(c.track, c.frame), c.line) << c.what;
 }
-
-TEST(MatroskaLines, TrueHdChannels) {
-    EXPECT_EQ(kvx::TrueHDchannels(0x4F), 8);      // bits 0, 1, 2, 3, 6
-    EXPECT_EQ(kvx::TrueHDchannels(0x1FFF), 20);   // every speaker
-    EXPECT_EQ(kvx::TrueHDchannels(0x02), 1);
-    const std::pair<int, const char*> texts[] = {{1, "1ch"}, {2, "2ch"}, {3, "2.1ch"}, {6, "5.1ch"},
-                                                 {8, "7.1ch"}, {20, "19.1ch"}, {0, ""}, {21, ""}};
-    for (const auto& [count, text] : texts) EXPECT_EQ(kvx::TrueHdChannelText(count), text) << count;
-    // The sync is searched at offsets 0 to 23 only.
-    kvx::TrueHdInfo info;
-    Data late(24, 0);
-    late = Cat({late, TrueHdUnit(0xBA)});
-    EXPECT_EQ(kvx::ParseTrueHdMajorSync(late.data(), late.size(), info), -1);
-    const Data mlp = TrueHdUnit(0xBB);
-    EXPECT_EQ(kvx::ParseTrueHdMajorSync(mlp.data(), mlp.size(), info), -2);
-}
