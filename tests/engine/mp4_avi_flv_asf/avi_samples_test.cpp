@@ -30,8 +30,8 @@ const Pinned kReports[] = {
      "(Flag) [非I/L] \r\n"
      "[RIFF(AVI2.0)] 98,508Byte 0:00:03.000(3.0000sec)\r\n"},
     {"avi_h264_mp3vbr.avi",
-     "176x144 24Bit 25.000fps 75f 124.000kbps [H.264/AVC] [H264/H264]\r\n"
-     "MPEG1-LayerIII 44100Hz [VBR Single Channel(mono)] 0.00kbps [626bpf]  [VBR判定:192.000kbps]\r\n"
+     "176x144 24Bit 25.000fps 75f 90.437kbps [H.264/AVC] [H264/H264]\r\n"
+     "MPEG1-LayerIII 44100Hz [VBR Single Channel(mono)] 33.56kbps [626bpf]  [VBR判定:192.000kbps]\r\n"
      "Lavf59.27.100\r\n"
      "[2 extras]\r\n"
      "40000μs/f (25/1) INFOTAG\r\n"

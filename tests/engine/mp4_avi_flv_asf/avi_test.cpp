@@ -319,6 +319,25 @@ TEST(Avi, MpegAudioChecks) {
     }
 }
 
+// VBR MP3 as ffmpeg writes it states no average rate: the stream's chunks
+// over the time of the video chunks beside them give it, for the line and
+// for the video bit rate.  Every chunk the walk listed counts, also those
+// after the interleave count stopped.
+TEST(Avi, VbrMpegAudioWithoutAnAverageRate) {
+    const Data frames = kvxtest::Mp3Frames(3);  // 1,251 bytes, 128 kbit/s frames
+    Bytes movi;
+    movi.Text("movi");
+    for (int i = 0; i < 25; ++i) {  // one second of video, an audio chunk after every fifth frame
+        movi.Append(Chunk("00dc", Frame(400)));
+        if (i % 5 == 4) movi.Append(Chunk("01wb", frames));
+    }
+    const uint32_t movi_size = static_cast<uint32_t>(movi.size());
+    FileInfo fi = AnalyzeBytes(Avi({VideoStream("MJPG", 1, 25, 25), AudioStream(0x55, 2, 44100, 0, 0)}, Chunk("LIST", movi.data)));
+    EXPECT_EQ(Line(fi.audio_line[0]),
+              "MPEG1-LayerIII 44100Hz [VBR Joint Stereo /MS] 50.04kbps [417bpf]  [VBR判定:128.000kbps]");
+    EXPECT_NEAR(KbpsOf(Line(fi.video_line[0])), (movi_size * 8 / 1000) - 5 * 1251 * 8 / 1000.0, 0.0005);
+}
+
 TEST(Avi, SyncFramesAndVorbis) {
     Data dts = kvxtest::DtsCore({.lff = 1, .pcmr = 6});
     for (size_t i = 0; i + 1 < dts.size(); i += 2) std::swap(dts[i], dts[i + 1]);  // 16-bit little-endian words
