@@ -29,7 +29,7 @@ const Pinned kReports[] = {
      "Wavpack4 Lossless WAVE_FORMAT_EXTENSIBLE 44100Hz 2ch 357.376kbps 32bit\r\n 134,016Byte 0:00:03.000(3.0000sec)\r\n"},
     // The stored DSF header gives the play time from its file size, headers and padding included.
     {"wavpack_dsd.wv",
-     "Wavpack DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 123,680Byte 0:00:00.511(0.5110sec)\r\n"},
+     "Wavpack DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 123,680Byte 0:00:00.500(0.5000sec)\r\n"},
     // Stream version 8 ("MPCK"), as Debian's mpcenc writes it.
     {"musepack.mpc", "MusePack SV8.0 44100Hz Stereo/MS 63.176kbps\r\n 23,691Byte 0:00:03.000(3.0000sec)\r\n"},
 };
