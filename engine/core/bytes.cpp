@@ -95,4 +95,26 @@ uint32_t BitCursor::Read(int n) {
     return value;
 }
 
+uint32_t BitReader::Read(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t bit = 0;
+        if (pos_ / 8 < len_) bit = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
+        else over_ = true;
+        v = v << 1 | bit;
+        ++pos_;
+    }
+    return v;
+}
+
+void BitReader::Skip(uint64_t n) {
+    const uint64_t total = uint64_t{len_} * 8;
+    if (pos_ > total || n > total - pos_) {
+        over_ = true;
+        pos_ = total;
+        return;
+    }
+    pos_ += n;
+}
+
 }  // namespace kvx

@@ -86,4 +86,23 @@ private:
     bool failed_ = false;
 };
 
+// A bit reader over a whole buffer, most significant bit first, for
+// parameter sets longer than a BitCursor copy.  Bits past the end read as 0
+// and set `over`; nothing is read outside the buffer.
+class BitReader {
+public:
+    BitReader(const uint8_t* data, size_t len) : data_(data), len_(len) {}
+    uint32_t Read(int n);  // n 0-32
+    void Skip(uint64_t n);
+    bool over() const { return over_; }
+    uint64_t position() const { return pos_; }  // in bits
+    void ByteAlign() { Skip((8 - pos_ % 8) % 8); }
+
+private:
+    const uint8_t* data_;
+    size_t len_;
+    uint64_t pos_ = 0;
+    bool over_ = false;
+};
+
 }  // namespace kvx
