@@ -1,6 +1,7 @@
 // Matroska audio lines: details from the first frame (MPEG audio, AC-3, DTS,
 // TrueHD) or the codec private data (Vorbis, AAC, WAVEFORMATEX), otherwise
 // the track entry's codec, channels, rate and depth.
+#include <cmath>
 #include <cstring>
 
 #include "bytes.h"
@@ -84,18 +85,18 @@ std::string DtsDetail(const MkvState& s, const MkvAudioTrack& a) {
     return DecodeDtsFrame(FrameStart(s, a, 16).data(), h) ? DtsText(h) : "DTS";
 }
 
-// The AudioSpecificConfig with an average rate estimated from the frame size
-// of the first frame's block (plus 9 bytes a frame).
+// The AudioSpecificConfig with the average rate of the track's blocks read;
+// without blocks that span some time, no rate.
 std::string AacDetail(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p) {
     AacConfig c;
     c.length = a.codec_private_pos != 0 ? a.codec_private_length : 0;
     GetAACConfig(s.head.data() + a.codec_private_pos, c);
-    const uint32_t frame_size = a.framesize + 9;
     c.container_channels = p.channels;
     c.container_rate = p.samplerate;
-    c.average_bitrate = frame_size * 8u * p.samplerate / 1024u;
+    const double measured = MeasuredBitRate(a, s.timecodescale != 0 ? s.timecodescale : 1000000);
+    c.average_bitrate = measured >= 1 && measured < 4294967296.0 ? static_cast<uint32_t>(std::lround(measured)) : 0;
+    c.no_bitrate = c.average_bitrate == 0;
     c.bits = a.bit_depth;
-    c.frame_size = frame_size;
     return AacConfigText(c);
 }
 

@@ -136,6 +136,8 @@ std::string AacConfigText(AacConfig& c) {
     }
     if (c.pseudo_ps) name += "+(PS)";
     if (c.ps == 1) name += "+PS";
+    if (c.no_bitrate)
+        return Sprintf("[%s] %dHz %s %dBit", name.c_str(), rate, AacChannelText(channels).c_str(), static_cast<int>(c.bits));
     if (c.average_bitrate == 0) {
         uint64_t estimate = static_cast<uint64_t>(c.frame_size) * static_cast<uint64_t>(rate > 0 ? rate : 0) / 128;
         c.average_bitrate = estimate < 128 ? c.max_bitrate : static_cast<uint32_t>(estimate);

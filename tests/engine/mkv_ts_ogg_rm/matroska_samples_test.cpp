@@ -38,8 +38,8 @@ const Pinned kReports[] = {
      "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
      "[3 audios]\r\n"
      "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 99.569kbps\r\n"
-     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 61.125kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 64.872kbps\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 48.061kbps\r\n"
      "Lavf59.27.100\r\n"
      "字幕 SSA(0) ASS(1) VOBSUB(0) UTF8(1) jpn,eng\r\n"
      "[matroska] 116,097Byte 0:00:03.026(3.0260sec)\r\n"},
@@ -47,8 +47,8 @@ const Pinned kReports[] = {
      "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
      "[3 audios]\r\n"
      "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 72.696kbps\r\n"
-     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 50.250kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 64.743kbps\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 48.044kbps\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[2 extras]\r\n"
      "字幕 SSA(0) ASS(1) VOBSUB(0) UTF8(1) jpn\r\n"
@@ -76,7 +76,7 @@ const Pinned kReports[] = {
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[matroska] 113,531Byte 0:00:03.030(3.0300sec)\r\n"},
     {"webm_av1_opus.webm", 1, 1, 0, true,
-     "[AV1] 176x144 0Bit 25.000fps\r\n"
+     "[AV1 Main@2.0 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
      "[Opus] 1ch 48000Hz 16Bit\r\n"
      "Lavf59.27.100\r\n"
      "[matroska] 67,289Byte 0:00:03.008(3.0080sec)\r\n"},
@@ -86,7 +86,7 @@ const Pinned kReports[] = {
      "Lavf59.27.100\r\n"
      "[matroska] 86,868Byte 0:00:03.003(3.0030sec)\r\n"},
     {"webm_vp9_opus_mkvmerge.webm", 1, 1, 0, true,
-     "[VP9] 176x144 0Bit 25.000fps\r\n"
+     "[VP9 Profile 0 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
      "[Opus] 1ch 48000Hz 16Bit\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
