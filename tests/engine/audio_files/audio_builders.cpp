@@ -202,12 +202,24 @@ ByteVector WavPack(const WavPackFields& f) {
         const uint32_t words = static_cast<uint32_t>(data.size() / 2);
         U24LE(b.Raw({sub_id | 0x80}), words).Append(data);
     };
-    auto block = [](Bytes& b, uint32_t flags, const ByteVector& body) {
-        b.Text("wvpk").U32LE(static_cast<uint32_t>(24 + body.size())).U16LE(0x410).Raw({0, 0}).U32LE(44100);
-        b.U32LE(0).U32LE(44100).U32LE(flags).U32LE(0).Append(body);
+    auto block = [&f](Bytes& b, uint32_t flags, const ByteVector& body) {
+        b.Text("wvpk").U32LE(static_cast<uint32_t>(24 + body.size())).U16LE(0x410).Raw({0, f.total_samples_high});
+        b.U32LE(f.total_samples).U32LE(0).U32LE(44100).U32LE(flags).U32LE(0).Append(body);
     };
     Bytes body;
-    sub_block(body, id, stored);
+    if (f.unstored) {
+        // The short form for small sub-blocks, with the odd-size mark.
+        auto small = [&body](int sub_id, ByteVector data) {
+            const bool odd = data.size() & 1;
+            if (odd) data.push_back(0);
+            body.Raw({sub_id | (odd ? 0x40 : 0), static_cast<int>(data.size() / 2)}).Append(data);
+        };
+        small(0x02, {0x11, 0x22});  // decorrelation terms
+        if (!f.channel_info.empty()) small(0x0D, f.channel_info);
+        if (!f.sample_rate.empty()) small(0x27, f.sample_rate);
+    } else {
+        sub_block(body, id, stored);
+    }
     sub_block(body, 0x0A, ByteVector(f.audio & ~size_t{1}, 0x5A));
     Bytes b;
     block(b, f.flags, body.data);

@@ -121,6 +121,14 @@ struct WavPackFields {
     ByteVector stored = {};  // a DSDIFF or DSF header stored instead of the wave header
     bool md5 = false;   // a last block whose first sub-block is an MD5 checksum
     size_t audio = 30000;
+    // No source header stored (as ffmpeg writes the format): the block's own
+    // flags (rate index, bytes per sample, mono...) and sample count tell
+    // everything, with these sub-blocks before the audio.
+    bool unstored = false;
+    uint32_t total_samples = 44100;
+    uint8_t total_samples_high = 0;
+    ByteVector channel_info = {};  // ID_CHANNEL_INFO data
+    ByteVector sample_rate = {};   // ID_SAMPLE_RATE data
 };
 ByteVector WavPack(const WavPackFields& f);
 
