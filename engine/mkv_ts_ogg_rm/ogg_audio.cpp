@@ -70,6 +70,19 @@ std::string SpeexModeText(int32_t mode) {
     }
 }
 
+// Where the audio of the first page's stream begins: after the last page of
+// its header packets (granule 0), at the first page that ends audio.  0 when
+// the head holds no such page.
+uint64_t FirstAudioPage(HeadBytes head) {
+    OggPage page;
+    const uint32_t serial = head.U32LE(14);
+    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
+        if (page.serial != serial || page.granule == 0) continue;
+        if (page.granule != kOggNoGranule) return page.position;
+    }
+    return 0;
+}
+
 void ReportSpeex(HeadBytes head, const LastPage& last, FileInfo* fi) {
     SetText(fi->writing_app, TextInHead(head, 36, 20).c_str());  // speex_version[20]
     const uint32_t rate = head.U32LE(64);
@@ -78,12 +91,10 @@ void ReportSpeex(HeadBytes head, const LastPage& last, FileInfo* fi) {
     const int32_t bitrate = static_cast<int32_t>(head.U32LE(80));
     const int32_t vbr = static_cast<int32_t>(head.U32LE(88));
     if (bitrate == -1) {
-        // The bytes before the last page over the whole seconds of the
-        // stream; a stream under one second takes its exact length.
-        const uint64_t seconds = rate != 0 ? last.granule / rate : 0;
-        const double average = seconds != 0
-                                   ? static_cast<double>(last.position * 8 / seconds)
-                                   : Quotient(static_cast<double>(last.position * 8), Quotient(static_cast<double>(last.granule), rate));
+        // Every audio page's bytes, the last one's included, over the play time.
+        const uint64_t start = FirstAudioPage(head);
+        const uint64_t bytes = start != 0 && start < fi->filesize ? fi->filesize - start : 0;
+        const double average = Quotient(static_cast<double>(bytes) * 8, Quotient(static_cast<double>(last.granule), rate));
         AddAudioLine(fi, Sprintf("Ogg Speex %dHz %dch %.3fkbps %s %s", static_cast<int>(rate), channels, average / 1000,
                                  vbr == 1 ? "VBR" : "ABR", mode.c_str())
                              .c_str());

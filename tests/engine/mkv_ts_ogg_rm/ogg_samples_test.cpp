@@ -27,11 +27,10 @@ const Pinned kReports[] = {
     {"ogg_opus_ffmpeg.opus",
      "Ogg Opus 48000Hz 2ch 68.403kbps\r\n[2 extras]\r\nLavf59.27.100/encoder=Lavc59.37.100 libopus\r\n"
      "サンプリングレートは、エンコード元の値を表示しています\r\n[Ogg] 25,651Byte 0:00:03.000(3.0000sec)\r\n"},
-    // speexenc states no fixed bit rate: the average counts the bytes before
-    // the last page, which for a small narrowband file holds nearly all data.
-    {"ogg_speex.spx", "Ogg Speex 44100Hz 1ch 45.386kbps ABR Ultra-wide\r\n1.2.1\r\n[Ogg] 19,231Byte 0:00:03.000(3.0000sec)\r\n"},
-    {"ogg_speex_nb.spx", "Ogg Speex 8000Hz 1ch 0.448kbps ABR Narrow\r\n1.2.1\r\n[Ogg] 3,366Byte 0:00:03.000(3.0000sec)\r\n"},
-    {"ogg_speex_wb_vbr.spx", "Ogg Speex 16000Hz 1ch 22.992kbps VBR Wide\r\n1.2.1\r\n[Ogg] 10,830Byte 0:00:03.000(3.0000sec)\r\n"},
+    // speexenc states no fixed bit rate: the average counts every audio page.
+    {"ogg_speex.spx", "Ogg Speex 44100Hz 1ch 50.835kbps ABR Ultra-wide\r\n1.2.1\r\n[Ogg] 19,231Byte 0:00:03.000(3.0000sec)\r\n"},
+    {"ogg_speex_nb.spx", "Ogg Speex 8000Hz 1ch 8.528kbps ABR Narrow\r\n1.2.1\r\n[Ogg] 3,366Byte 0:00:03.000(3.0000sec)\r\n"},
+    {"ogg_speex_wb_vbr.spx", "Ogg Speex 16000Hz 1ch 28.432kbps VBR Wide\r\n1.2.1\r\n[Ogg] 10,830Byte 0:00:03.000(3.0000sec)\r\n"},
     {"ogg_speex_wb_ffmpeg.spx", "Ogg Speex 16000Hz 1ch 27800bps Wide\r\n1.2.1\r\n[Ogg] 10,922Byte 0:00:02.991(2.9911sec)\r\n"},
     {"ogm_mp3_only.ogm",
      "MPEG1-LayerIII 44100Hz [CBR Stereo] 64.00kbps [Lavc59.37] [208bpf/116f] [Lavc59.37]\r\n"
