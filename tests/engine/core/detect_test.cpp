@@ -123,6 +123,8 @@ TEST(Detection, Checks) {
         {"Ogg Vorbis", Bytes().Text("OggS").Zeros(24).Raw({1}).Text("vorbis").Zeros(20).data, 109},
         {"Ogg Opus", Bytes().Text("OggS").Zeros(24).Text("OpusHead").Zeros(20).data, 112},
         {"Ogg video stream", Bytes().Text("OggS").Zeros(25).Text("video").Zeros(20).data, 16},
+        {"Ogg Theora first", Bytes().Text("OggS").Zeros(24).Raw({0x80}).Text("theora").Zeros(20).data, 16},
+        {"Ogg Theora comment header first", Bytes().Text("OggS").Zeros(24).Raw({0x81}).Text("theora").Zeros(20).data, 0},
         {"Ogg FLAC", Bytes().Text("OggS").Zeros(24).Text("fLaC").Zeros(20).data, 111},
         {"Ogg FLAC, FLAC 1.1 mapping", Bytes().Text("OggS").Zeros(24).Raw({0x7F}).Text("FLAC").Zeros(20).data, 111},
         {"one TS packet", ts188, 18},
