@@ -203,6 +203,15 @@ TEST(Detection, Samples) {
         {"flv_gst_h264_mp3.flv", 28},   {"flv_h264_aac.flv", 28},       {"flv_h264_aac_nometa.flv", 28},
         {"flv_yamdi_h264_aac.flv", 28}, {"rm_rv20_real144.rm", 21},     {"wma_gst_wmav2.wma", 20},
         {"wmv_wmv1_wmav1.wmv", 20},
+        {"avi_mpeg4_500k_mp3vbr.avi", 12}, {"dsf_cover_art.dsf", 131},
+        {"mkv_av1_svt_10bit_opus.mkv", 26}, {"mkv_gst_av1_444.mkv", 26}, {"mkv_gst_h264_vfr_aac.mkv", 26},
+        {"mkv_gst_vp9_vorbis.mkv", 26}, {"mkv_h264_aac_no_default_duration.mkv", 26}, {"mkv_truehd_50.mkv", 26},
+        {"mkv_truehd_50_mkvmerge.mkv", 26}, {"mkv_truehd_51.mkv", 26}, {"mkv_vp9_444_mkvmerge.mkv", 26},
+        {"webm_gst_live_vp8_opus.webm", 26}, {"webm_vp9_10bit.webm", 26},
+        {"ogg_gst_speex_nb.spx", 110},
+        {"ogg_theora_vorbis.ogv", 16}, {"ogg_theora_opus.ogv", 16}, {"ogg_theora_flac.ogv", 16},  // Theora first
+        {"ogg_gst_theora_vorbis.ogv", 16}, {"ogg_gst_theora_speex.ogv", 16},
+        {"wavpack_ffmpeg.wv", 125}, {"wavpack_ffmpeg_51.wv", 125},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

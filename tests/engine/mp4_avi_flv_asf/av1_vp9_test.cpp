@@ -3,6 +3,8 @@
 // and the AV1 and VP9 samples checked against what ffprobe says of them.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "mp4_avi_flv_asf/av1.h"
 #include "mp4_avi_flv_asf/vp9.h"
 #include "record.h"
@@ -327,4 +329,38 @@ TEST(Vp9, KeyFrameHeaders) {
     const Data full = Vp9Frame(0, true);
     EXPECT_EQ(FrameText(Data(full.begin(), full.begin() + 6)), "(refused)");
     EXPECT_EQ(FrameText({}), "(refused)");
+}
+
+// Profile, level, chroma format and depth of every AV1 and VP9 sample as
+// ffprobe gave them (ffprobe -show_entries stream=profile,level,pix_fmt:
+// level 0 is 2.0 for AV1; VP9 states none), through the Matroska report.
+TEST(Av1Vp9, RealSamplesAgreeWithFfprobe) {
+    struct Probe {
+        const char* sample;
+        const char* profile_level;
+        const char* pix_fmt;
+    };
+    const Probe probes[] = {
+        {"webm_av1_opus.webm", "AV1 Main@2.0", "yuv420p"},
+        {"mkv_av1_svt_10bit_opus.mkv", "AV1 Main@2.0", "yuv420p10le"},
+        {"mkv_gst_av1_444.mkv", "AV1 High@2.0", "yuv444p"},
+        {"webm_vp9_opus_mkvmerge.webm", "VP9 Profile 0", "yuv420p"},
+        {"webm_vp9_10bit.webm", "VP9 Profile 2", "yuv420p10le"},
+        {"mkv_vp9_444_mkvmerge.mkv", "VP9 Profile 1", "yuv444p"},
+        {"mkv_gst_vp9_vorbis.mkv", "VP9 Profile 0", "yuv420p"},
+    };
+    // ffprobe's pixel format: chroma and depth.
+    auto format_of = [](const std::string& chroma, int bits) {
+        std::string f = chroma == "4:2:0" ? "yuv420p" : chroma == "4:2:2" ? "yuv422p" : chroma == "4:4:4" ? "yuv444p" : "?";
+        return bits == 8 ? f : f + std::to_string(bits) + "le";
+    };
+    for (const Probe& p : probes) {
+        const FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
+        ASSERT_EQ(fi.video_count, 1) << p.sample;
+        const std::string line = kvxtest::Utf8(fi.video_line[0]);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(^\[(.*) (4:\d:\d)\] \S+ (\d+)Bit .* Progressive$)"))) << line;
+        EXPECT_EQ(m[1].str(), p.profile_level) << p.sample;
+        EXPECT_EQ(format_of(m[2].str(), std::stoi(m[3].str())), p.pix_fmt) << p.sample;
+    }
 }
