@@ -254,8 +254,8 @@ double FrameRateOfTimes(std::vector<int64_t> times, uint32_t scale) {
     const double mean = sum / static_cast<double>(count) * scale;  // ns
     // Time stamps are rounded to the scale: over a run of steps the error is
     // at most one unit.  A common rate within that error is the rate.
-    static constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0, 30,
-                                              48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
+    static constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0,
+                                              30, 48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
     const double tolerance = static_cast<double>(runs) * scale / static_cast<double>(count);
     double best = 0, best_error = tolerance;
     for (double rate : kCommonRates) {
