@@ -124,7 +124,13 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
         QCoreApplication::processEvents();
     });
     connect(form3_, &ProgressWindow::stopClicked, this, [this] { SetInterrupted(true); });
-    guard_.lockChanged = [this](bool locked) { LockControls(locked); };
+    // For scripted runs (the benchmark), KELVARA_QUIT_AFTER_BATCH closes the
+    // window once the first scan, batch or drop has ended.
+    const bool quit_after_batch = qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_BATCH");
+    guard_.lockChanged = [this, quit_after_batch](bool locked) {
+        LockControls(locked);
+        if (!locked && quit_after_batch) QTimer::singleShot(0, this, &QWidget::close);
+    };
     guard_.closeDue = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     setAcceptDrops(true);
     // The window sees every key before the focused control.
