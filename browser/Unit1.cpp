@@ -40,6 +40,7 @@
 #include "analyze.h"
 #include "csv_export.h"
 #include "dialogs.h"
+#include "event_pacer.h"
 #include "export_file.h"
 #include "extension_fix.h"
 #include "extensions.h"
@@ -124,7 +125,13 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
         QCoreApplication::processEvents();
     });
     connect(form3_, &ProgressWindow::stopClicked, this, [this] { SetInterrupted(true); });
-    guard_.lockChanged = [this](bool locked) { LockControls(locked); };
+    // For scripted runs (the benchmark), KELVARA_QUIT_AFTER_BATCH closes the
+    // window once the first scan, batch or drop has ended.
+    const bool quit_after_batch = qEnvironmentVariableIsSet("KELVARA_QUIT_AFTER_BATCH");
+    guard_.lockChanged = [this, quit_after_batch](bool locked) {
+        LockControls(locked);
+        if (!locked && quit_after_batch) QTimer::singleShot(0, this, &QWidget::close);
+    };
     guard_.closeDue = [this] { QTimer::singleShot(0, this, &QWidget::close); };
     setAcceptDrops(true);
     // The window sees every key before the focused control.
@@ -661,7 +668,7 @@ kvx::desktop::ReadOptions TForm1::CurrentReadOptions() const {
     return o;
 }
 
-void TForm1::AnalyzeFile(int file, bool report_missing) {
+bool TForm1::AnalyzeFile(int file, bool report_missing) {
     AnalysisResult result = AnalysisResult::kDone;
     const kvx::desktop::ReadOptions options = CurrentReadOptions();
     ListView1->setEnabled(false);
@@ -670,12 +677,18 @@ void TForm1::AnalyzeFile(int file, bool report_missing) {
     });
     ListView1->setEnabled(true);
     if (result == AnalysisResult::kNoSuchFile) {
-        if (!report_missing) return;
+        if (!report_missing) return false;
         const FileEntry& e = model_->entry(file);
         ShowMessage(QStringLiteral("ファイル名が不正(") + e.folder() + e.name() + ")", this);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TForm1::FollowFile(int& file) {
+    if (file < 0) return;
     ListView1->scrollTo(model_->index(file * 3 + kNoticeRow, 0));
+    file = -1;
 }
 
 // ---- folder scan, drops, batch analysis -------------------------------------
@@ -697,17 +710,23 @@ void TForm1::ListFolder() {
 }
 
 void TForm1::ScanFolder(const QByteArray& folder) {
+    EventPacer pacer;
+    auto hand_back = [&] {
+        if (!pacer.due()) return;
+        QCoreApplication::processEvents();
+        pacer.handedBack();
+    };
     WalkFolder(
         folder, CheckBox1->isChecked(),
-        [this](const QString& entered) {
+        [&](const QString& entered) {
             form4_->Label11->setText(entered);
             if (StopRequested()) return false;
-            QCoreApplication::processEvents();
+            hand_back();
             return true;
         },
-        [this](FileEntry entry) {
+        [&](FileEntry entry) {
             model_->append(std::move(entry));
-            QCoreApplication::processEvents();
+            hand_back();
             emit fileProcessed(++file_count_);
             return !StopRequested();
         });
@@ -718,8 +737,9 @@ void TForm1::BatchAnalysis(bool every_file) {
     form3_->showCentredOn(this);
     const int count = model_->fileCount();
     file_count_ = 0;
+    EventPacer pacer;
+    int analysed = -1;  // the list follows the analysis
     for (int a = 0; a < count && a < model_->fileCount(); ++a) {
-        form3_->ProgressBar1->setValue(a * 100 / count);
         if (!every_file && model_->entry(a).analysed()) continue;
         if (every_file) {
             model_->edit(a, [](FileEntry& e) {
@@ -728,13 +748,21 @@ void TForm1::BatchAnalysis(bool every_file) {
                 e.cells[kNoticeRow][kStreamColumn].clear();
             });
         }
-        form3_->Label2->setText(model_->entry(a).folder());
-        form3_->Label3->setText(model_->entry(a).name());
-        QCoreApplication::processEvents();
+        // The progress window shows the file whose turn it is whenever the
+        // window gets control back.
+        if (pacer.due()) {
+            form3_->ProgressBar1->setValue(a * 100 / count);
+            form3_->Label2->setText(model_->entry(a).folder());
+            form3_->Label3->setText(model_->entry(a).name());
+            FollowFile(analysed);
+            QCoreApplication::processEvents();
+            pacer.handedBack();
+        }
         emit fileProcessed(++file_count_);
         if (StopRequested()) break;
-        AnalyzeFile(a, every_file);
+        if (AnalyzeFile(a, every_file)) analysed = a;
     }
+    FollowFile(analysed);
     SetInterrupted(false);
     form3_->hide();
     UpdateTotals();
@@ -747,6 +775,7 @@ void TForm1::AnalyzeAll() {
 void TForm1::AnalyzeSelected() {
     if (guard_.busy()) return;
     const LoopGuard::Hold hold(guard_);
+    int analysed = -1;
     for (int file : SelectedFiles()) {
         model_->edit(file, [](FileEntry& e) {
             e.cells[kNoticeRow][kNameColumn].clear();
@@ -755,7 +784,8 @@ void TForm1::AnalyzeSelected() {
             e.streams[0].clear();
             e.streams[1].clear();
         });
-        AnalyzeFile(file);
+        if (AnalyzeFile(file)) analysed = file;
+        FollowFile(analysed);
     }
     UpdateTotals();
 }
@@ -784,17 +814,25 @@ void TForm1::AnalyzeDroppedFiles(const QList<QByteArray>& paths) {
     const LoopGuard::Hold hold(guard_);
     form3_->showCentredOn(this);
     file_count_ = 0;
+    EventPacer pacer;
+    int analysed = -1;  // the list follows the analysis
     for (int i = 0; i < paths.size() && !StopRequested(); ++i) {
-        form3_->ProgressBar1->setValue(static_cast<int>(i * 100LL / paths.size()));
         model_->append(DroppedFileEntry(paths[i]));
         const int file = model_->fileCount() - 1;
-        form3_->Label2->setText(model_->entry(file).folder());
-        form3_->Label3->setText(model_->entry(file).name());
-        AnalyzeFile(file);
-        QCoreApplication::processEvents();
-        ShowCount();
+        if (AnalyzeFile(file)) analysed = file;
+        if (pacer.due()) {
+            form3_->ProgressBar1->setValue(static_cast<int>(i * 100LL / paths.size()));
+            form3_->Label2->setText(model_->entry(file).folder());
+            form3_->Label3->setText(model_->entry(file).name());
+            ShowCount();
+            FollowFile(analysed);
+            QCoreApplication::processEvents();
+            pacer.handedBack();
+        }
         emit fileProcessed(++file_count_);
     }
+    FollowFile(analysed);
+    ShowCount();
     SetInterrupted(false);
     form3_->hide();
 }

@@ -157,8 +157,14 @@ private:
 
     void ScanFolder(const QByteArray& folder);
     void BatchAnalysis(bool every_file);
-    // A file that does not exist is said when `report_missing`, else passed over.
-    void AnalyzeFile(int file, bool report_missing = true);
+    // A file that does not exist is said when `report_missing`, else passed
+    // over; false for it, true when the file's rows hold what was found.
+    bool AnalyzeFile(int file, bool report_missing = true);
+    // Scrolls the list to the rows of `file` (when it is not -1) and resets
+    // it to -1.  The loops call it before they hand control back and when
+    // they end, so that the list shows the last file analysed whenever it
+    // is painted, without scrolling for every file.
+    void FollowFile(int& file);
     // Lists each path as a file and analyses it at once, with the progress
     // window; the stop button leaves the rest untaken.
     void AnalyzeDroppedFiles(const QList<QByteArray>& paths);

@@ -1,6 +1,7 @@
 // The window at work: folder scans with and without sub-folders, drops, names
 // that are not UTF-8, the stop buttons, commands refused while a loop runs,
-// closing while busy, sorting with a selection, and ten thousand files.
+// closing while busy, sorting with a selection, events handled during a long
+// batch, and ten thousand files.
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,7 +15,10 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "Unit1.h"
 #include "Unit3.h"
@@ -402,6 +406,75 @@ private slots:
         again->show();
         QCoreApplication::processEvents();
         QCOMPARE(again->size(), QSize(960, 420 + again->menuBar()->height()));
+    }
+
+    // A long listing hands control back to the window system often: events
+    // (here a timer's) are handled at least every tenth of a second of the
+    // program's work through the scan and the batch, and a click on the stop
+    // button that arrives as an event stops the batch at the file whose turn
+    // it was.  The gaps are measured in the thread's processor time, so that
+    // a busy machine does not count against the program.
+    void theWindowAnswersDuringALongBatch() {
+        QTemporaryDir dir;
+        const char* const samples[] = {"ac3_51_448k.ac3", "dts_51.dts", "mp3_vbr_id3v2.mp3", "flv_h264_aac.flv",
+                                       "mkv_flac.mkv", "m4a_aac.m4a", "avi_h264_mp3vbr.avi", "ogg_vorbis.ogg"};
+        constexpr int kFiles = 1600;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString sample = samples[i % 8];
+            QVERIFY(QFile::link(browsertest::SamplesFolder() + sample,
+                                dir.path() + QString("/%1.").arg(i, 4, 10, QChar('0')) + QFileInfo(sample).suffix()));
+        }
+        auto window = Window(dir.path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto work_ms = [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+        };
+        double last = 0, longest = 0;
+        int ticks = 0;
+        auto tick = [&] {
+            const double now = work_ms();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
+        };
+        bool stop_at_first_files = false;
+        int analysed_at_click = -1;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            tick();
+            if (stop_at_first_files && analysed_at_click < 0 && window->analysisWindow()->isVisible() &&
+                Analysed(window->model()) > 0) {
+                analysed_at_click = Analysed(window->model());
+                QTest::mouseClick(window->analysisWindow()->stopButton(), Qt::LeftButton);
+            }
+        });
+
+        // The whole listing.
+        QElapsedTimer clock;
+        clock.start();
+        last = work_ms();
+        timer.start();
+        window->ListFolder();
+        tick();
+        timer.stop();
+        qInfo("%d files listed and analysed in %lld ms; %d timer events, the longest gap %.0f ms of work",
+              window->model()->fileCount(), clock.elapsed(), ticks, longest);
+        QCOMPARE(Analysed(window->model()), kFiles);
+        QVERIFY2(longest < 100, qPrintable(QString("events waited %1 ms").arg(longest)));
+
+        // Listing again, stopped by a click once the first files are analysed.
+        stop_at_first_files = true;
+        timer.start();
+        window->ListFolder();
+        timer.stop();
+        QCOMPARE(window->model()->fileCount(), kFiles);
+        QVERIFY(analysed_at_click > 0 && analysed_at_click < kFiles);
+        QCOMPARE(Analysed(window->model()), analysed_at_click);
+        QVERIFY(!window->analysisWindow()->isVisible());
+        QVERIFY(window->Button1->isEnabled());
     }
 
     void tenThousandFilesStopWithinOneFile() {
