@@ -23,7 +23,7 @@ const char* FrameDurationText(int type) {
 
 struct TakBlocks {
     std::string stream;   // the stream information text
-    std::string encoder;  // "encoder: preset:%d\n"
+    std::string encoder;  // "encoder: preset:%d"
     uint8_t version[3] = {};
     bool wave = false;
     size_t wave_at = 0, wave_length = 0;
@@ -55,7 +55,7 @@ TakBlocks WalkBlocks(const HeadBytes& d) {
             t.wave_at = data + 6;
         } else if (type == kEncoderInfo) {
             for (int i = 0; i < 3; ++i) t.version[i] = d.U8(data + i);
-            t.encoder = Sprintf("encoder: preset:%d\n", d.U8(data + 3));
+            t.encoder = Sprintf("encoder: preset:%d", d.U8(data + 3));
         }
         // Blocks of the known types are stepped over by their length.
         pos = type <= 7 ? data + length : data;

@@ -1,0 +1,101 @@
+// Text and numbers that hostile headers put into the report: texts copied
+// from a file never bring a control character into a record line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio_files/audio_builders.h"
+#include "mkv_ts_ogg_rm/ogg_builder.h"
+#include "test_support.h"
+#include "ts_builders.h"
+
+using Data = std::vector<uint8_t>;
+
+namespace {
+
+// A sample with every occurrence of `from` replaced by `to` (same length).
+Data Patched(const std::string& sample, const std::string& from, const std::string& to) {
+    Data d = kvxtest::ReadFile(kvxtest::SamplePath(sample));
+    EXPECT_EQ(from.size(), to.size());
+    int found = 0;
+    for (auto at = std::search(d.begin(), d.end(), from.begin(), from.end()); at != d.end();
+         at = std::search(at + 1, d.end(), from.begin(), from.end())) {
+        std::copy(to.begin(), to.end(), at);
+        ++found;
+    }
+    EXPECT_GT(found, 0) << sample << " holds no " << from;
+    return d;
+}
+
+// The ffmpeg transport stream with an SDT that names its program `name`
+// (broadcast text bytes) in place of its own.
+Data TsWithServiceName(const Data& name) {
+    const Data sample = kvxtest::ReadFile(kvxtest::SamplePath("ts_h264_aac.ts"));
+    kvxtest::Bytes body;
+    const Data descriptor = kvxtest::ServiceDescriptor(1, {}, name);
+    body.U16BE(0x7FE0).Raw({0xFF}).U16BE(1).Raw({0xFC}).U16BE(0x8000u | static_cast<uint32_t>(descriptor.size()));
+    body.Append(descriptor);
+    std::vector<kvxtest::TsPacketBytes> packets = kvxtest::SectionPackets(0x11, kvxtest::Section(0x42, 1, body.data, true));
+    for (size_t at = 0; at + 188 <= sample.size(); at += 188)
+        if (((sample[at + 1] & 0x1F) << 8 | sample[at + 2]) != 0x11)
+            packets.emplace_back(sample.begin() + static_cast<std::ptrdiff_t>(at),
+                                 sample.begin() + static_cast<std::ptrdiff_t>(at + 188));
+    return kvxtest::TsFile(packets);
+}
+
+// Every text field of the record, with a name for the messages.
+std::vector<std::pair<std::string, std::string>> RecordTexts(const FileInfo& fi) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    auto lines = [&](const char* kind, const char (*field)[KVX_LINE_BYTES], int count) {
+        for (int i = 0; i < count; ++i) texts.emplace_back(kind + std::to_string(i), field[i]);
+    };
+    lines("format ", fi.format_line, fi.format_count);
+    lines("video ", fi.video_line, fi.video_count);
+    lines("audio ", fi.audio_line, fi.audio_count);
+    lines("extra ", fi.extra_line, fi.extra_count);
+    texts.emplace_back("writing application", fi.writing_app);
+    texts.emplace_back("label", fi.label);
+    return texts;
+}
+
+}  // namespace
+
+// Each text a parser copies from a file, given line ends, a tab, an escape
+// and a DEL: the record keeps the text without them, and the report has no
+// line but its own.
+TEST(HostileText, NoRecordLineHoldsAControlCharacter) {
+    using namespace oggtest;
+    const Data opus = Cat({Page({.sequence = 0, .header_type = 2}, {OpusHead(2, 312, 48000)}),
+                           Page({.sequence = 1}, {OpusTags("ven\r\ndor\x1b", {"TITLE=a\nb\x7f"})}),
+                           Page({.sequence = 2, .granule = 96312, .header_type = 4}, {Data(100, 0x55)})});
+    const Data speex = Cat({Page({.sequence = 0, .header_type = 2}, {SpeexHeader({.version = "1.2\r\n\t"})}),
+                            Page({.sequence = 1}, {Cat({Text("\x03vorbis"), Data(12, 0)})}),
+                            Page({.sequence = 2, .granule = 16000, .header_type = 4}, {Data(100, 0x55)})});
+    struct Case {
+        const char* what;
+        Data data;
+        const char* name;
+        const char* shown;  // the text as the report shows it
+    } cases[] = {
+        {"AVI writing application (ISFT)", Patched("avi_h264_mp3vbr.avi", "Lavf59", "L\r\nv\t9"), "f.avi", "Lv9.27.100"},
+        {"MP4 writing application", Patched("mp4_h264_aac.mp4", "Lavf59", "L\r\nv\t9"), "f.mp4", "Lv9.27.100"},
+        {"FLV encoder", Patched("flv_h264_aac.flv", "Lavf59", "L\r\nv\t9"), "f.flv", "Lv9.27.100"},
+        {"Matroska WritingApp", Patched("mkv_h264_ac3_aac2_subs.mkv", "Lavf59", "L\r\nv\x1b" "9"), "f.mkv", "Lv9.27.100"},
+        {"Matroska subtitle language", Patched("mkv_h264_ac3_aac2_subs.mkv", "jpn", "j\nn"), "f.mkv", "jn,eng"},
+        {"Opus vendor and first comment", opus, "f.opus", "vendor/TITLE=ab"},
+        {"Speex version", speex, "f.spx", "1.2"},
+        {"broadcast service name", TsWithServiceName({0x0E, 'A', 0x0D, 0x0A, 'B', 0x0D, 'C', 0x0A, 'D'}), "f.ts",
+         "PCRec/ＡＢＣＤ(1)"},
+        {"TAK encoder text", kvxtest::Tak({}), "f.tak", "encoder: preset:2"},
+    };
+    for (const Case& c : cases) {
+        const FileInfo fi = kvxtest::AnalyzeBytes(c.data, c.name);
+        for (const auto& [field, text] : RecordTexts(fi))
+            for (char ch : text)
+                EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+                    << c.what << ": " << field << " holds byte " << int(static_cast<unsigned char>(ch)) << ": " << text;
+        const std::string report = kvxtest::Report(fi);
+        EXPECT_NE(report.find(c.shown), std::string::npos) << c.what << ": " << report;
+    }
+}
