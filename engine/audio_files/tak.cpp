@@ -99,8 +99,8 @@ int ParseTakFile(FileInfo* fi) {
         const double seconds = fi->playtime >= 1 ? static_cast<double>(static_cast<uint64_t>(fi->playtime)) : fi->playtime;
         const double bitrate = Quotient(static_cast<double>(fi->filesize), seconds) * 8;
         const bool unversioned = t.version[0] == 0 && t.version[1] == 0 && t.version[2] == 0;
-        AddAudioLine(fi, Sprintf("tak v%d.%d.%d %dHz %dch %.3fkbps %dbit", unversioned ? 1 : t.version[2], t.version[1],
-                                 t.version[0], static_cast<int>(rate), channels, bitrate * 0.001, bits)
+        AddAudioLine(fi, Sprintf("tak v%d.%d.%d %uHz %dch %.3fkbps %dbit", unversioned ? 1 : t.version[2], t.version[1],
+                                 t.version[0], rate, channels, Figure(bitrate * 0.001), bits)
                              .c_str());
     } else {
         AddAudioLine(fi, SJIS("*WAVEMETADATAがありません"));

@@ -84,11 +84,13 @@ void ReportSpeex(HeadBytes head, const LastPage& last, FileInfo* fi) {
         const double average = seconds != 0
                                    ? static_cast<double>(last.position * 8 / seconds)
                                    : Quotient(static_cast<double>(last.position * 8), Quotient(static_cast<double>(last.granule), rate));
-        AddAudioLine(fi, Sprintf("Ogg Speex %dHz %dch %.3fkbps %s %s", static_cast<int>(rate), channels, average / 1000,
+        AddAudioLine(fi, Sprintf("Ogg Speex %uHz %uch %.3fkbps %s %s", rate, NonNegative(channels), Figure(average / 1000),
                                  vbr == 1 ? "VBR" : "ABR", mode.c_str())
                              .c_str());
     } else {
-        AddAudioLine(fi, Sprintf("Ogg Speex %dHz %dch %dbps %s", static_cast<int>(rate), channels, bitrate, mode.c_str()).c_str());
+        AddAudioLine(fi, Sprintf("Ogg Speex %uHz %uch %ubps %s", rate, NonNegative(channels), NonNegative(bitrate),
+                                 mode.c_str())
+                             .c_str());
     }
     fi->playtime = Quotient(static_cast<double>(last.granule), rate);
 }
@@ -122,7 +124,7 @@ void ReportOpus(HeadBytes head, const LastPage& last, FileInfo* fi) {
     const double playtime = last.granule > pre_skip ? (last.granule - pre_skip) / kOpusRate : 0;
     fi->playtime = playtime;
     const double kbps = Quotient(static_cast<double>(fi->filesize) * 8, playtime) / 1000;
-    AddAudioLine(fi, Sprintf("Ogg Opus %dHz %dch %.3fkbps", static_cast<int>(input_rate), channels, kbps).c_str());
+    AddAudioLine(fi, Sprintf("Ogg Opus %uHz %dch %.3fkbps", input_rate, channels, Figure(kbps)).c_str());
     AddExtraLine(fi, SJIS("サンプリングレートは、エンコード元の値を表示しています"));
 }
 

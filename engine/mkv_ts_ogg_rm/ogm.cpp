@@ -90,7 +90,7 @@ struct OgmStreams {
     std::string fourcc;
     double fps = 0;
     int bits = 0;
-    int width = 0, height = 0;
+    uint32_t width = 0, height = 0;
     int audio_count = 0;
     OgmAudioStream audio[kOgmAudio];
 };
@@ -104,8 +104,8 @@ void ReadVideoHeader(const OgmPage& page, const PageBytes& b, OgmStreams& s) {
     const uint32_t time_unit = b.U32LE(45);  // 100 ns units per frame
     s.fps = Quotient(10000000.0, time_unit);
     s.bits = b.U16LE(69);
-    s.width = static_cast<int>(b.U32LE(73));
-    s.height = static_cast<int>(b.U32LE(77));
+    s.width = b.U32LE(73);
+    s.height = b.U32LE(77);
 }
 
 void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a) {
@@ -130,8 +130,8 @@ void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a)
     const int bits = b.U16LE(69);
     const int channels = b.U16LE(73);
     const int kbps = static_cast<int>(uint64_t{b.U32LE(77)} * 8 / 1000);
-    a.line = Sprintf("[%s](0x%x) %dHz %dBit %dCh %dkbps", AudioFormatTagName(static_cast<uint16_t>(a.tag)).c_str(), a.tag,
-                     static_cast<int>(a.rate), bits, channels, kbps);
+    a.line = Sprintf("[%s](0x%x) %uHz %dBit %dCh %dkbps", AudioFormatTagName(static_cast<uint16_t>(a.tag)).c_str(), a.tag,
+                     a.rate, bits, channels, kbps);
 }
 
 // The stream headers of the first pages, one after the other, up to the
@@ -248,8 +248,8 @@ int ParseOgm(FileInfo* fi) {
         const int64_t frames = last >= 0 ? last + 1 : 0;
         fi->playtime = Quotient(static_cast<double>(frames), s.fps);
         const std::string codec = VideoCodecText(f, head, s);
-        AddVideoLine(fi, Sprintf("%dx%d %dBit %.3ffps %df [%s] %s", s.width, s.height, s.bits, s.fps,
-                                 static_cast<int>(frames), codec.c_str(), s.fourcc.c_str())
+        AddVideoLine(fi, Sprintf("%ux%u %dBit %.3ffps %uf [%s] %s", s.width, s.height, s.bits, s.fps,
+                                 NonNegative(frames), codec.c_str(), s.fourcc.c_str())
                              .c_str());
     } else if (s.audio_count > 0 && s.audio[0].rate != 0) {
         // Without video, the first audio stream's samples give the play time.

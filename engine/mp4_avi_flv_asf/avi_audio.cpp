@@ -199,17 +199,17 @@ double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi) {
         const AviAudioSlot none;
         const AviAudioSlot& slot = slot_of[i] >= 0 ? a.slots[slot_of[i]] : none;
         const double kbps = static_cast<double>(s.avg_bytes) * 8 * 0.001;
-        const int rate = static_cast<int>(s.samplerate);
+        const uint32_t rate = s.samplerate;
         if (s.format_tag == 1 && slot.start != 0)
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps %dBit [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps %dBit [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
                                   s.bits, static_cast<unsigned>(slot.start));
         else if (s.format_tag == 1)
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps %dBit", s.codec_text.c_str(), rate, s.channels, kbps, s.bits);
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps %dBit", s.codec_text.c_str(), rate, s.channels, kbps, s.bits);
         else if (slot.start != 0)
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
                                   static_cast<unsigned>(slot.start));
         else
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps", s.codec_text.c_str(), rate, s.channels, kbps);
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps", s.codec_text.c_str(), rate, s.channels, kbps);
 
         if (slot.start != 0) {
             if (s.format_tag == 0x55 || s.format_tag == 0x50) CheckMpegAudio(f, slot, s);

@@ -225,8 +225,7 @@ void ReadAvcConfig(const uint8_t* b, size_t n, size_t type_at, QtStruct& q) {
 void AacLine(const QtStruct& q, const uint8_t* b, size_t n, Mp4Audio& a) {
     const EsdsData& x = q.esds;
     if (x.asc_length == 0 || x.asc_offset >= n) {
-        a.line = Sprintf("AAC %dHz %s %dkbps", static_cast<int>(a.samplerate), AacChannelText(a.channels).c_str(),
-                         static_cast<int>(x.avg_bitrate / 1000));
+        a.line = Sprintf("AAC %uHz %s %ukbps", a.samplerate, AacChannelText(a.channels).c_str(), x.avg_bitrate / 1000);
         return;
     }
     uint8_t config[32] = {};
@@ -259,8 +258,7 @@ void NameVideo(const QtStruct& q, Mp4Video& v) {
     v.codec = CodecName("[QT-VIDEO]", Upper(v.fourcc));
     if (!q.avcprofiles.empty()) {
         v.codec = q.pasp_h != 0 && q.pasp_v != 0
-                      ? Sprintf("AVC/H264 %s %d:%d", q.avcprofiles.c_str(), static_cast<int>(q.pasp_h),
-                                static_cast<int>(q.pasp_v))
+                      ? Sprintf("AVC/H264 %s %u:%u", q.avcprofiles.c_str(), q.pasp_h, q.pasp_v)
                       : Sprintf("AVC/H264 %s %s", q.avcprofiles.c_str(), q.sps.aspect.c_str());
     }
     if (q.esds.mpeg4_profile != 0) {

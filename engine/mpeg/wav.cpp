@@ -158,8 +158,8 @@ int ParseWavFile(FileInfo* fi) {
         if (!DecodeDtsFrame(d, dts)) return 1;
         line = DtsText(dts);
     } else {
-        line = Sprintf("[%s] %dHz %dch %.2fkbps %dBit [fmt:%dByte]", name.c_str(), static_cast<int>(w.samplerate),
-                       w.channels, kbps, w.bits, static_cast<int>(w.fmt_size));
+        line = Sprintf("[%s] %uHz %dch %.2fkbps %dBit [fmt:%uByte]", name.c_str(), w.samplerate, w.channels, kbps,
+                       w.bits, w.fmt_size);
     }
     if ((w.format_tag == 0x55 || w.format_tag == 0x50) && (d = at_data(4)) != nullptr) {
         MpegAudioHeader h;
@@ -200,9 +200,9 @@ int ParseWavFile(FileInfo* fi) {
     if (!second.empty()) AddExtraLine(fi, second.c_str());
 
     if (w.flags & 1 || w.channels > 2) {
-        SetText(fi->audio_line[0], Sprintf("[%s] %dHz %dch(%s) %.2fkbps %dBit [fmt:%dByte]", name.c_str(),
-                                           static_cast<int>(w.samplerate), w.channels, w.speaker_text.c_str(), kbps,
-                                           w.bits, static_cast<int>(w.fmt_size))
+        SetText(fi->audio_line[0], Sprintf("[%s] %uHz %dch(%s) %.2fkbps %dBit [fmt:%uByte]", name.c_str(),
+                                           w.samplerate, w.channels, w.speaker_text.c_str(), kbps, w.bits,
+                                           w.fmt_size)
                                        .c_str());
         if (!(w.flags & 1)) label = "[RIFF(WAVE-EXT)]";
     }

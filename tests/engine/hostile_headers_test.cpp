@@ -1,11 +1,16 @@
 // Text and numbers that hostile headers put into the report: texts copied
-// from a file never bring a control character into a record line.
+// from a file never bring a control character into a record line, and
+// numbers print finite, plausible and unsigned where the field is.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "audio_files/audio_builders.h"
+#include "mkv_ts_ogg_rm/ebml_builder.h"
 #include "mkv_ts_ogg_rm/ogg_builder.h"
 #include "test_support.h"
 #include "ts_builders.h"
@@ -97,5 +102,81 @@ TEST(HostileText, NoRecordLineHoldsAControlCharacter) {
                     << c.what << ": " << field << " holds byte " << int(static_cast<unsigned char>(ch)) << ": " << text;
         const std::string report = kvxtest::Report(fi);
         EXPECT_NE(report.find(c.shown), std::string::npos) << c.what << ": " << report;
+    }
+}
+
+namespace {
+
+// The bytes of `value` at the first place where `marker` stands, `offset`
+// bytes after its start.
+Data PatchedAt(Data d, const std::string& marker, size_t offset, const Data& value) {
+    const auto at = std::search(d.begin(), d.end(), marker.begin(), marker.end());
+    EXPECT_NE(at, d.end()) << marker;
+    if (at != d.end()) std::copy(value.begin(), value.end(), at + static_cast<std::ptrdiff_t>(offset));
+    return d;
+}
+
+// A metadata number of an FLV file: the key's text, the number type, then
+// the eight bytes of the double, most significant first.
+Data WithAmfNumber(const Data& d, const std::string& key, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    Data number = {0};
+    for (int shift = 56; shift >= 0; shift -= 8) number.push_back(static_cast<uint8_t>(bits >> shift));
+    return PatchedAt(d, key, key.size(), number);
+}
+
+// True when a text holds a negative figure, an infinity or a NaN, or a
+// number of more than ten digits.
+bool HasImplausibleFigure(const std::string& text) {
+    static const std::regex kBad(R"((^|[\s(\[/])-\d|\b(inf|nan)\b|\d{11,})", std::regex::icase);
+    return std::regex_search(text, kBad);
+}
+
+}  // namespace
+
+// Header fields at the ends of their ranges, and metadata numbers that no
+// real file holds: unsigned fields read as unsigned, every figure is held to
+// a finite, plausible range, and each line keeps its layout.
+TEST(HostileNumbers, FiguresStayFiniteAndUnsigned) {
+    using namespace oggtest;
+    const Data flv = WithAmfNumber(
+        WithAmfNumber(WithAmfNumber(WithAmfNumber(WithAmfNumber(kvxtest::ReadFile(kvxtest::SamplePath("flv_h264_aac.flv")),
+                                                                "width", -1),
+                                                  "height", -2147483648.0),
+                                    "videodatarate", -5),
+                      "framerate", INFINITY),
+        "duration", 1e300);
+    const Data mkv = mkvtest::File(
+        {mkvtest::Info({mkvtest::Uint(0x2AD7B1, 1000000), mkvtest::F8(0x4489, 1e300)}),
+         mkvtest::Tracks({mkvtest::Track(1, 1, "V_UNKNOWN",
+                                         {mkvtest::El(0xE0, mkvtest::Cat({mkvtest::Uint(0xB0, 0xFFFFFFFF),
+                                                                          mkvtest::Uint(0xBA, 0x80000000)}))})})});
+    const Data speex = Cat({Page({.sequence = 0, .header_type = 2},
+                                 {SpeexHeader({.rate = 0xFFFFFFFF, .channels = -5, .bitrate = -1})}),
+                            Page({.sequence = 1}, {Cat({Text("\x03vorbis"), Data(12, 0)})}),
+                            Page({.sequence = 2, .granule = 16000, .header_type = 4}, {Data(100, 0x55)})});
+    const Data xing = PatchedAt(kvxtest::ReadFile(kvxtest::SamplePath("mp3_vbr_id3v2.mp3")), "Xing", 8,
+                                {0xFF, 0xFF, 0xFF, 0xFF});
+    struct Case {
+        const char* what;
+        Data data;
+        const char* name;
+        const char* line;  // the line that held the figures
+    } cases[] = {
+        {"FLV metadata of -1 x -2^31, -5 kbit/s, infinite frame rate, 1e300 s", flv, "f.flv",
+         "0x0 [AVC/H.264 High@1.1] 0.000kbps 0.000fps"},
+        {"Matroska pixel sizes of 2^32-1 x 2^31, a Duration of 1e300 s", mkv, "f.mkv",
+         "4294967295x2147483648 0Bit 0.000fps"},
+        {"Speex at 2^32-1 Hz with -5 channels", speex, "f.spx", "Ogg Speex 4294967295Hz 0ch"},
+        {"Xing frame count of 2^32-1", xing, "f.mp3", "[417bpf/4294967295f]"},
+    };
+    for (const Case& c : cases) {
+        const FileInfo fi = kvxtest::AnalyzeBytes(c.data, c.name);
+        const std::string report = kvxtest::Report(fi);
+        EXPECT_NE(report.find(c.line), std::string::npos) << c.what << ":\n" << report;
+        EXPECT_TRUE(std::isfinite(fi.playtime) && std::fabs(fi.playtime) <= 4294967295.0) << c.what << ": " << fi.playtime;
+        for (const auto& [field, text] : RecordTexts(fi))
+            EXPECT_FALSE(HasImplausibleFigure(text)) << c.what << ": " << field << ": " << text;
     }
 }
