@@ -78,7 +78,8 @@ private:
 bool FindLastOggPage(TailWindow& tail, bool any_serial, uint32_t serial, OggPage& page);
 
 // The number of zero bytes that end the file; the holes of a sparse file are
-// passed without reading them.
+// passed without reading them, and zeros written as data are read back 16 MiB
+// at most (the count then ends there).
 uint64_t CountTailZeros(MediaFile& f);
 
 // Ogg media files (code 16) and Ogg audio files (codes 109-112): 0, or 1

@@ -154,11 +154,9 @@ void ReadStreamHeaders(HeadBytes head, OgmStreams& s) {
     }
 }
 
-// The line of the first decodable frame of the stream's kind in one page's
-// body; empty when the page holds none.
-std::string FirstFrameText(HeadBytes head, const OggPage& page, uint32_t tag) {
-    const size_t begin = static_cast<size_t>(page.body);
-    const size_t end = PageEndInHead(head, page);
+// The line of the first decodable frame of the stream's kind in the body
+// bytes [begin, end) of a page; empty when they hold none.
+std::string FirstFrameText(HeadBytes head, size_t begin, size_t end, uint32_t tag) {
     for (size_t m = begin; m + 4 <= end; ++m) {
         const uint8_t* d = head.At(m);
         if (tag == 0x0055) {
@@ -182,15 +180,44 @@ std::string FirstFrameText(HeadBytes head, const OggPage& page, uint32_t tag) {
     return "";
 }
 
-// The first data page of the stream that yields a frame replaces its line.
-void ReadAudioDetail(HeadBytes head, OgmAudioStream& a) {
+// The end of a page's body in the head: where its segment table says, or
+// where another page's header starts inside it (a damaged page may claim
+// bytes that the pages after it hold).
+size_t BodyEnd(HeadBytes head, const OggPage& page) {
+    const size_t end = PageEndInHead(head, page);
+    for (int64_t at = head.Find("OggS", static_cast<size_t>(page.position) + 1, end); at >= 0;
+         at = head.Find("OggS", static_cast<size_t>(at) + 1, end)) {
+        OggPage inner;
+        if (ReadOggPage(head, static_cast<size_t>(at), inner)) return static_cast<size_t>(at);
+    }
+    return end;
+}
+
+// For each stream that needs it, the first of its data pages that yields a
+// frame replaces its line.  One walk serves every stream, and a body is
+// searched only up to the next page's header, so that each byte is searched
+// once for each kind of frame.
+void ReadAudioDetails(HeadBytes head, OgmStreams& s) {
+    int pending = 0;
+    for (int i = 0; i < s.audio_count; ++i) pending += s.audio[i].need_detail ? 1 : 0;
     OggPage page;
-    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
-        if (page.serial != a.serial || page.sequence == 0) continue;
-        std::string text = FirstFrameText(head, page, a.tag);
-        if (!text.empty()) {
-            a.line = text;
-            return;
+    for (bool ok = pending > 0 && ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
+        const auto waits = [&](const OgmAudioStream& a) { return a.need_detail && a.serial == page.serial; };
+        if (page.sequence == 0 || std::none_of(s.audio, s.audio + s.audio_count, waits)) continue;
+        const size_t begin = static_cast<size_t>(page.body);
+        const size_t end = BodyEnd(head, page);
+        std::string found[3];  // the frame text of each kind in this page: 0x0055, 0x2000, 0x2001
+        bool searched[3] = {};
+        for (int i = 0; i < s.audio_count && begin < end; ++i) {
+            OgmAudioStream& a = s.audio[i];
+            if (!waits(a)) continue;
+            const int kind = a.tag == 0x0055 ? 0 : a.tag == 0x2000 ? 1 : 2;
+            if (!searched[kind]) found[kind] = FirstFrameText(head, begin, end, a.tag);
+            searched[kind] = true;
+            if (found[kind].empty()) continue;
+            a.line = found[kind];
+            a.need_detail = false;
+            if (--pending == 0) return;
         }
     }
 }
@@ -240,8 +267,7 @@ int ParseOgm(FileInfo* fi) {
 
     OgmStreams s;
     ReadStreamHeaders(head, s);
-    for (int i = 0; i < s.audio_count; ++i)
-        if (s.audio[i].need_detail) ReadAudioDetail(head, s.audio[i]);
+    ReadAudioDetails(head, s);
 
     if (s.video) {
         const int64_t last = Getlastframe(tail, s.video_serial);
