@@ -1,17 +1,61 @@
-// Every sample, cut short at several points and with seeded damage, goes
-// through the whole analysis in a child process: no crash, no sanitizer
-// report, no analysis without an end.
+// Every sample, cut short at several points and with seeded damage, and
+// every input kept from fuzzing go through the whole analysis in a child
+// process: no crash, no sanitizer report, no analysis without an end, no
+// control character in a record line, a finite play time; the kept inputs
+// also within a CPU limit and a read budget.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
 #include "../fuzz/fuzz_input.h"
+#include "mediafile.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What an analysis may not leave in a record, whatever the file: a control
+// character in a text, a play time that is not a finite, plausible figure.
+// Empty when the record is sound.
+std::string RecordFaults(const FileInfo& fi) {
+    std::string faults;
+    auto text = [&](const char* what, const char* field, size_t size) {
+        for (size_t i = 0; i < size && field[i] != 0; ++i) {
+            const auto c = static_cast<unsigned char>(field[i]);
+            if (c < 0x20 || c == 0x7F) {
+                faults += std::string(what) + " holds byte " + std::to_string(c) + "; ";
+                return;
+            }
+        }
+    };
+    auto lines = [&](const char* what, const char (*field)[KVX_LINE_BYTES], int count) {
+        for (int i = 0; i < std::min<int>(count, KVX_STREAM_LINES); ++i) text(what, field[i], KVX_LINE_BYTES);
+    };
+    lines("a format line", fi.format_line, std::min<int>(fi.format_count, KVX_FORMAT_LINES));
+    lines("a video line", fi.video_line, fi.video_count);
+    lines("an audio line", fi.audio_line, fi.audio_count);
+    lines("an extra line", fi.extra_line, fi.extra_count);
+    text("the writing application", fi.writing_app, sizeof fi.writing_app);
+    text("the label", fi.label, sizeof fi.label);
+    if (!std::isfinite(fi.playtime) || std::fabs(fi.playtime) > 4294967295.0)
+        faults += "play time " + std::to_string(fi.playtime) + "; ";
+    return faults;
+}
+
+// Stops the child with the faults of its record, when it has any.
+void ExitOnFaults(const FileInfo& fi) {
+    const std::string faults = RecordFaults(fi);
+    if (faults.empty()) return;
+    std::fprintf(stderr, "%s\n", faults.c_str());
+    std::fflush(stderr);
+    _exit(3);
+}
 
 std::vector<std::string> SampleNames() {
     std::vector<std::string> names;
@@ -66,6 +110,7 @@ TEST_P(Robustness, DamagedCopiesAreAnalysedSafely) {
             FileInfo fi = kvxtest::Analyze(path, OPT_DELAY_MS | OPT_DELAY_PTS | OPT_DELAY_SAMPLES |
                                                      OPT_WAVPACK_METASEEK | OPT_FLV_FORCE_PLAYTIME);
             kvxtest::Report(fi);
+            ExitOnFaults(fi);
         });
         EXPECT_EQ(failure, "") << name << ", " << v.what;
     }
@@ -79,9 +124,19 @@ INSTANTIATE_TEST_SUITE_P(Samples, Robustness, testing::ValuesIn(SampleNames()),
                              return n;
                          });
 
-// Inputs the fuzzer once broke the library with, replayed as the fuzz target
-// runs them (first byte: options and read sizes).
+// Inputs that once broke the library or kept it busy, replayed as the fuzz
+// target runs them (first byte: options and read sizes).  Each must finish
+// within a CPU limit (real files take milliseconds) and read no more than
+// the file itself plus the fixed windows: detection's head twice (once for
+// GetFileFormat, once in GetInfo), a parser's head and tail windows and the
+// largest read size an option asks for.
 TEST(FuzzRegressions, KeptInputsAreAnalysedSafely) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kCpuSeconds = 10;
+#else
+    constexpr int kCpuSeconds = 1;
+#endif
+    constexpr uint64_t kWindows = uint64_t{32} << 20;
     const fs::path folder = fs::path(KVX_FUZZ_REGRESSIONS_DIR);
     std::vector<fs::path> inputs;
     if (fs::is_directory(folder))
@@ -91,10 +146,20 @@ TEST(FuzzRegressions, KeptInputsAreAnalysedSafely) {
     kvxtest::TempDir dir;
     for (const fs::path& input : inputs) {
         std::vector<uint8_t> data = kvxtest::ReadFile(input.string());
-        std::string failure = kvxtest::RunIsolated([&] {
-            FileInfo fi;
-            kvxfuzz::AnalyzeInput(data.data(), data.size(), dir.File("input.bin"), fi);
-        });
+        std::string failure = kvxtest::RunIsolated(
+            [&] {
+                FileInfo fi{};
+                const uint64_t before = kvx::ThreadBytesRead();
+                kvxfuzz::AnalyzeInput(data.data(), data.size(), dir.File("input.bin"), fi);
+                const uint64_t read = kvx::ThreadBytesRead() - before;
+                if (read > data.size() + kWindows) {
+                    std::fprintf(stderr, "read %llu bytes of a %zu-byte file\n", static_cast<unsigned long long>(read),
+                                 data.size() - 1);
+                    _exit(4);
+                }
+                ExitOnFaults(fi);
+            },
+            10 * kCpuSeconds, kCpuSeconds);
         EXPECT_EQ(failure, "") << input.filename();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,7 +147,7 @@ std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count) {
     return out;
 }
 
-std::string RunIsolated(const std::function<void()>& work, int seconds) {
+std::string RunIsolated(const std::function<void()>& work, int seconds, int cpu_seconds) {
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) return "pipe failed";
     pid_t pid = fork();
@@ -155,6 +156,10 @@ std::string RunIsolated(const std::function<void()>& work, int seconds) {
         // The child's error output (a sanitizer report) goes to the parent.
         dup2(pipe_fd[1], STDERR_FILENO);
         close(pipe_fd[0]);
+        if (cpu_seconds > 0) {
+            const rlimit cpu{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
+            setrlimit(RLIMIT_CPU, &cpu);
+        }
         work();
         std::fflush(nullptr);
         _exit(0);
@@ -185,7 +190,8 @@ std::string RunIsolated(const std::function<void()>& work, int seconds) {
     close(pipe_fd[0]);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::ostringstream why;
-    if (WIFSIGNALED(status)) why << "killed by signal " << WTERMSIG(status);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) why << "over " << cpu_seconds << " s of CPU time";
+    else if (WIFSIGNALED(status)) why << "killed by signal " << WTERMSIG(status);
     else why << "exit status " << WEXITSTATUS(status);
     return why.str() + "\n" + errors;
 }

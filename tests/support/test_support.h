@@ -83,7 +83,9 @@ std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count);
 
 // Runs `work` in a child process.  Returns "" when it exits normally within
 // `seconds`, otherwise what went wrong (a crash, a sanitizer report, a hang).
-std::string RunIsolated(const std::function<void()>& work, int seconds = 10);
+// With `cpu_seconds` the child is also stopped once it has used that much
+// CPU time.
+std::string RunIsolated(const std::function<void()>& work, int seconds = 10, int cpu_seconds = 0);
 
 // What ffprobe recorded of each sample (tools/make-samples.sh).
 struct ProbeRow {
