@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kBlock = 5 * 1024 * 1024;
 // RMP3 chunks walked at most: real files hold a handful; a file of millions
 // of empty chunks would otherwise cost a read each.
-constexpr int kChunkMax = 65536;
+constexpr int kChunkMax = 4096;
 
 // The first offset of the block where two frames follow each other, or the
 // block's length when there is none.  `next` gets the second frame's header.

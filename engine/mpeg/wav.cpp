@@ -22,7 +22,7 @@ constexpr uint64_t kWalkBound = 2147483644;  // 2^31 - 4: the RIFF size field's 
 constexpr size_t kChainMax = 63;
 // Chunks walked at most: real files hold a handful; a file of millions of
 // empty chunks would otherwise cost two reads each.
-constexpr int kChunkMax = 65536;
+constexpr int kChunkMax = 4096;
 
 std::string JoinNames(const char* const* names, int count) {
     std::string out;
@@ -79,8 +79,10 @@ void ReadWavChunks(MediaFile& f, WavInfo& w) {
         if (ReadMediaFile(f, chunk, 8) != 8) break;
         const std::string id = TextToNul(chunk, 4);
         uint32_t size = ReadU32LE(chunk + 4);
-        std::string entry = (zeros_before ? "+[" : "[") + id + (id == "LIST" ? "(INFOTAG)]" : "]");
-        w.chunk_chain = (w.chunk_chain + entry).substr(0, kChainMax);
+        if (w.chunk_chain.size() < kChainMax) {
+            w.chunk_chain += (zeros_before ? "+[" : "[") + id + (id == "LIST" ? "(INFOTAG)]" : "]");
+            if (w.chunk_chain.size() > kChainMax) w.chunk_chain.resize(kChainMax);
+        }
         const uint64_t data_start = pos + 8;
         if (id == "fmt ") {
             w.fmt_size = size;

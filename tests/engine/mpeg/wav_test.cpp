@@ -64,12 +64,12 @@ TEST(Wav, ChunkChainMarksZeroFiller) {
     EXPECT_DOUBLE_EQ(fi.playtime, 1.0);
 }
 
-// The walk takes 65,536 chunks at most: a format chunk behind that many
+// The walk takes 4,096 chunks at most: a format chunk behind that many
 // empty chunks is not reached; one before them is.
 TEST(Wav, WalkOfManyEmptyChunksEnds) {
     const std::vector<uint8_t> fmt = Riff({{"fmt ", Fmt(1, 2, 44100, 176400, 4, 16)}});
     std::vector<uint8_t> empty;
-    for (int i = 0; i < 65536; ++i) empty.insert(empty.end(), {'j', 'u', 'n', 'k', 0, 0, 0, 0});
+    for (int i = 0; i < 4096; ++i) empty.insert(empty.end(), {'j', 'u', 'n', 'k', 0, 0, 0, 0});
     std::vector<uint8_t> after = Riff({}), before = fmt;
     after.insert(after.end(), empty.begin(), empty.end());
     after.insert(after.end(), fmt.begin() + 12, fmt.end());
