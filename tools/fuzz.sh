@@ -12,8 +12,12 @@
 # The large mode looks for work that grows with a count taken from a file:
 # inputs of up to 4 MiB, seeds of many repeated structures (boxes, EBML
 # elements, Ogg pages, PMT sections, RIFF chunks, FLV tags, packs) made by
-# tools/fuzz-seeds.py, one second per input and 256 MiB of memory at most; its
-# corpus grows in build-fuzz/corpus-large.
+# tools/fuzz-seeds.py, one second per input, and no allocation above 64 MiB.
+# libFuzzer keeps its corpus in memory, and that counts in the process's
+# size: hundreds of inputs of a few MiB soon pass any small limit on the
+# whole process (371 MB after five minutes), so the limit that matters is
+# put on each allocation and the process may grow to 4 GiB.  The corpus
+# grows in build-fuzz/corpus-large.
 #
 # A crash, leak, timeout or memory excess stops the run and leaves the input
 # as build-fuzz/crash-*, leak-*, timeout-* or oom-*: turn each into a fixed
@@ -48,9 +52,7 @@ if [ "$mode" = large ]; then
   rm -rf "$large" && mkdir -p "$large" build-fuzz/corpus-large
   python3 tools/fuzz-seeds.py large "$large"
   cp "$seeds"/* "$large/"
-  # A small quarantine keeps the sanitizer's own memory well inside the limit.
-  export ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16
-  args=(-max_len=4194304 -timeout=1 -rss_limit_mb=256)
+  args=(-max_len=4194304 -timeout=1 -rss_limit_mb=4096 -malloc_limit_mb=64)
   dirs=(corpus-large seeds-large)
 else
   mkdir -p build-fuzz/corpus
