@@ -303,6 +303,76 @@ def monkey(version=3990, level=2000, flags=0, frames=3, channels=2, bits=16, rat
     return out + wave + b'\x5a' * 2000
 
 
+def wavpack(stored=None, flags=0, md5=False):
+    kind = 0x23
+    if stored is None:
+        kind, stored = 0x21, wave_header(1, 2, 44100, 4, 16, 529200)
+    stored += b'\0' * (len(stored) % 2)
+    def sub_block(sub, data):
+        return bytes([sub | 0x80]) + (len(data) // 2).to_bytes(3, 'little') + data
+    def block(body):
+        return b'wvpk' + le32(24 + len(body)) + le16(0x410) + b'\0\0' + le32(44100) + le32(0) + le32(44100) + le32(flags) + le32(0) + body
+    out = block(sub_block(kind, stored) + sub_block(0x0A, b'\x5a' * 3000))
+    if md5:
+        out += block(b'\x26\x08' + b'\x11' * 16)
+    return out
+
+
+def riff_wave(chunks):
+    body = b'WAVE' + b''.join(chunk(kind, data) for kind, data in chunks)
+    return b'RIFF' + le32(len(body)) + body
+
+
+DTS_CORE = bytes.fromhex('7ffe8001fc3c7ff277000538 0009ef7bdeffffff80000036db6db607fe007fff'.replace(' ', ''))
+
+
+def dts_14bit(little_endian):
+    """The first bytes of a DTS core in 14-bit words (the top two bits of each
+    word repeat bit 13), big- or little-endian."""
+    bits = ''.join(format(b, '08b') for b in DTS_CORE[:28])
+    out = b''
+    for i in range(0, 16 * 14, 14):
+        word = int(bits[i:i + 14], 2)
+        word |= 0xC000 if word & 0x2000 else 0
+        out += le16(word) if little_endian else be16(word)
+    return out
+
+
+def pcm_format(tag=1, channels=2, rate=44100, bits=16, extension=b''):
+    block = channels * bits // 8
+    return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits) + (le16(len(extension)) + extension if extension else b'')
+
+
+def wav_seeds():
+    yield 'wav_extension_mask', riff_wave([(b'fmt ', pcm_format(channels=6, extension=le16(16) + le32(0x3F) + le32(1) + b'\0' * 12)),
+                                            (b'data', b'\0' * 4000)])
+    yield 'wav_extensible', riff_wave([(b'fmt ', pcm_format(0xFFFE, 8, extension=le16(24) + le32(0x63F) + bytes.fromhex('0100000000001000800000aa00389b71'))),
+                                       (b'data', b'\0' * 4000)])
+    yield 'wav_bwf', riff_wave([(b'bext', b'BWF description' + b'\0' * 400), (b'fmt ', pcm_format()), (b'data', b'\0' * 400)])
+    yield 'wav_lossywav', riff_wave([(b'fmt ', pcm_format()), (b'fact', b'lossyWAV 1.4.2 @ 2020-01-01: -q 5.000 -cbs 512 -nts\0'),
+                                     (b'data', b'\0' * 400)])
+    for name, little in (('wav_dts_14bit_le', True), ('wav_dts_14bit_be', False)):
+        yield name, riff_wave([(b'fmt ', pcm_format()), (b'data', dts_14bit(little) + b'\0' * 4000)])
+    yield 'wav_dts_16bit_le', riff_wave([(b'fmt ', pcm_format()), (b'data', bytes(b for pair in zip(DTS_CORE[1::2], DTS_CORE[0::2]) for b in pair) + b'\0' * 4000)])
+    yield 'wav_mp3_zero_rate', riff_wave([(b'fmt ', le16(0x55) + le16(2) + le32(44100) + le32(0) + le16(1) + le16(0)), (b'data', MP3_FRAME * 4)])
+    yield 'wav_not_wave', b'RIFF' + le32(4) + b'WAVX' + b'\0' * 64
+    yield 'wavpack_md5', wavpack(md5=True), 0x08
+    yield 'wavpack_hybrid_md5', wavpack(flags=8, md5=True), 0x08
+    yield 'wavpack_dsf', wavpack(stored=dsf(sound=64)[:92])
+    yield 'wavpack_dsdiff', wavpack(stored=dsdiff([b'SLFT', b'SRGT'], sound=64)[:-64])
+    # DVD LPCM and DTS in a program stream's private stream 1.
+    pack = b'\0\0\1\xba\x44\0\4\0\4\1\1\x89\xc3\xf8'
+    sequence = b'\0\0\1\xb3\x16\0\x90\x13\xff\xff\xe0\x18' + b'\0\0\1\xb8\0\x08\0\0'
+    def private(sub, payload):
+        data = b'\x81\x80\5\x21\0\1\0\1' + bytes([sub]) + payload
+        return b'\0\0\1\xbd' + be16(len(data)) + data
+    video = b'\0\0\1\xe0' + be16(len(sequence) + 3) + b'\x81\0\0' + sequence
+    units = b''.join(private(0xA0 + n, bytes([1, 0, 4, 0, q << 6 | 0x10 * (n & 1) | n, 0x80]) + b'\0' * 64)
+                     for n, q in enumerate((0, 1, 2, 3)))
+    units += private(0x88, b'\1\0\4' + DTS_CORE)
+    yield 'mpeg_lpcm_dts', (pack + video + units) * 8
+
+
 MP3_FRAME = b'\xff\xfb\x90\x64' + b'\0' * 413
 
 
@@ -434,7 +504,7 @@ def ts_seeds():
 
 
 def small_files():
-    for source in (audio_seeds, visual_seeds, ts_seeds):
+    for source in (audio_seeds, wav_seeds, visual_seeds, ts_seeds):
         yield from source()
 
 
