@@ -3,6 +3,7 @@
 // numbers print finite, plausible and unsigned where the field is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -49,21 +50,6 @@ Data TsWithServiceName(const Data& name) {
     return kvxtest::TsFile(packets);
 }
 
-// Every text field of the record, with a name for the messages.
-std::vector<std::pair<std::string, std::string>> RecordTexts(const FileInfo& fi) {
-    std::vector<std::pair<std::string, std::string>> texts;
-    auto lines = [&](const char* kind, const char (*field)[KVX_LINE_BYTES], int count) {
-        for (int i = 0; i < count; ++i) texts.emplace_back(kind + std::to_string(i), field[i]);
-    };
-    lines("format ", fi.format_line, fi.format_count);
-    lines("video ", fi.video_line, fi.video_count);
-    lines("audio ", fi.audio_line, fi.audio_count);
-    lines("extra ", fi.extra_line, fi.extra_count);
-    texts.emplace_back("writing application", fi.writing_app);
-    texts.emplace_back("label", fi.label);
-    return texts;
-}
-
 }  // namespace
 
 // Each text a parser copies from a file, given line ends, a tab, an escape
@@ -96,7 +82,7 @@ TEST(HostileText, NoRecordLineHoldsAControlCharacter) {
     };
     for (const Case& c : cases) {
         const FileInfo fi = kvxtest::AnalyzeBytes(c.data, c.name);
-        for (const auto& [field, text] : RecordTexts(fi))
+        for (const auto& [field, text] : kvxtest::RecordTexts(fi))
             for (char ch : text)
                 EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
                     << c.what << ": " << field << " holds byte " << int(static_cast<unsigned char>(ch)) << ": " << text;
@@ -176,7 +162,7 @@ TEST(HostileNumbers, FiguresStayFiniteAndUnsigned) {
         const std::string report = kvxtest::Report(fi);
         EXPECT_NE(report.find(c.line), std::string::npos) << c.what << ":\n" << report;
         EXPECT_TRUE(std::isfinite(fi.playtime) && std::fabs(fi.playtime) <= 4294967295.0) << c.what << ": " << fi.playtime;
-        for (const auto& [field, text] : RecordTexts(fi))
+        for (const auto& [field, text] : kvxtest::RecordTexts(fi))
             EXPECT_FALSE(HasImplausibleFigure(text)) << c.what << ": " << field << ": " << text;
     }
 }

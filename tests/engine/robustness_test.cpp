@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,24 +26,13 @@ namespace {
 // Empty when the record is sound.
 std::string RecordFaults(const FileInfo& fi) {
     std::string faults;
-    auto text = [&](const char* what, const char* field, size_t size) {
-        for (size_t i = 0; i < size && field[i] != 0; ++i) {
-            const auto c = static_cast<unsigned char>(field[i]);
-            if (c < 0x20 || c == 0x7F) {
-                faults += std::string(what) + " holds byte " + std::to_string(c) + "; ";
-                return;
-            }
-        }
-    };
-    auto lines = [&](const char* what, const char (*field)[KVX_LINE_BYTES], int count) {
-        for (int i = 0; i < std::min<int>(count, KVX_STREAM_LINES); ++i) text(what, field[i], KVX_LINE_BYTES);
-    };
-    lines("a format line", fi.format_line, std::min<int>(fi.format_count, KVX_FORMAT_LINES));
-    lines("a video line", fi.video_line, fi.video_count);
-    lines("an audio line", fi.audio_line, fi.audio_count);
-    lines("an extra line", fi.extra_line, fi.extra_count);
-    text("the writing application", fi.writing_app, sizeof fi.writing_app);
-    text("the label", fi.label, sizeof fi.label);
+    for (const auto& [field, text] : kvxtest::RecordTexts(fi)) {
+        const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (control != text.end())
+            faults += field + " holds byte " + std::to_string(static_cast<unsigned char>(*control)) + "; ";
+    }
     if (!std::isfinite(fi.playtime) || std::fabs(fi.playtime) > 4294967295.0)
         faults += "play time " + std::to_string(fi.playtime) + "; ";
     return faults;

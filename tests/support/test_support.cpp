@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +146,22 @@ std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count && i < KVX_STREAM_LINES; ++i) out.push_back(Utf8(field[i]));
     return out;
+}
+
+std::vector<std::pair<std::string, std::string>> RecordTexts(const FileInfo& fi) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
+    auto lines = [&](const char* kind, const char (*line)[KVX_LINE_BYTES], int count, int capacity) {
+        for (int i = 0; i < std::clamp(count, 0, capacity); ++i)
+            texts.emplace_back(kind + std::to_string(i), field(line[i], KVX_LINE_BYTES));
+    };
+    lines("format ", fi.format_line, fi.format_count, KVX_FORMAT_LINES);
+    lines("video ", fi.video_line, fi.video_count, KVX_STREAM_LINES);
+    lines("audio ", fi.audio_line, fi.audio_count, KVX_STREAM_LINES);
+    lines("extra ", fi.extra_line, fi.extra_count, KVX_STREAM_LINES);
+    texts.emplace_back("writing application", field(fi.writing_app, sizeof fi.writing_app));
+    texts.emplace_back("label", field(fi.label, sizeof fi.label));
+    return texts;
 }
 
 std::string RunIsolated(const std::function<void()>& work, int seconds, int cpu_seconds) {
