@@ -200,12 +200,12 @@ def chunk(kind, payload=b''):
     return kind + le32(len(payload)) + payload + (b'\0' if len(payload) % 2 else b'')
 
 
-def avi_head():
+def avi_head(audio_tag=0x55):
     avih = chunk(b'avih', le32(40000) + le32(0) * 2 + le32(0x110) + le32(250) + le32(0) + le32(2) + le32(0) + le32(176) + le32(144) + le32(0) * 4)
     strh_v = chunk(b'strh', b'vidsMJPG' + le32(0) * 3 + le32(1) + le32(25) + le32(0) + le32(250) + le32(0) * 3 + b'\0' * 8)
     strf_v = chunk(b'strf', le32(40) + le32(176) + le32(144) + le16(1) + le16(24) + b'MJPG' + le32(0) * 5)
     strh_a = chunk(b'strh', b'auds' + le32(0) * 4 + le32(1) + le32(44100) + le32(0) + le32(0) + le32(0) * 3 + b'\0' * 8)
-    strf_a = chunk(b'strf', le16(0x55) + le16(2) + le32(44100) + le32(16000) + le16(1) + le16(0))
+    strf_a = chunk(b'strf', le16(audio_tag) + le16(2) + le32(44100) + le32(16000) + le16(1) + le16(0))
     hdrl = b'hdrl' + avih + chunk(b'LIST', b'strl' + strh_v + strf_v) + chunk(b'LIST', b'strl' + strh_a + strf_a)
     return chunk(b'LIST', hdrl)
 
@@ -376,6 +376,36 @@ def wav_seeds():
 MP3_FRAME = b'\xff\xfb\x90\x64' + b'\0' * 413
 
 
+def avi_with_audio(tag, audio):
+    """An AVI file of one video and one audio chunk, the audio stream of `tag`."""
+    head = avi_head(tag)
+    movi = b'movi' + chunk(b'00dc', b'\0' * 64) + chunk(b'01wb', audio) + chunk(b'00dc', b'\0' * 64) + chunk(b'01wb', audio)
+    body = b'AVI ' + head + chunk(b'LIST', movi)
+    return b'RIFF' + le32(len(body)) + body
+
+
+def ac3_frame(fscod=0, frmsizecod=30, bsid=8, bsmod=0, acmod=7, extra='1'):
+    """The first bytes of an AC-3 frame; `extra` is the bit string after acmod."""
+    bits = format(fscod, '02b') + format(frmsizecod, '06b') + format(bsid, '05b') + format(bsmod, '03b') + format(acmod, '03b') + extra
+    bits += '0' * (-len(bits) % 8)
+    return b'\x0b\x77\0\0' + int(bits, 2).to_bytes(len(bits) // 8, 'big') + b'\0' * 16
+
+
+def sync_seeds():
+    yield 'avi_dts', avi_with_audio(0x2001, b'\0' * 8 + DTS_CORE)
+    yield 'avi_ac3', avi_with_audio(0x2000, b'\0' * 3 + ac3_frame())
+    yield 'avi_vorbis_new', avi_with_audio(0x6771, b'\1vorbis 20011231 ' + b'\0' * 40)
+    yield 'avi_vorbis_old', avi_with_audio(0x674F, b'x 20010910 ' + b'\0' * 40)
+    yield 'avi_vorbis_pages', avi_with_audio(0x6750, page(1, 0, 0, [b'\1vorbis' + b'\0' * 22]) * 2)
+    yield 'avi_vorbis_one_page', avi_with_audio(0x6751, page(1, 0, 0, [b'\1vorbis' + b'\0' * 22]) + b'\0' * 64)
+    # AC-3 services and extensions: voice-over and karaoke, 1+1, Dolby Surround, bsid 6 with EX.
+    frames = [ac3_frame(bsmod=7, acmod=1), ac3_frame(bsmod=7, acmod=2, extra='10' + '1'), ac3_frame(acmod=0, extra='0' * 40),
+              ac3_frame(bsid=6, acmod=2, extra='10' + '0' + '0' * 8 + '00' + '1' + '0' * 14 + '1' + '10'),
+              ac3_frame(fscod=3), ac3_frame(frmsizecod=40), ac3_frame(bsid=10)]
+    for n, frame in enumerate(frames):
+        yield 'ac3_variant_%d' % n, (frame + b'\0' * (1536 - len(frame))) * 3
+
+
 def audio_seeds():
     yield 'dsdiff_stereo', dsdiff([b'SLFT', b'SRGT'])
     yield 'dsdiff_51', dsdiff([b'MLFT', b'MRGT', b'C   ', b'LFE ', b'LS  ', b'RS  '], rate=5644800)
@@ -504,7 +534,7 @@ def ts_seeds():
 
 
 def small_files():
-    for source in (audio_seeds, wav_seeds, visual_seeds, ts_seeds):
+    for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds):
         yield from source()
 
 
