@@ -2,7 +2,8 @@
 # Line and region coverage of the engine reached by the fuzzing corpus: builds
 # the libFuzzer target with clang's source-based coverage into
 # build-fuzzcov/, replays build-fuzz/corpus (left by tools/fuzz.sh) and the
-# seeds once, and prints llvm-cov's report per engine file.
+# seeds once, with the large mode's corpus and seeds when they are there,
+# and prints llvm-cov's report per engine file.
 #
 #   tools/fuzz-coverage.sh [FILTER]    (FILTER: a regular expression on the file names, e.g. "flv|asf")
 set -euo pipefail
@@ -20,6 +21,9 @@ cmake --build build-fuzzcov -j2 --target kvx_fuzz >/dev/null
 inputs=(build-fuzz/corpus build-fuzz/seeds)
 for d in "${inputs[@]}"; do
   [ -d "$d" ] || { echo "fuzz-coverage: $d is missing: run tools/fuzz.sh first" >&2; exit 2; }
+done
+for d in build-fuzz/corpus-large build-fuzz/seeds-large; do
+  [ -d "$d" ] && inputs+=("$d")
 done
 cd build-fuzzcov
 rm -f *.profraw

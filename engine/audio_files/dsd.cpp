@@ -49,8 +49,8 @@ void ReadWsdHeader(FileInfo* fi, const HeadBytes& d) {
     const uint32_t channels = d.U8(44);
     double kbps, playtime;
     DsdRates(size, rate, channels, kbps, playtime);
-    SetText(fi->audio_line[0], Sprintf("WSD[%d.%d] %dHz %s %.3fkbps 1Bit", version >> 4, version & 15,
-                                       static_cast<int>(rate), WsdChannelText(d.U32BE(48)).c_str(), kbps)
+    SetText(fi->audio_line[0], Sprintf("WSD[%d.%d] %uHz %s %.3fkbps 1Bit", version >> 4, version & 15, rate,
+                                       WsdChannelText(d.U32BE(48)).c_str(), Figure(kbps))
                                    .c_str());
     fi->playtime = playtime;
 }
@@ -164,8 +164,8 @@ void ReadDsdiffHeader(FileInfo* fi, const HeadBytes& d) {
     double kbps, playtime;
     DsdRates(sound_bytes != 0 ? sound_bytes : total, rate, static_cast<uint32_t>(channels), kbps, playtime);
     if (dst_frames != 0 && dst_frame_rate != 0) playtime = static_cast<double>(dst_frames) / dst_frame_rate;
-    SetText(fi->audio_line[0], Sprintf("DSDIFF[%s] %dHz %s %.3fkbps 1Bit", version.c_str(), static_cast<int>(rate),
-                                       channel_text.c_str(), kbps)
+    SetText(fi->audio_line[0], Sprintf("DSDIFF[%s] %uHz %s %.3fkbps 1Bit", version.c_str(), rate, channel_text.c_str(),
+                                       Figure(kbps))
                                    .c_str());
     fi->playtime = playtime;
 }
@@ -178,7 +178,7 @@ void ReadDsfHeader(FileInfo* fi, const HeadBytes& d) {
     uint64_t samples = 0;  // per channel
     uint64_t sound_bytes = 0;
     if (d.TextAt(28, "fmt ")) {
-        version = Sprintf("version %d", static_cast<int>(d.U32LE(40)));
+        version = Sprintf("version %u", d.U32LE(40));
         channel_text = DsfChannelTypeText(d.U32LE(48));
         channels = d.U32LE(52);
         rate = d.U32LE(56);
@@ -195,8 +195,8 @@ void ReadDsfHeader(FileInfo* fi, const HeadBytes& d) {
     DsdRates(sound_bytes != 0 ? sound_bytes : total, rate, channels, kbps, playtime);
     // The sample count is exact; the data chunk pads each channel's last block.
     if (samples != 0 && rate != 0) playtime = static_cast<double>(samples) / rate;
-    SetText(fi->audio_line[0], Sprintf("DSF[%s] %dHz %s %.3fkbps %dBit", version.c_str(), static_cast<int>(rate),
-                                       channel_text.c_str(), kbps, static_cast<int>(bits))
+    SetText(fi->audio_line[0], Sprintf("DSF[%s] %uHz %s %.3fkbps %uBit", version.c_str(), rate, channel_text.c_str(),
+                                       Figure(kbps), bits)
                                    .c_str());
     fi->playtime = playtime;
     if (metadata != 0) AddExtraLine(fi, "ID3V2");

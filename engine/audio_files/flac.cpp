@@ -104,7 +104,7 @@ int ParseFlacFile(FileInfo* fi) {
         const uint64_t samples = uint64_t{b21 & 15u} << 32 | d.U32BE(22);
         fi->playtime = Quotient(static_cast<double>(samples), rate);
         const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
-        AddAudioLine(fi, Sprintf("FLAC %dHz %dch %.3fkbps %dbit", static_cast<int>(rate), channels, bitrate * 0.001, bits)
+        AddAudioLine(fi, Sprintf("FLAC %uHz %dch %.3fkbps %dbit", rate, channels, Figure(bitrate * 0.001), bits)
                              .c_str());
     }
     AddTagSummary(fi, TagSummary(a.tags));

@@ -63,10 +63,9 @@ int ParseMonkeyFile(FileInfo* fi) {
         wave_size = d.U32LE(static_cast<size_t>(riff) + 4);
     const double ratio = Quotient(static_cast<double>(fi->filesize), wave_size);
     const double bitrate = static_cast<double>(channels) * rate * bits * ratio;
-    AddAudioLine(fi, Sprintf("Monkey's Audio %dHz %dCh %.3fkbps %dbit [Ver %1.3f %df %.2f%% %s %s wave:%.3fMB]",
-                             static_cast<int>(rate), channels, bitrate * 0.001, bits, version * 0.001,
-                             static_cast<int>(frames), ratio * 100, LevelText(level), riff > 0 ? "RIFF" : "",
-                             wave_size / 1048576)
+    AddAudioLine(fi, Sprintf("Monkey's Audio %uHz %dCh %.3fkbps %dbit [Ver %1.3f %uf %.2f%% %s %s wave:%.3fMB]", rate,
+                             channels, Figure(bitrate * 0.001), bits, version * 0.001, frames, Figure(ratio * 100),
+                             LevelText(level), riff > 0 ? "RIFF" : "", Figure(wave_size / 1048576))
                          .c_str());
     AddTagSummary(fi, TagSummary(a.tags));
     return 0;

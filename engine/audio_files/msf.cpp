@@ -69,12 +69,11 @@ int ParseMsfFile(FileInfo* fi) {
         else name = Sprintf("Unknown %x ", codec);
         fi->playtime = Quotient(static_cast<double>(SamplesPerChannel(codec, sound, channels)), rate);
         const double bitrate = fi->playtime > 0 ? std::trunc(static_cast<double>(sound) * 8 / fi->playtime) : 0;
-        AddAudioLine(fi, Sprintf("%s %dHz %dch %.3fkbps", name.c_str(), static_cast<int>(rate),
-                                 static_cast<int>(channels), bitrate * 0.001)
+        AddAudioLine(fi, Sprintf("%s %uHz %uch %.3fkbps", name.c_str(), rate, channels, Figure(bitrate * 0.001))
                              .c_str());
     }
     if (loop_start != kNoLoop)
-        AddExtraLine(fi, Sprintf("LOOP %d-%dbyte", static_cast<int>(loop_start), static_cast<int>(data_size)).c_str());
+        AddExtraLine(fi, Sprintf("LOOP %u-%ubyte", loop_start, data_size).c_str());
     fi->audio_count = 1;
     SetText(fi->label, "[MSF]");
     return 0;

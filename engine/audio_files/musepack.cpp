@@ -31,7 +31,7 @@ bool ReadVarNumber(const HeadBytes& d, size_t& at, size_t end, uint64_t& value) 
 void AddMusepackLine(FileInfo* fi, uint8_t version, int rate, const char* stereo) {
     const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
     AddAudioLine(fi, Sprintf("MusePack SV%d.%d %dHz %s %.3fkbps", version & 15, version >> 4, rate, stereo,
-                             bitrate * 0.001)
+                             Figure(bitrate * 0.001))
                          .c_str());
 }
 

@@ -57,8 +57,8 @@ int ParseOptimFrogFile(FileInfo* fi) {
         const char* speed_up = (method & 7) < 3 ? kSpeedUps[method & 7] : "Unknown";
         fi->playtime = Quotient(data_size, static_cast<double>(channels) * rate * bits / 8);
         const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
-        AddAudioLine(fi, Sprintf("OptimFROG%s %s %dHz %dch %.3fkbps %dbit [%s/%s]", dual ? "(DualStream)" : "",
-                                 mode_text, static_cast<int>(rate), channels, bitrate * 0.001, bits, mode, speed_up)
+        AddAudioLine(fi, Sprintf("OptimFROG%s %s %uHz %dch %.3fkbps %dbit [%s/%s]", dual ? "(DualStream)" : "",
+                                 mode_text, rate, channels, Figure(bitrate * 0.001), bits, mode, speed_up)
                              .c_str());
     }
     AddTagSummary(fi, TagSummary(a.tags));

@@ -23,7 +23,7 @@ const char* FrameDurationText(int type) {
 
 struct TakBlocks {
     std::string stream;   // the stream information text
-    std::string encoder;  // "encoder: preset:%d\n"
+    std::string encoder;  // "encoder: preset:%d"
     uint8_t version[3] = {};
     bool wave = false;
     size_t wave_at = 0, wave_length = 0;
@@ -55,7 +55,7 @@ TakBlocks WalkBlocks(const HeadBytes& d) {
             t.wave_at = data + 6;
         } else if (type == kEncoderInfo) {
             for (int i = 0; i < 3; ++i) t.version[i] = d.U8(data + i);
-            t.encoder = Sprintf("encoder: preset:%d\n", d.U8(data + 3));
+            t.encoder = Sprintf("encoder: preset:%d", d.U8(data + 3));
         }
         // Blocks of the known types are stepped over by their length.
         pos = type <= 7 ? data + length : data;
@@ -99,8 +99,8 @@ int ParseTakFile(FileInfo* fi) {
         const double seconds = fi->playtime >= 1 ? static_cast<double>(static_cast<uint64_t>(fi->playtime)) : fi->playtime;
         const double bitrate = Quotient(static_cast<double>(fi->filesize), seconds) * 8;
         const bool unversioned = t.version[0] == 0 && t.version[1] == 0 && t.version[2] == 0;
-        AddAudioLine(fi, Sprintf("tak v%d.%d.%d %dHz %dch %.3fkbps %dbit", unversioned ? 1 : t.version[2], t.version[1],
-                                 t.version[0], static_cast<int>(rate), channels, bitrate * 0.001, bits)
+        AddAudioLine(fi, Sprintf("tak v%d.%d.%d %uHz %dch %.3fkbps %dbit", unversioned ? 1 : t.version[2], t.version[1],
+                                 t.version[0], rate, channels, Figure(bitrate * 0.001), bits)
                              .c_str());
     } else {
         AddAudioLine(fi, SJIS("*WAVEMETADATAがありません"));

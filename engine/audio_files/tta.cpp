@@ -22,8 +22,8 @@ int ParseTtaFile(FileInfo* fi) {
     fi->playtime = Quotient(samples, rate);
     const double audio_bytes = static_cast<double>(fi->filesize) - static_cast<double>(f) - a.tags.id3v2 - 12;
     const double bitrate = Quotient(audio_bytes, fi->playtime) * 8;
-    AddAudioLine(fi, Sprintf("The True Audio %d %dHz %dCh %.3fkbps %dbit", version, static_cast<int>(rate), channels,
-                             bitrate * 0.001, bits)
+    AddAudioLine(fi, Sprintf("The True Audio %d %uHz %dCh %.3fkbps %dbit", version, rate, channels, Figure(bitrate * 0.001),
+                             bits)
                          .c_str());
     AddTagSummary(fi, TagSummary(a.tags));
     return 0;

@@ -198,9 +198,9 @@ int ParseWavPackFile(FileInfo* fi) {
         const double seconds = whole != 0 ? static_cast<double>(whole) : fi->playtime;
         const double bitrate = Quotient(static_cast<double>(fi->filesize), seconds) * 8;
         const bool lossy = d.U8(24) & 8;
-        SetText(fi->audio_line[0], Sprintf("Wavpack4%s %s %s %dHz %dch %.3fkbps %dbit", hybrid ? "(Hybrid)" : "",
-                                           lossy ? "Lossy" : "Lossless", codec.c_str(), static_cast<int>(rate),
-                                           channels, bitrate * 0.001, bits)
+        SetText(fi->audio_line[0], Sprintf("Wavpack4%s %s %s %uHz %dch %.3fkbps %dbit", hybrid ? "(Hybrid)" : "",
+                                           lossy ? "Lossy" : "Lossless", codec.c_str(), rate, channels,
+                                           Figure(bitrate * 0.001), bits)
                                        .c_str());
     }
 

@@ -1,3 +1,5 @@
+// The codec name table: the folder of its file, and the lookup of a key in
+// one of its sections.
 #include "codec.h"
 
 #include <algorithm>
@@ -14,6 +16,14 @@ namespace {
 
 std::mutex g_folder_mutex;
 std::u16string g_folder;  // the only state kept between calls
+
+// A lookup field takes the key and the name as they are: the key must match
+// the table byte for byte.
+void CopyField(char* field, size_t size, const char* text) {
+    const size_t n = strnlen(text, size - 1);
+    std::memcpy(field, text, n);
+    std::memset(field + n, 0, size - n);
+}
 
 }  // namespace
 
@@ -54,7 +64,7 @@ int getcodec(Codecread& lookup) {
         if (tab == nullptr || tab == line) continue;
         size_t key_len = static_cast<size_t>(tab - line);
         if (key_len <= wanted_len && std::memcmp(line, lookup.fourcc, key_len) == 0) {
-            CopyText(lookup.name, sizeof lookup.name, tab + 1);
+            CopyField(lookup.name, sizeof lookup.name, tab + 1);
             result = kCodecFound;
             break;
         }
@@ -67,8 +77,8 @@ int LookupCodec(const char* section, const std::string& key, std::string& name) 
     Codecread lookup{};
     std::u16string path = CodecTablePath();
     std::memcpy(lookup.path, path.data(), std::min<size_t>(path.size(), 511) * sizeof(char16_t));
-    CopyText(lookup.section, sizeof lookup.section, section);
-    CopyText(lookup.fourcc, sizeof lookup.fourcc, key.c_str());
+    CopyField(lookup.section, sizeof lookup.section, section);
+    CopyField(lookup.fourcc, sizeof lookup.fourcc, key.c_str());
     int result = getcodec(lookup);
     Trace("getcodec %s %s -> %d", section, key.c_str(), result);
     name = result == kCodecFound ? lookup.name : "";

@@ -1,3 +1,5 @@
+// Dispatch from a detected FILETYPE code to the parser of its format: one
+// table for every parser.
 #include "dispatch.h"
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "audio_files/tta.h"
 #include "audio_files/wavpack.h"
 #include "cp932.h"
+#include "makeformat.h"
 #include "mkv_ts_ogg_rm/matroska.h"
 #include "mkv_ts_ogg_rm/mpegts.h"
 #include "mkv_ts_ogg_rm/realmedia.h"
@@ -98,6 +101,9 @@ int Dispatch(FileInfo* fi) {
     for (const Route& r : kRoutes) {
         if (r.code != code) continue;
         int result = r.parse(fi);
+        // Whatever a header claimed, the play time stays a plausible figure:
+        // no NaN, and no length that prints in hundreds of digits.
+        fi->playtime = SignedFigure(fi->playtime);
         Trace("parser of %d returned %d", code, result);
         return result;
     }

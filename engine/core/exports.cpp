@@ -112,11 +112,13 @@ void ReportInto(const FileInfo* info, char* out, int32_t capacity) {
 
     std::string label;
     AppendField(label, info->label, KVX_LABEL_BYTES);
+    // A record handed in by a caller may hold any play time.
+    const double playtime = SignedFigure(info->playtime);
     std::string time;
-    timeformat(info->playtime, time);
+    timeformat(playtime, time);
     std::string report = body + Sprintf("%s %sByte %s(%.4fsec)", label.c_str(),
                                         FormatThousands(static_cast<int64_t>(info->filesize)).c_str(),
-                                        time.c_str(), info->playtime);
+                                        time.c_str(), playtime);
     int streams = Clamp(info->video_count, KVX_STREAM_LINES) + Clamp(info->audio_count, KVX_STREAM_LINES) +
                   Clamp(info->extra_count, KVX_STREAM_LINES);
     report += streams == 0 ? Sprintf("[%d:%d.%d.%d]\r\n", info->filetype, info->video_count, info->audio_count,

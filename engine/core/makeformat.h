@@ -2,6 +2,8 @@
 // MPEG-2 profile@level text and two joiners.  They produce ASCII only.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -36,5 +38,28 @@ inline bool IsControlChar(char c) {
 
 // a / b, and 0 when b is 0: derived values of headers that hold zeros.
 inline double Quotient(double a, double b) { return b != 0 ? a / b : 0; }
+
+// Figures fit to print.  The numbers a line shows come from header fields of
+// at most 32 bits; a larger value, an infinity or a NaN comes from a broken
+// or hostile header.  Such a value is held to a plausible range (a NaN or an
+// infinity, which tells nothing, reads 0), so that no line runs to hundreds
+// of digits or reads "inf" or "nan".
+constexpr double kFigureLimit = 4294967295.0;
+
+// A rate, size, count or ratio: 0 up to the limit.
+inline double Figure(double v) {
+    return std::isfinite(v) && v > 0 ? std::min(v, kFigureLimit) : 0;
+}
+
+// A time or a delay, which may be negative: within the limit either way.
+inline double SignedFigure(double v) {
+    return std::isfinite(v) ? std::clamp(v, -kFigureLimit, kFigureLimit) : 0;
+}
+
+// A count, rate or size that a header keeps in a signed field, for "%u": a
+// negative value reads 0.
+inline uint32_t NonNegative(int64_t v) {
+    return v <= 0 ? 0 : v >= 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+}
 
 }  // namespace kvx

@@ -1,3 +1,5 @@
+// Writing into the caller's FileInfo: bounded line appends, text fields
+// without control characters, and printf into strings.
 #include "record.h"
 
 #include <cstdarg>
@@ -8,8 +10,11 @@ namespace kvx {
 
 void CopyText(char* field, size_t size, const char* text) {
     if (size == 0) return;
-    size_t n = text != nullptr ? strnlen(text, size - 1) : 0;
-    std::memcpy(field, text, n);
+    size_t n = 0;
+    for (const char* c = text; c != nullptr && *c != 0 && n < size - 1; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte != 0x7F) field[n++] = *c;
+    }
     std::memset(field + n, 0, size - n);
 }
 

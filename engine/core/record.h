@@ -14,6 +14,9 @@ constexpr size_t kLineText = KVX_LINE_BYTES - 1;
 
 // Copies `text` into a field of `size` bytes, cut to size - 1 bytes, and
 // zero-fills the rest so that a record written twice stays byte-identical.
+// Control characters (bytes below 0x20 and 0x7F) are dropped: whatever text
+// a file holds, a record's line never holds a line end, a tab or an escape.
+// (No CP932 character has such a byte in it.)
 void CopyText(char* field, size_t size, const char* text);
 
 template <size_t N>

@@ -126,8 +126,7 @@ std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
     // Without a detail (a standard track, a first frame that does not decode,
     // a format tag without a reader), the track entry's values.
     if (line.empty()) {
-        line = Sprintf("[%s] %dch %dHz %dBit", name.c_str(), static_cast<int>(p.channels),
-                       static_cast<int>(p.samplerate), static_cast<int>(a.bit_depth));
+        line = Sprintf("[%s] %uch %uHz %dBit", name.c_str(), p.channels, p.samplerate, a.bit_depth);
         if (kind == kKindStandard && a.codecidname.starts_with("A_TRUEHD")) line = TrueHdDetail(s, a);
     }
     if (acm) line += " (ACM)";

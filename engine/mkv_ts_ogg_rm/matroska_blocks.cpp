@@ -130,7 +130,9 @@ void ReadContentEncodings(ByteView head, uint64_t position, MkvCompression& r) {
                 continue;
             }
             if (e.value == 0x4254) {
-                r.compalgo = static_cast<int32_t>(ReadEbmlUnsigned(head, e));
+                // An unsigned number: held to what the signed field holds, so
+                // that no value reads as one of the "none" marks below 0.
+                r.compalgo = static_cast<int32_t>(std::min<uint64_t>(ReadEbmlUnsigned(head, e), INT32_MAX));
             } else if (e.value == 0x4255) {
                 if (DataWithin(head, e)) {
                     r.settings_pos = e.data;

@@ -105,9 +105,8 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
 std::string FrameSizeText(const MkvVideoTrack& v) {
     if ((v.pixel_width == v.display_width && v.pixel_height == v.display_height) || v.display_width == 0 ||
         v.display_height == 0)
-        return Sprintf("%dx%d", static_cast<int>(v.pixel_width), static_cast<int>(v.pixel_height));
-    return Sprintf("%dx%d(%dx%d)", static_cast<int>(v.pixel_width), static_cast<int>(v.pixel_height),
-                   static_cast<int>(v.display_width), static_cast<int>(v.display_height));
+        return Sprintf("%ux%u", v.pixel_width, v.pixel_height);
+    return Sprintf("%ux%u(%ux%u)", v.pixel_width, v.pixel_height, v.display_width, v.display_height);
 }
 
 // The DivX/XviD name with the MPEG-4 aspect, from the build strings found

@@ -72,7 +72,7 @@ void WriteReport(const TsParse& t, FileInfo* fi) {
     const std::string pcr_text = pcr != 0 ? Sprintf("PCR PID 0x%.4X", pcr) : std::string();
     AddExtraLine(fi, Sprintf("%s / %s", t.first_packet_text.c_str(), pcr_text.c_str()).c_str());
 
-    AddExtraLine(fi, fi->playtime != 0 ? Sprintf(SJIS("総平均bitrate %.3fkbps"), fi->filesize * 8 / fi->playtime / 1000).c_str()
+    AddExtraLine(fi, fi->playtime != 0 ? Sprintf(SJIS("総平均bitrate %.3fkbps"), Figure(fi->filesize * 8 / fi->playtime / 1000)).c_str()
                                        : SJIS("総平均bitrate ---fkbps"));
     if (t.sync_lost)
         AddExtraLine(fi, Sprintf(SJIS("Syncが壊れています(0x%llxByte)"), static_cast<unsigned long long>(t.sync_lost_at)).c_str());
@@ -157,7 +157,7 @@ int ParseMpegTs(FileInfo* fi) {
         case 4: return Fail(fi, "[MPEG2-TS]Packetサイズリードエラー");
     }
     const TsProperties& pr = t.props;
-    AddExtraLine(fi, Sprintf(SJIS("Header skip %dByte/余剰size %dByte/総パケット数 %d"), pr.headerdummy, pr.tailfummy,
+    AddExtraLine(fi, Sprintf(SJIS("Header skip %uByte/余剰size %uByte/総パケット数 %u"), pr.headerdummy, pr.tailfummy,
                              pr.packet_count).c_str());
 
     // The head window, and the tail window (taken from the head when it lies inside).

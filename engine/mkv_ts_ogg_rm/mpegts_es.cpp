@@ -190,7 +190,7 @@ struct HeadWalk {
             if (info.codec.empty()) return;  // cut off by the packet's end: the next unit may hold it whole
             std::string line = Sprintf("%.4X AVC_H.264 %dx%d %s %s %.3ffps %.3fkbps %dBit", pid, info.width, info.height,
                                        info.aspect.c_str(), info.profile_level.c_str(), info.frame_rate,
-                                       info.bit_rate / 1000, info.bit_depth);
+                                       Figure(info.bit_rate / 1000), info.bit_depth);
             AppendText(line, info.frame_mbs_only ? "Progressive" : "interlace", kJoinSpace);
             Video(line);
             t.done[pid] = true;

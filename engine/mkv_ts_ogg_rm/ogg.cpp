@@ -11,6 +11,9 @@ namespace kvx {
 namespace {
 
 constexpr size_t kFirstSearch = 16 * 1024;
+// Zeros that a file holds as data (not as holes) are read back this far at
+// most: a file preallocated with written zeros costs no more than this.
+constexpr uint64_t kZeroDataLimit = 16 << 20;
 
 // The header fields at `h` (27 bytes and the segment table, all present).
 void ReadHeaderFields(const uint8_t* h, uint64_t position, OggPage& page) {
@@ -129,9 +132,11 @@ bool FindLastOggPage(TailWindow& tail, bool any_serial, uint32_t serial, OggPage
 
 uint64_t CountTailZeros(MediaFile& f) {
     uint64_t end = f.size;
+    uint64_t data_read = 0;
     for (;;) {
         end = HoleStartBefore(f, end);
         if (end == 0) return f.size;
+        if (data_read >= kZeroDataLimit) return f.size - end;  // the zeros counted so far
         TailWindow w;
         if (w.Init(f, end, kOggWindow, 4096) != 0) return 0;
         size_t scanned = 0;  // bytes at the window's end found zero
@@ -143,6 +148,7 @@ uint64_t CountTailZeros(MediaFile& f) {
             scanned = w.held();
         }
         if (w.held() < std::min<uint64_t>(end, kOggWindow)) return f.size - end + scanned;  // a read failed
+        data_read += w.held();
         end = w.start();
     }
 }

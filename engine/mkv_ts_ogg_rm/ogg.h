@@ -93,7 +93,8 @@ std::string SpeexLine(const SpeexStreamHeader& h, double average_bps);
 std::string OpusLine(uint32_t input_rate, int channels, double kbps);
 
 // The number of zero bytes that end the file; the holes of a sparse file are
-// passed without reading them.
+// passed without reading them, and zeros written as data are read back 16 MiB
+// at most (the count then ends there).
 uint64_t CountTailZeros(MediaFile& f);
 
 // Ogg media files (code 16) and Ogg audio files (codes 109-112): 0, or 1

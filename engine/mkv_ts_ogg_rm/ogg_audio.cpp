@@ -139,13 +139,14 @@ SpeexStreamHeader ReadSpeexHeader(const uint8_t* packet, size_t n) {
 std::string SpeexLine(const SpeexStreamHeader& h, double average_bps) {
     const std::string mode = SpeexModeText(h.mode);
     if (h.bitrate == -1)
-        return Sprintf("Ogg Speex %dHz %dch %.3fkbps %s %s", static_cast<int>(h.rate), h.channels, average_bps / 1000,
+        return Sprintf("Ogg Speex %uHz %uch %.3fkbps %s %s", h.rate, NonNegative(h.channels), Figure(average_bps / 1000),
                        h.vbr == 1 ? "VBR" : "ABR", mode.c_str());
-    return Sprintf("Ogg Speex %dHz %dch %dbps %s", static_cast<int>(h.rate), h.channels, h.bitrate, mode.c_str());
+    return Sprintf("Ogg Speex %uHz %uch %ubps %s", h.rate, NonNegative(h.channels), NonNegative(h.bitrate),
+                   mode.c_str());
 }
 
 std::string OpusLine(uint32_t input_rate, int channels, double kbps) {
-    return Sprintf("Ogg Opus %dHz %dch %.3fkbps", static_cast<int>(input_rate), channels, kbps);
+    return Sprintf("Ogg Opus %uHz %dch %.3fkbps", input_rate, channels, Figure(kbps));
 }
 
 int ParseOggAudio(FileInfo* fi) {

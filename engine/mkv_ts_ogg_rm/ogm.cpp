@@ -106,7 +106,7 @@ struct OgmStreams {
     std::string fourcc;
     double fps = 0;
     int bits = 0;
-    int width = 0, height = 0;
+    uint32_t width = 0, height = 0;
     bool theora = false;
     TheoraHeader theora_header;
     int audio_count = 0;
@@ -137,8 +137,8 @@ void ReadTheoraHeader(const OggPage& page, const PageBytes& b, OgmStreams& s) {
     s.video_serial = page.serial;
     s.fourcc = "THEO";  // Theora's four-character code in AVI and OGM
     s.fps = TheoraFrameRate(s.theora_header);
-    s.width = static_cast<int>(s.theora_header.width);
-    s.height = static_cast<int>(s.theora_header.height);
+    s.width = s.theora_header.width;
+    s.height = s.theora_header.height;
 }
 
 // Opus, Speex and FLAC beside the video: their identification headers.
@@ -213,8 +213,8 @@ void ReadVideoHeader(const OgmPage& page, const PageBytes& b, OgmStreams& s) {
     const uint32_t time_unit = b.U32LE(45);  // 100 ns units per frame
     s.fps = Quotient(10000000.0, time_unit);
     s.bits = b.U16LE(69);
-    s.width = static_cast<int>(b.U32LE(73));
-    s.height = static_cast<int>(b.U32LE(77));
+    s.width = b.U32LE(73);
+    s.height = b.U32LE(77);
 }
 
 void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a) {
@@ -239,8 +239,8 @@ void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a)
     const int bits = b.U16LE(69);
     const int channels = b.U16LE(73);
     const int kbps = static_cast<int>(uint64_t{b.U32LE(77)} * 8 / 1000);
-    a.line = Sprintf("[%s](0x%x) %dHz %dBit %dCh %dkbps", AudioFormatTagName(static_cast<uint16_t>(a.tag)).c_str(), a.tag,
-                     static_cast<int>(a.rate), bits, channels, kbps);
+    a.line = Sprintf("[%s](0x%x) %uHz %dBit %dCh %dkbps", AudioFormatTagName(static_cast<uint16_t>(a.tag)).c_str(), a.tag,
+                     a.rate, bits, channels, kbps);
 }
 
 // The stream headers of the first pages, one after the other, up to the
@@ -269,11 +269,9 @@ void ReadStreamHeaders(HeadBytes head, OgmStreams& s) {
     }
 }
 
-// The line of the first decodable frame of the stream's kind in one page's
-// body; empty when the page holds none.
-std::string FirstFrameText(HeadBytes head, const OggPage& page, uint32_t tag) {
-    const size_t begin = static_cast<size_t>(page.body);
-    const size_t end = PageEndInHead(head, page);
+// The line of the first decodable frame of the stream's kind in the body
+// bytes [begin, end) of a page; empty when they hold none.
+std::string FirstFrameText(HeadBytes head, size_t begin, size_t end, uint32_t tag) {
     for (size_t m = begin; m + 4 <= end; ++m) {
         const uint8_t* d = head.At(m);
         if (tag == 0x0055) {
@@ -297,15 +295,44 @@ std::string FirstFrameText(HeadBytes head, const OggPage& page, uint32_t tag) {
     return "";
 }
 
-// The first data page of the stream that yields a frame replaces its line.
-void ReadAudioDetail(HeadBytes head, OgmAudioStream& a) {
+// The end of a page's body in the head: where its segment table says, or
+// where another page's header starts inside it (a damaged page may claim
+// bytes that the pages after it hold).
+size_t BodyEnd(HeadBytes head, const OggPage& page) {
+    const size_t end = PageEndInHead(head, page);
+    for (int64_t at = head.Find("OggS", static_cast<size_t>(page.position) + 1, end); at >= 0;
+         at = head.Find("OggS", static_cast<size_t>(at) + 1, end)) {
+        OggPage inner;
+        if (ReadOggPage(head, static_cast<size_t>(at), inner)) return static_cast<size_t>(at);
+    }
+    return end;
+}
+
+// For each stream that needs it, the first of its data pages that yields a
+// frame replaces its line.  One walk serves every stream, and a body is
+// searched only up to the next page's header, so that each byte is searched
+// once for each kind of frame.
+void ReadAudioDetails(HeadBytes head, OgmStreams& s) {
+    int pending = 0;
+    for (int i = 0; i < s.audio_count; ++i) pending += s.audio[i].need_detail ? 1 : 0;
     OggPage page;
-    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
-        if (page.serial != a.serial || page.sequence == 0) continue;
-        std::string text = FirstFrameText(head, page, a.tag);
-        if (!text.empty()) {
-            a.line = text;
-            return;
+    for (bool ok = pending > 0 && ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
+        const auto waits = [&](const OgmAudioStream& a) { return a.need_detail && a.serial == page.serial; };
+        if (page.sequence == 0 || std::none_of(s.audio, s.audio + s.audio_count, waits)) continue;
+        const size_t begin = static_cast<size_t>(page.body);
+        const size_t end = BodyEnd(head, page);
+        std::string found[3];  // the frame text of each kind in this page: 0x0055, 0x2000, 0x2001
+        bool searched[3] = {};
+        for (int i = 0; i < s.audio_count && begin < end; ++i) {
+            OgmAudioStream& a = s.audio[i];
+            if (!waits(a)) continue;
+            const int kind = a.tag == 0x0055 ? 0 : a.tag == 0x2000 ? 1 : 2;
+            if (!searched[kind]) found[kind] = FirstFrameText(head, begin, end, a.tag);
+            searched[kind] = true;
+            if (found[kind].empty()) continue;
+            a.line = found[kind];
+            a.need_detail = false;
+            if (--pending == 0) return;
         }
     }
 }
@@ -355,8 +382,7 @@ int ParseOgm(FileInfo* fi) {
 
     OgmStreams s;
     ReadStreamHeaders(head, s);
-    for (int i = 0; i < s.audio_count; ++i)
-        if (s.audio[i].need_detail) ReadAudioDetail(head, s.audio[i]);
+    ReadAudioDetails(head, s);
     MakeCodecAudioLines(head, s);
 
     if (s.video) {
@@ -365,8 +391,8 @@ int ParseOgm(FileInfo* fi) {
         if (s.theora) frames = last >= 0 ? static_cast<int64_t>(TheoraFrameCount(s.theora_header, static_cast<uint64_t>(last))) : 0;
         fi->playtime = Quotient(static_cast<double>(frames), s.fps);
         const std::string codec = VideoCodecText(f, head, s);
-        AddVideoLine(fi, Sprintf("%dx%d %dBit %.3ffps %df [%s] %s", s.width, s.height, s.bits, s.fps,
-                                 static_cast<int>(frames), codec.c_str(), s.fourcc.c_str())
+        AddVideoLine(fi, Sprintf("%ux%u %dBit %.3ffps %uf [%s] %s", s.width, s.height, s.bits, s.fps,
+                                 NonNegative(frames), codec.c_str(), s.fourcc.c_str())
                              .c_str());
     } else if (s.audio_count > 0 && s.audio[0].rate != 0) {
         // Without video, the first audio stream's samples give the play time.

@@ -92,8 +92,8 @@ void ReadAudio(const Range& r, uint64_t s, uint32_t avg_bitrate, FileInfo* fi) {
         channels = r.U16(s + 64);
         code = r.Text(s + 70, 4);
     }  // a later version: its fields are unknown, the line says 0 for them
-    AddAudioLine(fi, Sprintf("[%s] %dHz %dbit %dch %.3fkbps", RealCodecName(code).c_str(), static_cast<int>(rate),
-                             static_cast<int>(bits), static_cast<int>(channels), avg_bitrate / 1000.0)
+    AddAudioLine(fi, Sprintf("[%s] %uHz %ubit %uch %.3fkbps", RealCodecName(code).c_str(), rate, bits, channels,
+                             avg_bitrate / 1000.0)
                          .c_str());
 }
 

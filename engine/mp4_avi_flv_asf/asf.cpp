@@ -317,8 +317,8 @@ void WriteReport(const AsfInfo& a, FileInfo* fi) {
     const std::string audio_codec = a.audio_codec_name.empty() ? "Windows Media Audio Series" : a.audio_codec_name;
     for (size_t i = 0; i < a.audio.size(); ++i) {
         const WaveFormatEx& w = a.audio[i];
-        std::string line = Sprintf("[%s] %dHz %dch %.3fkbps %dbit", audio_codec.c_str(), static_cast<int>(w.samplerate),
-                                   w.channels, w.avg_bytes * 8 * 0.001, w.bits);
+        std::string line = Sprintf("[%s] %uHz %dch %.3fkbps %dbit", audio_codec.c_str(), w.samplerate, w.channels,
+                                   w.avg_bytes * 8 * 0.001, w.bits);
         if (i == 0 && !a.audio_description.empty()) line += " [" + a.audio_description + "]";
         AddAudioLine(fi, line.c_str());
     }

@@ -300,8 +300,10 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
     if (!separate_colour_planes && chroma_format_idc == 1) sub_width = sub_height = 2;
     if (!separate_colour_planes && chroma_format_idc == 2) sub_width = 2;
     const int crop_unit_y = sub_height * (2 - frame_mbs_only);
-    info.width = 16 * (width_mbs_minus1 + 1) - sub_width * (crop[0] + crop[1]);
-    info.height = 16 * (height_map_units_minus1 + 1) * (2 - frame_mbs_only) - crop_unit_y * (crop[2] + crop[3]);
+    // A crop larger than the picture leaves nothing, not a negative size.
+    info.width = std::max(0, 16 * (width_mbs_minus1 + 1) - sub_width * (crop[0] + crop[1]));
+    info.height =
+        std::max(0, 16 * (height_map_units_minus1 + 1) * (2 - frame_mbs_only) - crop_unit_y * (crop[2] + crop[3]));
     info.bit_depth = static_cast<uint8_t>(bit_depth_luma_minus8 + 8);
     info.codec = "AVC/H.264";
     info.profile_level = AvcProfileLevelText(profile_idc, level_idc);

@@ -10,6 +10,7 @@
 #include "bytes.h"
 #include "codec.h"
 #include "cp932.h"
+#include "makeformat.h"
 #include "mediafile.h"
 #include "record.h"
 #include "riff_formats.h"
@@ -194,8 +195,8 @@ void EntryPass(PassContext& c) {
             c.r.Read(e.position + 8, data, kHeaderRead);
             a.microsec_per_frame = ReadU32LE(data);
             a.main_flags = ReadU32LE(data + 12);
-            a.width = static_cast<int32_t>(ReadU32LE(data + 32));
-            a.height = static_cast<int32_t>(ReadU32LE(data + 36));
+            a.width = ReadU32LE(data + 32);
+            a.height = ReadU32LE(data + 36);
         }
         if (IdIs(e, "strh")) {
             c.r.Read(e.position + 8, data, kHeaderRead);
@@ -251,13 +252,11 @@ void WriteReport(AviStruct& a, double audio_kbps, FileInfo* fi) {
     double video_kbps = 0;
     if (a.playtime != 0) video_kbps = static_cast<double>(a.totalmovi * 8 / 1000) / a.playtime - audio_kbps;
     const double fps = a.scale != 0 ? static_cast<double>(a.rate) / a.scale : 0;
-    AddVideoLine(fi, Sprintf("%dx%d %dBit %6.3ffps %df %.3fkbps [%s] [%s/%s]", a.width, a.height, a.bit_count, fps,
-                             static_cast<int>(a.length), video_kbps, codec.c_str(), a.fcc_handler.c_str(),
-                             a.compression.c_str())
+    AddVideoLine(fi, Sprintf("%ux%u %dBit %6.3ffps %uf %.3fkbps [%s] [%s/%s]", a.width, a.height, a.bit_count, fps,
+                             a.length, Figure(video_kbps), codec.c_str(), a.fcc_handler.c_str(), a.compression.c_str())
                          .c_str());
 
-    std::string timing = Sprintf(SJIS("%dμs/f (%d/%d)"), static_cast<int>(a.microsec_per_frame),
-                                 static_cast<int>(a.rate), static_cast<int>(a.scale));
+    std::string timing = Sprintf(SJIS("%uμs/f (%u/%u)"), a.microsec_per_frame, a.rate, a.scale);
     if (a.info_seen) timing += " INFOTAG";
     AddExtraLine(fi, timing.c_str());
     const char* order = "";

@@ -53,7 +53,7 @@ struct AviStruct {
     uint64_t first_extension = UINT64_MAX;  // offset of the first extension RIFF counted
     uint64_t totalmovi = 0;
     uint32_t microsec_per_frame = 0, main_flags = 0;
-    int32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0;
     std::string fcc_handler;  // of the last video stream header
     uint32_t scale = 0, rate = 0, length = 0;
     uint16_t bit_count = 0;

@@ -207,17 +207,17 @@ double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi) {
                                    : 0;
         const double measured_kbps = seconds > 0 ? static_cast<double>(slot.walked_bytes) * 8 / seconds / 1000 : 0;
         const double average_kbps = s.avg_bytes == 0 ? measured_kbps : kbps;
-        const int rate = static_cast<int>(s.samplerate);
+        const uint32_t rate = s.samplerate;
         if (s.format_tag == 1 && slot.start != 0)
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps %dBit [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps %dBit [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
                                   s.bits, static_cast<unsigned>(slot.start));
         else if (s.format_tag == 1)
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps %dBit", s.codec_text.c_str(), rate, s.channels, kbps, s.bits);
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps %dBit", s.codec_text.c_str(), rate, s.channels, kbps, s.bits);
         else if (slot.start != 0)
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
                                   static_cast<unsigned>(slot.start));
         else
-            s.base_line = Sprintf("%s %dHz %dCh %.3fkbps", s.codec_text.c_str(), rate, s.channels, kbps);
+            s.base_line = Sprintf("%s %uHz %dCh %.3fkbps", s.codec_text.c_str(), rate, s.channels, kbps);
 
         if (slot.start != 0) {
             if (s.format_tag == 0x55 || s.format_tag == 0x50) CheckMpegAudio(f, slot, average_kbps, s);

@@ -12,6 +12,7 @@
 #include "buffer.h"
 #include "bytes.h"
 #include "cp932.h"
+#include "makeformat.h"
 #include "mediafile.h"
 #include "mpeg/aac.h"
 #include "mpeg/mpeg_audio.h"
@@ -75,7 +76,7 @@ std::string SoundFlagsText(uint8_t flags, double audiodatarate) {
     text += kRates[(flags >> 2) & 3];
     text += (flags & 2) != 0 ? " 16bit" : " 8bit";
     text += (flags & 1) != 0 ? " Stereo" : " Mono";
-    if (audiodatarate > 0) text += Sprintf(" %.3fkbps", audiodatarate);
+    if (audiodatarate > 0) text += Sprintf(" %.3fkbps", Figure(audiodatarate));
     return text;
 }
 
@@ -249,16 +250,17 @@ void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* f
     double framerate = flv.framerate != 0 ? flv.framerate : flv.coded_framerate;
     if (framerate == 0 && flv.video_frames >= 2 && flv.last_frame_time > flv.first_frame_time)
         framerate = (flv.video_frames - 1) * 1000.0 / (flv.last_frame_time - flv.first_frame_time);
-    AddVideoLine(fi, Sprintf("%dx%d [%s] %.3fkbps %.3ffps", width, height, flv.video_codec.c_str(), flv.videodatarate,
-                             framerate)
+    AddVideoLine(fi, Sprintf("%ux%u [%s] %.3fkbps %.3ffps", NonNegative(width), NonNegative(height),
+                             flv.video_codec.c_str(), Figure(flv.videodatarate), Figure(framerate))
                          .c_str());
     if (flv.audio_tags > 0) {
         std::string line;
         if (!flv.audio_line.empty()) line = flv.audio_line;
         else if (flv.audio_seen) line = SoundFlagsText(flv.audio_flags, flv.audiodatarate);
         else
-            line = Sprintf("%.3fkbps %dHz %dbit %s [%d] ", flv.audiodatarate, flv.audiosamplerate, flv.audiosamplesize,
-                           flv.stereo != 0 ? "stereo" : "not stereo", flv.audiocodecid);
+            line = Sprintf("%.3fkbps %uHz %ubit %s [%u] ", Figure(flv.audiodatarate), NonNegative(flv.audiosamplerate),
+                           NonNegative(flv.audiosamplesize), flv.stereo != 0 ? "stereo" : "not stereo",
+                           NonNegative(flv.audiocodecid));
         AddAudioLine(fi, line.c_str());
     } else {
         AddExtraLine(fi, SJIS("音声パケットが見つかりません"));

@@ -422,9 +422,9 @@ void WriteVideoLines(QtStruct& q, FileInfo* fi) {
             }
         }
         const Mp4Video& v = q.video[i];
-        AddVideoLine(fi, Sprintf("%dx%d [%s] %dBit %.3ffps %.3fkbps %df %s", v.width, v.height, v.codec.c_str(), v.depth,
-                                 t != nullptr ? t->frame_rate : 0, (t != nullptr ? t->bitrate : 0) * 0.001,
-                                 static_cast<int>(frames), scan)
+        AddVideoLine(fi, Sprintf("%dx%d [%s] %dBit %.3ffps %.3fkbps %uf %s", v.width, v.height, v.codec.c_str(), v.depth,
+                                 Figure(t != nullptr ? t->frame_rate : 0), (t != nullptr ? t->bitrate : 0) * 0.001,
+                                 frames, scan)
                              .c_str());
     }
 }
@@ -444,7 +444,7 @@ void WriteAudioLines(QtStruct& q, FileInfo* fi) {
             continue;
         }
         const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
-        AddAudioLine(fi, Sprintf("[%s] %dHz %dch %dBit %.3fkbps", a.codec.c_str(), static_cast<int>(a.samplerate),
+        AddAudioLine(fi, Sprintf("[%s] %uHz %dch %dBit %.3fkbps", a.codec.c_str(), a.samplerate,
                                  a.channels, a.sample_size, (t != nullptr ? t->bitrate : 0) * 0.001)
                              .c_str());
     }

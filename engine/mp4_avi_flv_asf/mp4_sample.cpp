@@ -305,8 +305,7 @@ void NameVideo(const QtStruct& q, Mp4Video& v) {
     v.codec = CodecName("[QT-VIDEO]", Upper(v.fourcc));
     if (!q.avcprofiles.empty()) {
         v.codec = q.pasp_h != 0 && q.pasp_v != 0
-                      ? Sprintf("AVC/H264 %s %d:%d", q.avcprofiles.c_str(), static_cast<int>(q.pasp_h),
-                                static_cast<int>(q.pasp_v))
+                      ? Sprintf("AVC/H264 %s %u:%u", q.avcprofiles.c_str(), q.pasp_h, q.pasp_v)
                       : Sprintf("AVC/H264 %s %s", q.avcprofiles.c_str(), q.sps.aspect.c_str());
     }
     if (q.esds.mpeg4_profile != 0) {
@@ -472,9 +471,8 @@ std::string AacTrackLine(const Mp4Audio& a, uint32_t measured) {
     if (c.average_bitrate == 0 || c.average_bitrate > ceiling) c.average_bitrate = measured;
     if (c.max_bitrate > ceiling) c.max_bitrate = 0;
     if (a.aac_form == Mp4AacForm::kPlain)
-        return Sprintf("AAC %dHz %s %dkbps", static_cast<int>(c.container_rate),
-                       AacChannelText(static_cast<int>(c.container_channels)).c_str(),
-                       static_cast<int>(c.average_bitrate / 1000));
+        return Sprintf("AAC %uHz %s %ukbps", c.container_rate, AacChannelText(static_cast<int>(c.container_channels)).c_str(),
+                       c.average_bitrate / 1000);
     return AacConfigText(c);
 }
 

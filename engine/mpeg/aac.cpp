@@ -2,6 +2,7 @@
 #include "aac.h"
 
 #include "bytes.h"
+#include "makeformat.h"
 #include "record.h"
 
 namespace kvx {
@@ -144,14 +145,13 @@ std::string AacConfigText(AacConfig& c) {
     const AacConfigFacts facts = DescribeAacConfig(c);
     const int rate = facts.rate;
     if (c.no_bitrate)
-        return Sprintf("[%s] %dHz %s %dBit", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(),
-                       static_cast<int>(c.bits));
+        return Sprintf("[%s] %dHz %s %uBit", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(), c.bits);
     if (c.average_bitrate == 0) {
         uint64_t estimate = static_cast<uint64_t>(c.frame_size) * static_cast<uint64_t>(rate > 0 ? rate : 0) / 128;
         c.average_bitrate = estimate < 128 ? c.max_bitrate : static_cast<uint32_t>(estimate);
     }
-    return Sprintf("[%s] %dHz %s %dBit %s", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(),
-                   static_cast<int>(c.bits), Sprintf("%.3fkbps", c.average_bitrate / 1000.0).c_str());
+    return Sprintf("[%s] %dHz %s %uBit %s", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(), c.bits,
+                   Sprintf("%.3fkbps", c.average_bitrate / 1000.0).c_str());
 }
 
 int ParseAdtsHeader(const uint8_t* b, AdtsHeader& h) {
@@ -200,7 +200,7 @@ int FindAdtsInPes(const uint8_t* p) {
 
 std::string VorbisText(const uint8_t* h, int32_t* bitrate) {
     int channels = h[0];
-    int32_t rate = static_cast<int32_t>(ReadU32LE(h + 1));
+    const uint32_t rate = ReadU32LE(h + 1);
     int32_t maximum = static_cast<int32_t>(ReadU32LE(h + 5));
     int32_t nominal = static_cast<int32_t>(ReadU32LE(h + 9));
     int32_t minimum = static_cast<int32_t>(ReadU32LE(h + 13));
@@ -221,7 +221,8 @@ std::string VorbisText(const uint8_t* h, int32_t* bitrate) {
                        : channels == 2 ? Sprintf("[%s Stereo]", mode)
                                        : Sprintf("[%s %dch]", mode, channels);
     if (bitrate != nullptr) *bitrate = value;
-    return Sprintf("OggVorbis %dHz %s %.3fkbps", rate, text.c_str(), value / 1000.0);
+    // The bit rate fields are signed; a negative one is not set.
+    return Sprintf("OggVorbis %uHz %s %.3fkbps", rate, text.c_str(), Figure(value / 1000.0));
 }
 
 }  // namespace kvx

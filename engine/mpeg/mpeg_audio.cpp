@@ -170,12 +170,12 @@ std::string MpegAudioText(const MpegAudioHeader& h) {
     if (!encoder.empty()) encoder = "[" + encoder + "]";
 
     std::string frames = h.frame_count != 0
-                             ? Sprintf("[%dbpf/%df]", static_cast<int>(h.frame_length), static_cast<int>(h.frame_count))
-                             : Sprintf("[%dbpf]", static_cast<int>(h.frame_length));
+                             ? Sprintf("[%ubpf/%uf]", h.frame_length, h.frame_count)
+                             : Sprintf("[%ubpf]", h.frame_length);
     const char* version = h.version == 10 ? "1" : h.version == 20 ? "2" : "2.5";
     const char* layer = h.layer == 1 ? "I" : h.layer == 2 ? "II" : "III";
-    std::string line = Sprintf("MPEG%s-Layer%s %dHz %s %.2fkbps", version, layer, static_cast<int>(h.samplerate),
-                               mode.c_str(), vbr ? h.average_bitrate : static_cast<double>(h.bitrate));
+    std::string line = Sprintf("MPEG%s-Layer%s %uHz %s %.2fkbps", version, layer, h.samplerate, mode.c_str(),
+                               vbr ? Figure(h.average_bitrate) : static_cast<double>(h.bitrate));
     if (!encoder.empty()) AppendText(line, encoder, kJoinSpace);
     AppendText(line, frames, kJoinSpace);
     AppendText(line, h.extra, kJoinSpace);

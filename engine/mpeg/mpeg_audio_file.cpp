@@ -1,3 +1,5 @@
+// MPEG audio files (and MPEG audio behind a length-prefixed header) and
+// RIFF RMP3 files: the first frames, their VBR information, and the tags.
 #include "mpeg_audio_file.h"
 
 #include <algorithm>
@@ -17,6 +19,9 @@ namespace kvx {
 namespace {
 
 constexpr size_t kBlock = 5 * 1024 * 1024;
+// RMP3 chunks walked at most: real files hold a handful; a file of millions
+// of empty chunks would otherwise cost a read each.
+constexpr int kChunkMax = 4096;
 
 // The first offset of the block where two frames follow each other, or the
 // block's length when there is none.  `next` gets the second frame's header.
@@ -101,7 +106,7 @@ int ParseRmp3File(FileInfo* fi) {
     bool decoded = false;
     std::string note;
     bool odd_before = false;
-    for (uint64_t pos = 12; pos < f.size;) {
+    for (uint64_t pos = 12, chunks = 0; pos < f.size && chunks < kChunkMax; ++chunks) {
         uint8_t chunk[8];
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
         if (ReadMediaFile(f, chunk, 8) != 8) break;

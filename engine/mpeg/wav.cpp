@@ -20,6 +20,9 @@ namespace {
 
 constexpr uint64_t kWalkBound = 2147483644;  // 2^31 - 4: the RIFF size field's reach
 constexpr size_t kChainMax = 63;
+// Chunks walked at most: real files hold a handful; a file of millions of
+// empty chunks would otherwise cost two reads each.
+constexpr int kChunkMax = 4096;
 
 std::string JoinNames(const char* const* names, int count) {
     std::string out;
@@ -70,14 +73,16 @@ void ReadWavChunks(MediaFile& f, WavInfo& w) {
     w.riff_size = ReadU32LE(head + 4);
     uint64_t pos = 12;
     bool zeros_before = false;
-    while (pos < f.size && pos < kWalkBound) {
+    for (int chunks = 0; pos < f.size && pos < kWalkBound && chunks < kChunkMax; ++chunks) {
         uint8_t chunk[8];
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
         if (ReadMediaFile(f, chunk, 8) != 8) break;
         const std::string id = TextToNul(chunk, 4);
         uint32_t size = ReadU32LE(chunk + 4);
-        std::string entry = (zeros_before ? "+[" : "[") + id + (id == "LIST" ? "(INFOTAG)]" : "]");
-        w.chunk_chain = (w.chunk_chain + entry).substr(0, kChainMax);
+        if (w.chunk_chain.size() < kChainMax) {
+            w.chunk_chain += (zeros_before ? "+[" : "[") + id + (id == "LIST" ? "(INFOTAG)]" : "]");
+            if (w.chunk_chain.size() > kChainMax) w.chunk_chain.resize(kChainMax);
+        }
         const uint64_t data_start = pos + 8;
         if (id == "fmt ") {
             w.fmt_size = size;
@@ -158,8 +163,8 @@ int ParseWavFile(FileInfo* fi) {
         if (!DecodeDtsFrame(d, dts)) return 1;
         line = DtsText(dts);
     } else {
-        line = Sprintf("[%s] %dHz %dch %.2fkbps %dBit [fmt:%dByte]", name.c_str(), static_cast<int>(w.samplerate),
-                       w.channels, kbps, w.bits, static_cast<int>(w.fmt_size));
+        line = Sprintf("[%s] %uHz %dch %.2fkbps %dBit [fmt:%uByte]", name.c_str(), w.samplerate, w.channels, kbps,
+                       w.bits, w.fmt_size);
     }
     if ((w.format_tag == 0x55 || w.format_tag == 0x50) && (d = at_data(4)) != nullptr) {
         MpegAudioHeader h;
@@ -200,9 +205,9 @@ int ParseWavFile(FileInfo* fi) {
     if (!second.empty()) AddExtraLine(fi, second.c_str());
 
     if (w.flags & 1 || w.channels > 2) {
-        SetText(fi->audio_line[0], Sprintf("[%s] %dHz %dch(%s) %.2fkbps %dBit [fmt:%dByte]", name.c_str(),
-                                           static_cast<int>(w.samplerate), w.channels, w.speaker_text.c_str(), kbps,
-                                           w.bits, static_cast<int>(w.fmt_size))
+        SetText(fi->audio_line[0], Sprintf("[%s] %uHz %dch(%s) %.2fkbps %dBit [fmt:%uByte]", name.c_str(),
+                                           w.samplerate, w.channels, w.speaker_text.c_str(), kbps, w.bits,
+                                           w.fmt_size)
                                        .c_str());
         if (!(w.flags & 1)) label = "[RIFF(WAVE-EXT)]";
     }

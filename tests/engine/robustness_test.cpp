@@ -1,17 +1,51 @@
-// Every sample, cut short at several points and with seeded damage, goes
-// through the whole analysis in a child process: no crash, no sanitizer
-// report, no analysis without an end.
+// Every sample, cut short at several points and with seeded damage, and
+// every input kept from fuzzing go through the whole analysis in a child
+// process: no crash, no sanitizer report, no analysis without an end, no
+// control character in a record line, a finite play time; the kept inputs
+// also within a CPU limit and a read budget.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
 #include "../fuzz/fuzz_input.h"
+#include "mediafile.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What an analysis may not leave in a record, whatever the file: a control
+// character in a text, a play time that is not a finite, plausible figure.
+// Empty when the record is sound.
+std::string RecordFaults(const FileInfo& fi) {
+    std::string faults;
+    for (const auto& [field, text] : kvxtest::RecordTexts(fi)) {
+        const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (control != text.end())
+            faults += field + " holds byte " + std::to_string(static_cast<unsigned char>(*control)) + "; ";
+    }
+    if (!std::isfinite(fi.playtime) || std::fabs(fi.playtime) > 4294967295.0)
+        faults += "play time " + std::to_string(fi.playtime) + "; ";
+    return faults;
+}
+
+// Stops the child with the faults of its record, when it has any.
+void ExitOnFaults(const FileInfo& fi) {
+    const std::string faults = RecordFaults(fi);
+    if (faults.empty()) return;
+    std::fprintf(stderr, "%s\n", faults.c_str());
+    std::fflush(stderr);
+    _exit(3);
+}
 
 std::vector<std::string> SampleNames() {
     std::vector<std::string> names;
@@ -66,6 +100,7 @@ TEST_P(Robustness, DamagedCopiesAreAnalysedSafely) {
             FileInfo fi = kvxtest::Analyze(path, OPT_DELAY_MS | OPT_DELAY_PTS | OPT_DELAY_SAMPLES |
                                                      OPT_WAVPACK_METASEEK | OPT_FLV_FORCE_PLAYTIME);
             kvxtest::Report(fi);
+            ExitOnFaults(fi);
         });
         EXPECT_EQ(failure, "") << name << ", " << v.what;
     }
@@ -79,9 +114,19 @@ INSTANTIATE_TEST_SUITE_P(Samples, Robustness, testing::ValuesIn(SampleNames()),
                              return n;
                          });
 
-// Inputs the fuzzer once broke the library with, replayed as the fuzz target
-// runs them (first byte: options and read sizes).
+// Inputs that once broke the library or kept it busy, replayed as the fuzz
+// target runs them (first byte: options and read sizes).  Each must finish
+// within a CPU limit (real files take milliseconds) and read no more than
+// the file itself plus the fixed windows: detection's head twice (once for
+// GetFileFormat, once in GetInfo), a parser's head and tail windows and the
+// largest read size an option asks for.
 TEST(FuzzRegressions, KeptInputsAreAnalysedSafely) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kCpuSeconds = 10;
+#else
+    constexpr int kCpuSeconds = 1;
+#endif
+    constexpr uint64_t kWindows = uint64_t{32} << 20;
     const fs::path folder = fs::path(KVX_FUZZ_REGRESSIONS_DIR);
     std::vector<fs::path> inputs;
     if (fs::is_directory(folder))
@@ -91,10 +136,20 @@ TEST(FuzzRegressions, KeptInputsAreAnalysedSafely) {
     kvxtest::TempDir dir;
     for (const fs::path& input : inputs) {
         std::vector<uint8_t> data = kvxtest::ReadFile(input.string());
-        std::string failure = kvxtest::RunIsolated([&] {
-            FileInfo fi;
-            kvxfuzz::AnalyzeInput(data.data(), data.size(), dir.File("input.bin"), fi);
-        });
+        std::string failure = kvxtest::RunIsolated(
+            [&] {
+                FileInfo fi{};
+                const uint64_t before = kvx::ThreadBytesRead();
+                kvxfuzz::AnalyzeInput(data.data(), data.size(), dir.File("input.bin"), fi);
+                const uint64_t read = kvx::ThreadBytesRead() - before;
+                if (read > data.size() + kWindows) {
+                    std::fprintf(stderr, "read %llu bytes of a %zu-byte file\n", static_cast<unsigned long long>(read),
+                                 data.size() - 1);
+                    _exit(4);
+                }
+                ExitOnFaults(fi);
+            },
+            10 * kCpuSeconds, kCpuSeconds);
         EXPECT_EQ(failure, "") << input.filename();
     }
 }

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -146,7 +148,23 @@ std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count) {
     return out;
 }
 
-std::string RunIsolated(const std::function<void()>& work, int seconds) {
+std::vector<std::pair<std::string, std::string>> RecordTexts(const FileInfo& fi) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
+    auto lines = [&](const char* kind, const char (*line)[KVX_LINE_BYTES], int count, int capacity) {
+        for (int i = 0; i < std::clamp(count, 0, capacity); ++i)
+            texts.emplace_back(kind + std::to_string(i), field(line[i], KVX_LINE_BYTES));
+    };
+    lines("format ", fi.format_line, fi.format_count, KVX_FORMAT_LINES);
+    lines("video ", fi.video_line, fi.video_count, KVX_STREAM_LINES);
+    lines("audio ", fi.audio_line, fi.audio_count, KVX_STREAM_LINES);
+    lines("extra ", fi.extra_line, fi.extra_count, KVX_STREAM_LINES);
+    texts.emplace_back("writing application", field(fi.writing_app, sizeof fi.writing_app));
+    texts.emplace_back("label", field(fi.label, sizeof fi.label));
+    return texts;
+}
+
+std::string RunIsolated(const std::function<void()>& work, int seconds, int cpu_seconds) {
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) return "pipe failed";
     pid_t pid = fork();
@@ -155,6 +173,10 @@ std::string RunIsolated(const std::function<void()>& work, int seconds) {
         // The child's error output (a sanitizer report) goes to the parent.
         dup2(pipe_fd[1], STDERR_FILENO);
         close(pipe_fd[0]);
+        if (cpu_seconds > 0) {
+            const rlimit cpu{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
+            setrlimit(RLIMIT_CPU, &cpu);
+        }
         work();
         std::fflush(nullptr);
         _exit(0);
@@ -185,7 +207,8 @@ std::string RunIsolated(const std::function<void()>& work, int seconds) {
     close(pipe_fd[0]);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     std::ostringstream why;
-    if (WIFSIGNALED(status)) why << "killed by signal " << WTERMSIG(status);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) why << "over " << cpu_seconds << " s of CPU time";
+    else if (WIFSIGNALED(status)) why << "killed by signal " << WTERMSIG(status);
     else why << "exit status " << WEXITSTATUS(status);
     return why.str() + "\n" + errors;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvx.h"
@@ -80,10 +81,16 @@ FileInfo AnalyzeBytes(const std::vector<uint8_t>& data, const std::string& name,
 // The full report of a record as UTF-8 (capacity 1023, as the programs call it).
 std::string Report(const FileInfo& fi);
 std::vector<std::string> Lines(const char (*field)[KVX_LINE_BYTES], int count);
+// Every text of a record with a name for messages ("audio 1", "label"): the
+// lines below their counts (held to the capacities), the writing application
+// and the label, each up to its NUL or the end of its field.
+std::vector<std::pair<std::string, std::string>> RecordTexts(const FileInfo& fi);
 
 // Runs `work` in a child process.  Returns "" when it exits normally within
 // `seconds`, otherwise what went wrong (a crash, a sanitizer report, a hang).
-std::string RunIsolated(const std::function<void()>& work, int seconds = 10);
+// With `cpu_seconds` the child is also stopped once it has used that much
+// CPU time.
+std::string RunIsolated(const std::function<void()>& work, int seconds = 10, int cpu_seconds = 0);
 
 // What ffprobe recorded of each sample (tools/make-samples.sh).
 struct ProbeRow {

@@ -13,7 +13,7 @@ TEST(Tak, FullHeader) {
     EXPECT_EQ(fi.filetype, FILETYPE_TAK);
     EXPECT_EQ(kvxtest::Report(fi),
               "tak v2.3.0 44100Hz 2ch 80.240kbps 16bit\r\n"
-              "stream: stereo 16bit 44100Hz 132300samples/ch frame dur. 250ms encoder: preset:2\n\r\n"
+              "stream: stereo 16bit 44100Hz 132300samples/ch frame dur. 250ms encoder: preset:2\r\n"
               " 30,090Byte 0:00:03.000(3.0000sec)\r\n");
 }
 
@@ -63,7 +63,7 @@ TEST(Tak, MissingPartsOfTheHeader) {
     no_wave.wave = false;
     no_wave.stream_info = false;
     EXPECT_EQ(kvxtest::ReportOf(kvxtest::Tak(no_wave), "f.tak"),
-              "*WAVEMETADATAがありません\r\n encoder: preset:2\n\r\n 30,016Byte 0:00:00.000(0.0000sec)\r\n");
+              "*WAVEMETADATAがありません\r\n encoder: preset:2\r\n 30,016Byte 0:00:00.000(0.0000sec)\r\n");
 
     TakFields no_data;
     no_data.data = false;

@@ -137,7 +137,8 @@ TEST(Ogm, CommentPagesAreNotStreamHeaders) {
 }
 
 // Damaged pages: a segment table cut by the end of the file ends the header
-// walk; a broken page before the audio's first frame is passed over.
+// walk; a broken page before the audio's first frame is passed over; a page
+// that claims the bytes of the page after it ends where that page starts.
 TEST(Ogm, DamagedPages) {
     const Data video = HeaderPage(kVideo, OgmVideo("H264", 400000, 24, 32, 32));
     const Data audio = HeaderPage(kMp3, OgmAudio("0055", 44100, 0, 2, 16000));
@@ -152,6 +153,13 @@ TEST(Ogm, DamagedPages) {
     const Data file = Cat({video, audio, broken, DataPage(kMp3, 1, 1152, kMp3Frames)});
     FileInfo fi = AnalyzeBytes(file);
     EXPECT_EQ(AudioLines(fi), std::vector<std::string>{kMp3Line});
+
+    // An audio page whose lacing value claims the video page after it: the
+    // MP3 frame in the video page is not the audio stream's.
+    Data claims = DataPage(kMp3, 1, 0, Data(40, 0));
+    claims[27] = 255;
+    FileInfo overlap = AnalyzeBytes(Cat({video, audio, claims, DataPage(kVideo, 1, 0, Cat({Data(10, 0), kMp3Frames}))}));
+    EXPECT_EQ(AudioLines(overlap), std::vector<std::string>{"[MPEG-1 Layer III (MP3)](0x55) 44100Hz 0Bit 2Ch 128kbps"});
 }
 
 // The head pages, the last video page and the zeros that end the file are
@@ -269,4 +277,33 @@ TEST(Ogm, TheoraWithAudioBeside) {
                                     Page({.serial = kTheora, .sequence = 1, .granule = 10 << 6, .header_type = 4}, {Data(50, 1)})}));
     EXPECT_EQ(VideoLine(fi), "320x240 0Bit 25.000fps 10f [Theora] THEO");
     EXPECT_EQ(AudioLines(fi), std::vector<std::string>{"Ogg Opus 48000Hz 2ch 0.000kbps"});
+
+// Zeros written at the end of a file (a recorder's preallocation) are read
+// back 16 MiB at most: within that the count is exact, beyond it the count
+// ends there and the analysis does not read the rest.
+TEST(Ogm, WrittenZerosAtTheEndAreReadBackSixteenMebibytesAtMost) {
+    const Data file = Cat({HeaderPage(kVideo, OgmVideo("H264", 400000, 24, 320, 240)), CommentPage(kVideo),
+                           DataPage(kVideo, 2, 35999, Data(3000, 1))});
+    kvxtest::Analyze(kvxtest::SamplePath("ogm_mp3_only.ogm"));  // sets the codec table's folder
+    kvxtest::TempDir dir;
+    const std::string path = dir.File("zeros.ogm");
+    struct Case {
+        size_t zeros;
+        bool counted;
+    } cases[] = {{3 << 20, true}, {20 << 20, false}};
+    for (const Case& c : cases) {
+        kvxtest::WriteFile(path, Cat({file, Data(c.zeros, 0)}));
+        FileInfo fi = kvxtest::Record(path);
+        fi.filetype = FILETYPE_OGGMEDIA;
+        const uint64_t before = kvx::ThreadBytesRead();
+        EXPECT_EQ(kvx::ParseOgm(&fi), 0);
+        EXPECT_LE(kvx::ThreadBytesRead() - before, uint64_t{18} << 20) << c.zeros;
+        if (c.counted) {
+            EXPECT_EQ(fi.end_position, file.size());
+            EXPECT_DOUBLE_EQ(fi.playtime, 1440);
+        } else {
+            EXPECT_GE(fi.end_position, file.size());
+            EXPECT_LE(fi.end_position, file.size() + c.zeros - (16 << 20));
+        }
+    }
 }

@@ -131,7 +131,8 @@ TEST(Avi, InterleavedFileReport) {
     FileInfo fi = AnalyzeBytes(file);
     EXPECT_EQ(fi.filetype, FILETYPE_AVI);
     const uint32_t movi_size = static_cast<uint32_t>(movi.size() - 8);
-    const double video_kbps = (movi_size * 8 / 1000) / 10.0 - 705.6;
+    // The audio stream's rate is above the whole file's: the video rate reads 0, not a negative rate.
+    const double video_kbps = std::max(0.0, (movi_size * 8 / 1000) / 10.0 - 705.6);
     EXPECT_EQ(kvxtest::Report(fi),
               kvx::Sprintf("176x144 24Bit 25.000fps 250f %.3fkbps [Motion JPEG] [MJPG/MJPG]\r\n", video_kbps) +
                   kvx::Sprintf("PCM 44100Hz 1Ch 705.600kbps 16Bit [wb:0x%x]\r\n",
@@ -310,7 +311,7 @@ TEST(Avi, MpegAudioChecks) {
     };
     for (const Case& c : cases) {
         Bytes movi;
-        movi.Text("movi").Append(Chunk("00dc", Frame(5000)));
+        movi.Text("movi").Append(Chunk("00dc", Frame(250000)));  // a video rate above the audio's
         for (const Data& chunk : c.chunks) movi.Append(Chunk("01wb", chunk));
         const uint32_t movi_size = static_cast<uint32_t>(movi.size());
         FileInfo fi = AnalyzeBytes(Avi({VideoStream("MJPG"), AudioStream(0x55, 2, 44100, c.avg_bytes, 0)}, Chunk("LIST", movi.data)));

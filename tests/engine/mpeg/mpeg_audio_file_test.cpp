@@ -118,6 +118,20 @@ TEST(Rmp3File, ChunksAndTags) {
     EXPECT_DOUBLE_EQ(fi.playtime, fi.filesize * 8 / 128000.0);
 }
 
+// The walk takes 4,096 chunks at most: an INFO list behind that many empty
+// chunks is not reached.
+TEST(Rmp3File, WalkOfManyEmptyChunksEnds) {
+    const std::vector<uint8_t> frames = Frames(2);  // an even size: no pad byte
+    for (int empty : {4094, 4095}) {
+        Bytes riff;
+        riff.Text("RIFF").U32LE(0).Text("RMP3").Text("data").U32LE(static_cast<uint32_t>(frames.size())).Append(frames);
+        for (int i = 0; i < empty; ++i) riff.Text("junk").U32LE(0);
+        riff.Text("LIST").U32LE(4).Text("INFO");
+        FileInfo fi = AnalyzeBytes(riff.data, "f.rmp");
+        EXPECT_EQ(Extras(fi), std::vector<std::string>{empty == 4094 ? "SI(INFOTAG)" : ""}) << empty;
+    }
+}
+
 TEST(Rmp3File, NoFrameHeaderIsAFailureWithoutLines) {
     Bytes riff;
     riff.Text("RIFF").U32LE(0).Text("RMP3");

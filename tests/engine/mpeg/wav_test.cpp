@@ -64,6 +64,20 @@ TEST(Wav, ChunkChainMarksZeroFiller) {
     EXPECT_DOUBLE_EQ(fi.playtime, 1.0);
 }
 
+// The walk takes 4,096 chunks at most: a format chunk behind that many
+// empty chunks is not reached; one before them is.
+TEST(Wav, WalkOfManyEmptyChunksEnds) {
+    const std::vector<uint8_t> fmt = Riff({{"fmt ", Fmt(1, 2, 44100, 176400, 4, 16)}});
+    std::vector<uint8_t> empty;
+    for (int i = 0; i < 4096; ++i) empty.insert(empty.end(), {'j', 'u', 'n', 'k', 0, 0, 0, 0});
+    std::vector<uint8_t> after = Riff({}), before = fmt;
+    after.insert(after.end(), empty.begin(), empty.end());
+    after.insert(after.end(), fmt.begin() + 12, fmt.end());
+    before.insert(before.end(), empty.begin(), empty.end());
+    EXPECT_EQ(kvxtest::Utf8(AnalyzeBytes(after).audio_line[0]), "[該当無し0000] 0Hz 0ch 0.00kbps 0Bit [fmt:0Byte]");
+    EXPECT_EQ(kvxtest::Utf8(AnalyzeBytes(before).audio_line[0]), "[PCM] 44100Hz 2ch 1411.20kbps 16Bit [fmt:16Byte]");
+}
+
 TEST(Wav, BroadcastAndLossyWav) {
     std::vector<uint8_t> bext = Bytes().Text("BWF description").Zeros(400).data;
     FileInfo bwf = AnalyzeBytes(Riff({{"bext", bext}, {"fmt ", Fmt(1, 2, 48000, 192000, 4, 16)}, {"data", Bytes().Zeros(400).data}}));

@@ -1,0 +1,560 @@
+#!/usr/bin/env python3
+# Seeds that tools/fuzz.sh gives the fuzzer beside the samples.
+#
+#   tools/fuzz-seeds.py small DIR   small files of the formats and cases the
+#                                   samples do not reach: one-bit and lossless
+#                                   audio headers, MPEG-4 Visual profiles and
+#                                   aspects, broadcast tables and their text
+#   tools/fuzz-seeds.py large DIR   files of up to 4 MiB made of many repeated
+#                                   structures (boxes, EBML elements, Ogg pages,
+#                                   PMT sections, RIFF chunks, FLV tags, packs),
+#                                   the shapes in which work grows with a count
+#                                   taken from the file
+#
+# Every file starts with the byte that picks the analysis options (see
+# tests/fuzz/fuzz_input.h).
+import os
+import struct
+import sys
+
+MAX = 4 << 20  # the large mode's -max_len
+
+
+def be16(v): return struct.pack('>H', v & 0xFFFF)
+def be32(v): return struct.pack('>I', v & 0xFFFFFFFF)
+def le16(v): return struct.pack('<H', v & 0xFFFF)
+def le32(v): return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+def repeat_until(head, unit, tail=b'', limit=MAX - 1):
+    """`head`, as many copies of `unit` as fit, then `tail`."""
+    count = max(0, (limit - len(head) - len(tail)) // len(unit))
+    return head + unit * count + tail
+
+
+# ISO media: boxes.
+
+def box(kind, payload=b'', size=None):
+    return be32(8 + len(payload) if size is None else size) + kind + payload
+
+
+FTYP = box(b'ftyp', b'isom' + be32(512) + b'isomiso2avc1mp41')
+MVHD = box(b'mvhd', b'\0' * 12 + be32(1000) + be32(10000) + be32(0x10000) + be16(0x100) + b'\0' * 70 + be32(2))
+
+
+def tkhd(track):
+    return box(b'tkhd', be32(3) + b'\0' * 8 + be32(track) + b'\0' * 4 + be32(10000) + b'\0' * 52 + be32(176 << 16) + be32(144 << 16))
+
+
+def mdia(handler, stsd_entries):
+    stbl = box(b'stbl', box(b'stsd', be32(0) + be32(len(stsd_entries)) + b''.join(stsd_entries)) +
+               box(b'stts', be32(0) + be32(1) + be32(250) + be32(40)) +
+               box(b'stsz', be32(0) + be32(0) + be32(4) + be32(100) * 4) +
+               box(b'stco', be32(0) + be32(1) + be32(48)))
+    return box(b'mdia', box(b'mdhd', b'\0' * 12 + be32(1000) + be32(10000) + b'\0' * 4) +
+               box(b'hdlr', be32(0) + be32(0) + handler + b'\0' * 13) + box(b'minf', stbl))
+
+
+SPS = bytes([0x67, 0x64, 0x00, 0x0B, 0xAC, 0xD9, 0x42, 0xC4, 0xF0, 0x11, 0x00, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00, 0x03,
+             0x00, 0x32, 0x0F, 0x14, 0x29, 0x96])
+AVCC = box(b'avcC', bytes([1, 0x64, 0, 0x0B, 0xFF, 0xE1]) + be16(len(SPS)) + SPS + bytes([1]) + be16(4) + bytes([0x68, 0xEB, 0xE3, 0xCB]))
+
+
+def visual_entry(kind, children):
+    return box(kind, b'\0' * 6 + be16(1) + b'\0' * 16 + be16(176) + be16(144) + be32(0x480000) * 2 + be32(0) +
+               be16(1) + b'\0' * 32 + be16(24) + be16(0xFFFF) + children)
+
+
+def mp4_files():
+    yield 'mp4_many_free_boxes', repeat_until(FTYP, box(b'free'), box(b'moov', MVHD))
+    # udta boxes, each with a meta box whose size runs past its parent.
+    udta = box(b'udta', box(b'meta', be32(0) + b'hdlr', size=1 << 20))
+    yield 'mp4_meta_past_parent', FTYP + box(b'moov', repeat_until(MVHD, udta, limit=MAX - 100))
+    # Ten tracks whose sample descriptions hold many avcC boxes.
+    entry = visual_entry(b'avc1', AVCC * 3000)
+    traks = b''.join(box(b'trak', tkhd(i + 1) + mdia(b'vide', [entry])) for i in range(10))
+    yield 'mp4_many_avcc', FTYP + box(b'moov', MVHD + traks)
+    # An MPEG-4 video entry whose esds holds many decoder-specific descriptors.
+    specific = bytes([5, 8]) + bytes([0, 0, 1, 0xB0, 1, 0, 0, 1])
+    esds = box(b'esds', be32(0) + bytes([3, 0x80, 0x80, 0x80, 0x7F]) + be16(1) + b'\0' + bytes([4, 0x7F, 0x20, 0x11]) +
+               b'\0' * 11 + specific * 100000)
+    yield 'mp4_many_esds_descriptors', FTYP + box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'vide', [visual_entry(b'mp4v', esds)])))
+    # Fragments: a moof of a trun of many samples, over and over.
+    trun = box(b'trun', be32(0x000301) + be32(100) + be32(0) + (be32(40) + be32(1000)) * 100)
+    moof = box(b'moof', box(b'mfhd', be32(0) + be32(1)) +
+               box(b'traf', box(b'tfhd', be32(0x020000) + be32(1)) + box(b'tfdt', be32(0) + be32(0)) + trun))
+    head = FTYP + box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'vide', [visual_entry(b'avc1', AVCC)])) +
+                      box(b'mvex', box(b'trex', be32(0) + be32(1) + be32(1) + be32(40) * 3)))
+    yield 'mp4_many_fragments', repeat_until(head, moof + box(b'mdat', b'\0' * 16))
+    # A trun that claims more samples than its box holds, in each fragment.
+    short = box(b'moof', box(b'traf', box(b'tfhd', be32(0) + be32(1)) + box(b'trun', be32(0x000301) + be32(0xFFFFFF) + be32(0))))
+    yield 'mp4_truns_past_parent', repeat_until(head, short)
+
+
+# Matroska: EBML elements.
+
+def ebml_size(n):
+    length = 1
+    while length < 8 and n >= (1 << (7 * length)) - 1:
+        length += 1
+    return (n | (1 << (7 * length))).to_bytes(length, 'big')
+
+
+def el(element_id, body=b''):
+    return element_id.to_bytes((element_id.bit_length() + 7) // 8, 'big') + ebml_size(len(body)) + body
+
+
+def uint(element_id, value):
+    return el(element_id, value.to_bytes(max(1, (value.bit_length() + 7) // 8), 'big'))
+
+
+EBML = el(0x1A45DFA3, el(0x4286, b'\1') + el(0x4282, b'matroska') + el(0x4287, b'\4') + el(0x4285, b'\2'))
+SEGMENT = bytes([0x18, 0x53, 0x80, 0x67, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF])  # unknown size
+INFO = el(0x1549A966, uint(0x2AD7B1, 1000000) + el(0x4489, struct.pack('>d', 10000.0)) + el(0x4D80, b'mux') + el(0x5741, b'app'))
+
+
+def track(number, kind, codec, extra=b''):
+    return el(0xAE, uint(0xD7, number) + uint(0x73C5, number) + uint(0x83, kind) + el(0x86, codec) + extra)
+
+
+VIDEO = track(1, 1, b'V_MPEG4/ISO/AVC', el(0xE0, uint(0xB0, 176) + uint(0xBA, 144)) + el(0x63A2, AVCC[8:]))
+AUDIO = track(2, 2, b'A_AC3', el(0xE1, el(0xB5, struct.pack('>f', 48000.0)) + uint(0x9F, 2)))
+
+
+def matroska_files():
+    tracks = el(0x1654AE6B, VIDEO + AUDIO)
+    yield 'mkv_many_voids', repeat_until(EBML + SEGMENT + INFO + tracks, el(0xEC, b'\0'))
+    block = el(0xA3, bytes([0x81, 0, 0, 0x80]) + b'\0' * 8)
+    yield 'mkv_many_clusters', repeat_until(EBML + SEGMENT + INFO + tracks, el(0x1F43B675, uint(0xE7, 0) + block * 4))
+    entries = b''.join(track(2 + i % 200, 2, b'A_AAC') for i in range(60000))
+    yield 'mkv_many_tracks', EBML + SEGMENT + INFO + el(0x1654AE6B, VIDEO + entries)
+    # Elements nested one in another, each of unknown size.
+    nested = b''.join(bytes([0x1F, 0x43, 0xB6, 0x75, 0xFF]) for _ in range(100000))
+    yield 'mkv_nested_unknown_sizes', EBML + SEGMENT + INFO + tracks + nested
+
+
+# Ogg: pages.
+
+def page(serial, sequence, granule, packets, header_type=0):
+    lacing, body = b'', b''
+    for p in packets:
+        n = len(p)
+        lacing += b'\xff' * (n // 255) + bytes([n % 255])
+        body += p
+    return b'OggS\0' + bytes([header_type]) + struct.pack('<QIII', granule, serial, sequence, 0) + bytes([len(lacing)]) + lacing + body
+
+
+def ogm_header(kind, subtype, time_unit, samples_per_unit, bits, a, b):
+    return (b'\1' + kind.ljust(8, b'\0') + subtype.ljust(4, b'\0') +
+            struct.pack('<IQQIIHHII', 56, time_unit, samples_per_unit, 1, 0x8000, bits, 0, a, b))
+
+
+def ogg_files():
+    vorbis = b'\1vorbis' + le32(0) + b'\2' + le32(44100) + le32(0) + le32(128000) + le32(0) + b'\xb8\1'
+    head = page(1, 0, 0, [vorbis], 2) + page(1, 1, 0, [b'\3vorbis' + b'\0' * 12])
+    yield 'ogg_many_pages', repeat_until(head, page(1, 2, 1024, [b'\x55' * 40]))
+    # Ten audio streams of one serial, and pages whose tables claim the pages after them.
+    streams = page(1, 0, 0, [ogm_header(b'video', b'XVID', 400000, 10000000, 24, 32, 32)], 2)
+    streams += b''.join(page(7, 0, 0, [ogm_header(b'audio', tag, 10000000, 44100, 16, 2, 16000)], 2)
+                        for tag in [b'0055', b'2000', b'2001'] * 3 + [b'55'])
+    claim = page(7, 1, 0, [])[:26] + b'\xff' + b'\xff' * 255
+    yield 'ogm_overlapping_pages', repeat_until(streams, claim + b'\0' * (300 - len(claim)))
+    yield 'ogm_many_pages', repeat_until(streams, page(7, 1, 0, [b'\x08' + b'\xff\xfb\x90\x64' + b'\0' * 40]))
+
+
+# Transport streams: packets and sections.
+
+def ts_packet(pid, payload, start=False, counter=0):
+    payload = payload[:184]
+    return bytes([0x47, (0x40 if start else 0) | pid >> 8, pid & 0xFF, 0x10 | counter & 15]) + payload + b'\xff' * (184 - len(payload))
+
+
+def section(table_id, extension, body):
+    length = 5 + len(body) + 4
+    return bytes([table_id, 0xB0 | length >> 8, length & 0xFF]) + be16(extension) + b'\xc1\0\0' + body + b'\0' * 4
+
+
+def section_packets(pid, data):
+    data = b'\0' + data  # pointer field
+    return b''.join(ts_packet(pid, data[i:i + 184], i == 0, n) for n, i in enumerate(range(0, len(data), 184)))
+
+
+def ts_files():
+    programs = 43
+    pat = section_packets(0, section(0, 1, b''.join(be16(n + 1) + be16(0xE000 | 0x100 + n) for n in range(programs))))
+    long_info = bytes([0x0A, 4]) + b'jpn\0'
+    streams = b''.join(bytes([0x1B]) + be16(0xE000 | 0x1000 + i) + be16(0xF000 | len(long_info) * 60) + long_info * 60
+                       for i in range(3))
+    pmts = b''.join(section_packets(0x100 + n, section(2, n + 1, be16(0xE000 | 0x1000) + be16(0xF000) + streams))
+                    for n in range(programs))
+    yield 'ts_flooded_pmts', repeat_until(pat, pmts, limit=MAX - 1 - (MAX - 1) % 188)
+    pes = ts_packet(0x1000, b'\0\0\1\xe0\0\0\x80\x80\5\x21\0\1\0\1' + b'\0\0\0\1' + SPS[:20], True)
+    one = section_packets(0, section(0, 1, be16(1) + be16(0xE100))) + \
+        section_packets(0x100, section(2, 1, be16(0xE000 | 0x1000) + be16(0xF000) + bytes([0x1B]) + be16(0xF000) + be16(0xF000)))
+    yield 'ts_many_pes_packets', repeat_until(one, pes, limit=MAX - 1 - (MAX - 1) % 188)
+
+
+# RIFF: chunks.
+
+def chunk(kind, payload=b''):
+    return kind + le32(len(payload)) + payload + (b'\0' if len(payload) % 2 else b'')
+
+
+def avi_head(audio_tag=0x55):
+    avih = chunk(b'avih', le32(40000) + le32(0) * 2 + le32(0x110) + le32(250) + le32(0) + le32(2) + le32(0) + le32(176) + le32(144) + le32(0) * 4)
+    strh_v = chunk(b'strh', b'vidsMJPG' + le32(0) * 3 + le32(1) + le32(25) + le32(0) + le32(250) + le32(0) * 3 + b'\0' * 8)
+    strf_v = chunk(b'strf', le32(40) + le32(176) + le32(144) + le16(1) + le16(24) + b'MJPG' + le32(0) * 5)
+    strh_a = chunk(b'strh', b'auds' + le32(0) * 4 + le32(1) + le32(44100) + le32(0) + le32(0) + le32(0) * 3 + b'\0' * 8)
+    strf_a = chunk(b'strf', le16(audio_tag) + le16(2) + le32(44100) + le32(16000) + le16(1) + le16(0))
+    hdrl = b'hdrl' + avih + chunk(b'LIST', b'strl' + strh_v + strf_v) + chunk(b'LIST', b'strl' + strh_a + strf_a)
+    return chunk(b'LIST', hdrl)
+
+
+def riff_files():
+    head = avi_head()
+    movi_unit = chunk(b'00dc', b'\0' * 4) + chunk(b'01wb', b'\xff\xfb\x90\x64')
+    movi = repeat_until(b'movi', movi_unit, limit=MAX - 64 - len(head))
+    yield 'avi_many_chunks', b'RIFF' + le32(4 + len(head) + 8 + len(movi)) + b'AVI ' + head + b'LIST' + le32(len(movi)) + movi
+    fmt = chunk(b'fmt ', le16(1) + le16(2) + le32(44100) + le32(176400) + le16(4) + le16(16))
+    body = repeat_until(b'WAVE' + fmt, chunk(b'junk', b'\0' * 4), chunk(b'data', b'\0' * 64))
+    yield 'wav_many_chunks', b'RIFF' + le32(len(body)) + body
+
+
+# Flash video: tags; program streams: packs.
+
+def other_files():
+    header = b'FLV\1\5' + be32(9) + be32(0)
+    tag = bytes([9]) + b'\0\0\0' + b'\0\0\0\0' + b'\0\0\0' + be32(11)
+    yield 'flv_many_empty_tags', repeat_until(header, tag), 0x10
+    pack = b'\0\0\1\xba\x44\0\4\0\4\1\1\x89\xc3\xf8'
+    pes = b'\0\0\1\xc0' + be16(12) + b'\x81\x80\5\x21\0\1\0\1' + b'\xff\xfb\x90\x64'
+    yield 'mpeg_many_packs', repeat_until(b'', pack + pes)
+
+
+# Small seeds: one-bit and lossless audio headers.
+
+def dsdiff(ids, rate=2822400, channels=None, sound=4096, version=bytes([1, 5, 0, 0])):
+    def chunk64(kind, data):
+        return kind + struct.pack('>Q', len(data)) + data
+    chnl = be16(len(ids) if channels is None else channels) + b''.join(ids)
+    prop = b'SND ' + chunk64(b'FS  ', be32(rate)) + chunk64(b'CHNL', chnl) + chunk64(b'CMPR', b'DSD \x0enot compressed\0')
+    form = b'DSD ' + chunk64(b'FVER', version) + chunk64(b'PROP', prop) + chunk64(b'DSD ', b'\x69' * sound)
+    return b'FRM8' + struct.pack('>Q', len(form)) + form
+
+
+def dsf(channel_type=2, channels=2, rate=2822400, bits=1, sound=4096, metadata=False):
+    tag = b'ID3\3\0\0\0\0\0\x36' + b'\0' * 54 if metadata else b''
+    data = sound * channels
+    total = 28 + 52 + 12 + data + len(tag)
+    return (b'DSD ' + struct.pack('<QQQ', 28, total, total - len(tag) if metadata else 0) + b'fmt ' +
+            struct.pack('<QIIIIIIQII', 52, 1, 0, channel_type, channels, rate, bits, sound * 8, 4096, 0) +
+            b'data' + struct.pack('<Q', 12 + data) + b'\x69' * data + tag)
+
+
+def wsd(version=0x11, rate=2822400, channels=2, mask=0x44000000, sound=4096):
+    total = 2048 + sound
+    head = b'1bit' + b'\0' * 4 + bytes([version]) + b'\0' * 3 + be32(total % 100000000) + be32(total // 100000000) + b'\0' * 16
+    return head + be32(rate) + b'\0' * 4 + bytes([channels]) + b'\0' * 3 + be32(mask) + b'\0' * (2048 - 52) + b'\x69' * sound
+
+
+def wave_header(tag, channels, rate, block, bits, data_size):
+    return (b'RIFF' + le32(36 + data_size) + b'WAVE' + b'fmt ' + le32(16) + le16(tag) + le16(channels) + le32(rate) +
+            le32(rate * block) + le16(block) + le16(bits) + b'data' + le32(data_size))
+
+
+def optimfrog(header_size=15, sample_type=2, channels=1, rate=44100, method=2 << 3 | 1, wave=True, data_size=176400):
+    head = b'OFR ' + le32(header_size) + le32(data_size // 4) + le16(0) + bytes([sample_type, channels]) + le32(rate) + le16(0x4520) + bytes([method])
+    stored = wave_header(1, channels + 1, rate, 4, 16, data_size) if wave else b'RIFF' + le32(4) + b'WAVE'
+    return head + b'HEAD' + le32(len(stored)) + stored + b'COMP' + le32(3000) + b'\x5a' * 3000
+
+
+def msf(codec, channels=2, data_size=0, rate=48000, loop_start=0xFFFFFFFF, first=b'', sound=16000):
+    return (b'MSF\x43' + be32(codec) + be32(channels) + be32(data_size) + be32(rate) + be32(0) + be32(loop_start) + be32(0) +
+            b'\xff' * 32 + first + b'\0' * max(0, sound - len(first)))
+
+
+def tak(version=(0, 3, 2), preset=2, wave=True, riff=True, data=True, rate=44100, samples=132300):
+    def block(kind, payload):
+        return bytes([kind]) + len(payload).to_bytes(3, 'little') + payload
+    info = bytes([0, (samples & 3) << 6 | 3 << 2]) + le32(samples >> 2) + ((rate - 6000) << 4).to_bytes(3, 'little') + bytes([8 | 1 << 1]) + b'\0' * 6
+    out = b'tBaK' + block(1, info)
+    if wave:
+        header = wave_header(1, 2, rate, 4, 16, 529200)
+        if not riff:
+            header = b'XXXX' + header[4:]
+        if not data:
+            header = header[:36] + b'dat_' + header[40:]
+        out += block(3, len(header).to_bytes(3, 'little') + b'\0' * 3 + header)
+    out += block(4, bytes(version) + bytes([preset])) + block(0, b'')
+    return out + b'\x5a' * 3000
+
+
+def monkey(version=3990, level=2000, flags=0, frames=3, channels=2, bits=16, rate=44100, riff=True):
+    blocks, final = 73728, 1000
+    samples = (frames - 1) * blocks + final if frames else 0
+    wave = wave_header(1, channels, rate, channels * bits // 8, bits, samples * channels * (bits // 8)) if riff else b''
+    out = b'MAC ' + le16(version)
+    if version >= 3980:
+        seek = 4 * min(frames, 64)
+        out += le16(0) + le32(52) + le32(24) + le32(seek) + le32(len(wave)) + le32(2000) + le32(0) * 2 + b'\0' * 16
+        out += le16(level) + le16(0) + le32(blocks) + le32(final) + le32(frames) + le16(bits) + le16(channels) + le32(rate) + b'\0' * seek
+    else:
+        out += le16(level) + le16(flags) + le16(channels) + le32(rate) + le32(len(wave)) + le32(0) + le32(frames) + le32(final)
+    return out + wave + b'\x5a' * 2000
+
+
+def wavpack(stored=None, flags=0, md5=False):
+    kind = 0x23
+    if stored is None:
+        kind, stored = 0x21, wave_header(1, 2, 44100, 4, 16, 529200)
+    stored += b'\0' * (len(stored) % 2)
+    def sub_block(sub, data):
+        return bytes([sub | 0x80]) + (len(data) // 2).to_bytes(3, 'little') + data
+    def block(body):
+        return b'wvpk' + le32(24 + len(body)) + le16(0x410) + b'\0\0' + le32(44100) + le32(0) + le32(44100) + le32(flags) + le32(0) + body
+    out = block(sub_block(kind, stored) + sub_block(0x0A, b'\x5a' * 3000))
+    if md5:
+        out += block(b'\x26\x08' + b'\x11' * 16)
+    return out
+
+
+def riff_wave(chunks):
+    body = b'WAVE' + b''.join(chunk(kind, data) for kind, data in chunks)
+    return b'RIFF' + le32(len(body)) + body
+
+
+DTS_CORE = bytes.fromhex('7ffe8001fc3c7ff277000538 0009ef7bdeffffff80000036db6db607fe007fff'.replace(' ', ''))
+
+
+def dts_14bit(little_endian):
+    """The first bytes of a DTS core in 14-bit words (the top two bits of each
+    word repeat bit 13), big- or little-endian."""
+    bits = ''.join(format(b, '08b') for b in DTS_CORE[:28])
+    out = b''
+    for i in range(0, 16 * 14, 14):
+        word = int(bits[i:i + 14], 2)
+        word |= 0xC000 if word & 0x2000 else 0
+        out += le16(word) if little_endian else be16(word)
+    return out
+
+
+def pcm_format(tag=1, channels=2, rate=44100, bits=16, extension=b''):
+    block = channels * bits // 8
+    return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits) + (le16(len(extension)) + extension if extension else b'')
+
+
+def wav_seeds():
+    yield 'wav_extension_mask', riff_wave([(b'fmt ', pcm_format(channels=6, extension=le16(16) + le32(0x3F) + le32(1) + b'\0' * 12)),
+                                            (b'data', b'\0' * 4000)])
+    yield 'wav_extensible', riff_wave([(b'fmt ', pcm_format(0xFFFE, 8, extension=le16(24) + le32(0x63F) + bytes.fromhex('0100000000001000800000aa00389b71'))),
+                                       (b'data', b'\0' * 4000)])
+    yield 'wav_bwf', riff_wave([(b'bext', b'BWF description' + b'\0' * 400), (b'fmt ', pcm_format()), (b'data', b'\0' * 400)])
+    yield 'wav_lossywav', riff_wave([(b'fmt ', pcm_format()), (b'fact', b'lossyWAV 1.4.2 @ 2020-01-01: -q 5.000 -cbs 512 -nts\0'),
+                                     (b'data', b'\0' * 400)])
+    for name, little in (('wav_dts_14bit_le', True), ('wav_dts_14bit_be', False)):
+        yield name, riff_wave([(b'fmt ', pcm_format()), (b'data', dts_14bit(little) + b'\0' * 4000)])
+    yield 'wav_dts_16bit_le', riff_wave([(b'fmt ', pcm_format()), (b'data', bytes(b for pair in zip(DTS_CORE[1::2], DTS_CORE[0::2]) for b in pair) + b'\0' * 4000)])
+    yield 'wav_mp3_zero_rate', riff_wave([(b'fmt ', le16(0x55) + le16(2) + le32(44100) + le32(0) + le16(1) + le16(0)), (b'data', MP3_FRAME * 4)])
+    yield 'wav_not_wave', b'RIFF' + le32(4) + b'WAVX' + b'\0' * 64
+    yield 'wavpack_md5', wavpack(md5=True), 0x08
+    yield 'wavpack_hybrid_md5', wavpack(flags=8, md5=True), 0x08
+    yield 'wavpack_dsf', wavpack(stored=dsf(sound=64)[:92])
+    yield 'wavpack_dsdiff', wavpack(stored=dsdiff([b'SLFT', b'SRGT'], sound=64)[:-64])
+    # DVD LPCM and DTS in a program stream's private stream 1.
+    pack = b'\0\0\1\xba\x44\0\4\0\4\1\1\x89\xc3\xf8'
+    sequence = b'\0\0\1\xb3\x16\0\x90\x13\xff\xff\xe0\x18' + b'\0\0\1\xb8\0\x08\0\0'
+    def private(sub, payload):
+        data = b'\x81\x80\5\x21\0\1\0\1' + bytes([sub]) + payload
+        return b'\0\0\1\xbd' + be16(len(data)) + data
+    video = b'\0\0\1\xe0' + be16(len(sequence) + 3) + b'\x81\0\0' + sequence
+    units = b''.join(private(0xA0 + n, bytes([1, 0, 4, 0, q << 6 | 0x10 * (n & 1) | n, 0x80]) + b'\0' * 64)
+                     for n, q in enumerate((0, 1, 2, 3)))
+    units += private(0x88, b'\1\0\4' + DTS_CORE)
+    yield 'mpeg_lpcm_dts', (pack + video + units) * 8
+
+
+MP3_FRAME = b'\xff\xfb\x90\x64' + b'\0' * 413
+
+
+def avi_with_audio(tag, audio):
+    """An AVI file of one video and one audio chunk, the audio stream of `tag`."""
+    head = avi_head(tag)
+    movi = b'movi' + chunk(b'00dc', b'\0' * 64) + chunk(b'01wb', audio) + chunk(b'00dc', b'\0' * 64) + chunk(b'01wb', audio)
+    body = b'AVI ' + head + chunk(b'LIST', movi)
+    return b'RIFF' + le32(len(body)) + body
+
+
+def ac3_frame(fscod=0, frmsizecod=30, bsid=8, bsmod=0, acmod=7, extra='1'):
+    """The first bytes of an AC-3 frame; `extra` is the bit string after acmod."""
+    bits = format(fscod, '02b') + format(frmsizecod, '06b') + format(bsid, '05b') + format(bsmod, '03b') + format(acmod, '03b') + extra
+    bits += '0' * (-len(bits) % 8)
+    return b'\x0b\x77\0\0' + int(bits, 2).to_bytes(len(bits) // 8, 'big') + b'\0' * 16
+
+
+def sync_seeds():
+    yield 'avi_dts', avi_with_audio(0x2001, b'\0' * 8 + DTS_CORE)
+    yield 'avi_ac3', avi_with_audio(0x2000, b'\0' * 3 + ac3_frame())
+    yield 'avi_vorbis_new', avi_with_audio(0x6771, b'\1vorbis 20011231 ' + b'\0' * 40)
+    yield 'avi_vorbis_old', avi_with_audio(0x674F, b'x 20010910 ' + b'\0' * 40)
+    yield 'avi_vorbis_pages', avi_with_audio(0x6750, page(1, 0, 0, [b'\1vorbis' + b'\0' * 22]) * 2)
+    yield 'avi_vorbis_one_page', avi_with_audio(0x6751, page(1, 0, 0, [b'\1vorbis' + b'\0' * 22]) + b'\0' * 64)
+    # AC-3 services and extensions: voice-over and karaoke, 1+1, Dolby Surround, bsid 6 with EX.
+    frames = [ac3_frame(bsmod=7, acmod=1), ac3_frame(bsmod=7, acmod=2, extra='10' + '1'), ac3_frame(acmod=0, extra='0' * 40),
+              ac3_frame(bsid=6, acmod=2, extra='10' + '0' + '0' * 8 + '00' + '1' + '0' * 14 + '1' + '10'),
+              ac3_frame(fscod=3), ac3_frame(frmsizecod=40), ac3_frame(bsid=10)]
+    for n, frame in enumerate(frames):
+        yield 'ac3_variant_%d' % n, (frame + b'\0' * (1536 - len(frame))) * 3
+
+
+def audio_seeds():
+    yield 'dsdiff_stereo', dsdiff([b'SLFT', b'SRGT'])
+    yield 'dsdiff_51', dsdiff([b'MLFT', b'MRGT', b'C   ', b'LFE ', b'LS  ', b'RS  '], rate=5644800)
+    yield 'dsdiff_odd_channels', dsdiff([b'XYZ1', b'\x01AB '], channels=5, version=b'\1\4')
+    yield 'dsf_stereo', dsf()
+    yield 'dsf_tagged_mono', dsf(channel_type=1, channels=1, bits=8, metadata=True)
+    for channel_type in (3, 4, 5, 6, 7, 9):
+        yield 'dsf_channel_type_%d' % channel_type, dsf(channel_type=channel_type, channels=channel_type)
+    yield 'wsd_stereo', wsd()
+    yield 'wsd_51', wsd(version=0x10, channels=6, mask=0x5E010000 | 0x1 << 24)
+    yield 'wsd_all_speakers', wsd(mask=0xFFFFFFFF, channels=32)
+    for sample_type in (0, 3, 5, 9, 11):
+        yield 'optimfrog_type_%d' % sample_type, optimfrog(sample_type=sample_type, method=sample_type << 3 | sample_type % 4)
+    yield 'optimfrog_header_12', optimfrog(header_size=12, method=0xFF)
+    yield 'optimfrog_without_wave', optimfrog(header_size=20, wave=False)
+    for codec in (0, 1, 3, 4, 5, 6):
+        yield 'msf_codec_%d' % codec, msf(codec, loop_start=0 if codec == 3 else 0xFFFFFFFF, data_size=16000)
+    yield 'msf_mpeg', msf(7, first=MP3_FRAME * 3)
+    yield 'msf_mpeg_without_frame', msf(7)
+    yield 'msf_no_channels', msf(0, channels=0, rate=0)
+    yield 'msf_cut', b'MSF\x43' + be32(7)
+    yield 'tak', tak()
+    yield 'tak_unversioned', tak(version=(0, 0, 0))
+    yield 'tak_without_riff', tak(riff=False)
+    yield 'tak_without_data', tak(data=False)
+    yield 'tak_without_wave', tak(wave=False)
+    yield 'monkey_new', monkey()
+    yield 'monkey_new_without_riff', monkey(riff=False, level=5000)
+    for level, flags in ((1000, 1), (3000, 8), (4000, 0), (4500, 0)):
+        yield 'monkey_old_%d' % level, monkey(version=3900, level=level, flags=flags)
+    yield 'monkey_3800', monkey(version=3800, level=4000)
+
+
+# Small seeds: MPEG-4 Visual profiles and aspects in MP4 sample descriptions.
+
+def mp4v(profile, aspect, par=(0, 0)):
+    vol = bytearray(b'\0\0\1\x20' + b'\0' * 12)
+    bits = '0' + '00000001' + '1' + '0010' + '001' + format(aspect, '04b')
+    if aspect == 15:
+        bits += format(par[0], '08b') + format(par[1], '08b')
+    bits += '0' * (-len(bits) % 8)
+    vol[4:4 + len(bits) // 8] = int(bits, 2).to_bytes(len(bits) // 8, 'big')
+    config = b'\0\0\1\xb0' + bytes([profile]) + b'\0\0\1\xb5\x89\x13\0\0\1\0' + bytes(vol)
+    decoder = bytes([4, 13 + 2 + len(config), 0x20, 0x11]) + b'\0' * 11 + bytes([5, len(config)]) + config
+    es = be16(1) + b'\0' + decoder + bytes([6, 1, 2])
+    esds = box(b'esds', be32(0) + bytes([3, len(es)]) + es)
+    return FTYP + box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'vide', [visual_entry(b'mp4v', esds)])))
+
+
+def visual_seeds():
+    cases = [(1, 1), (8, 2), (18, 3), (34, 4), (52, 5), (66, 7), (81, 15), (98, 0), (100, 1), (114, 2), (130, 3),
+             (148, 4), (163, 5), (180, 1), (194, 1), (211, 1), (228, 1), (232, 1), (245, 1), (247, 1), (253, 1), (7, 1)]
+    for profile, aspect in cases:
+        yield 'mp4v_profile_%d' % profile, mp4v(profile, aspect, (12, 11))
+
+
+# Small seeds: transport streams with broadcast tables, their names in
+# broadcast text, and the descriptors of private streams.
+
+ESC = 0x1B
+ARIB_NAMES = [
+    # Kanji, katakana and hiragana through GR, alphanumerics (LS1), MSZ/NSZ,
+    # a single shift into the symbols, LS3, LS0.
+    bytes([ESC, 0x24, 0x42, 0x46, 0x7C, 0x4B, 0x5C, ESC, 0x7C, 0xC6, 0xEC, 0xD3, ESC, 0x7D, 0xA2, 0xB5, 0x0E, 0x4E, 0x48,
+           0x4B, 0x89, 0x32, 0x8A, ESC, 0x2B, 0x3B, 0x1D, 0x7A, 0x50, 0x41, ESC, 0x6F, 0x7A, 0x58, 0x7A, 0x5D, 0x0F, 0x30, 0x21]),
+    # LS2, LS3 with designations of every form, LS1R, SS2, spaces in both sizes.
+    bytes([ESC, 0x6E, 0x21, 0x22, ESC, 0x28, 0x31, ESC, 0x6F, 0x21, ESC, 0x29, 0x4A, ESC, 0x7E, 0xA1, 0x20, 0x89, 0x20,
+           0x8A, ESC, 0x24, 0x29, 0x39, ESC, 0x24, 0x2A, 0x3A, 0x19, 0x21, 0x21, ESC, 0x28, 0x20, 0x41, ESC, 0x24, 0x28,
+           0x20, 0x42, 0x0D, 0x0A, 0x41, 0x0D, 0x42]),
+    # A set that is not converted (mosaic), then an escape cut off.
+    bytes([ESC, 0x28, 0x32, 0x21, 0x22]),
+    bytes([0x0E, 0x41, ESC, 0x24]),
+    bytes([0x0E, 0x41, ESC]),
+    bytes([ESC, 0x28, 0x36, 0x41, 0x42]),
+    bytes([ESC, 0x24, 0x3B, 0x7A, 0x50, 0x7A]),
+    bytes([0x46]),
+]
+
+
+def ts_tables(names, recorder=False, long_pmt=False, private=()):
+    def desc(tag, body):
+        return bytes([tag, len(body)]) + body
+    def service(service_type, provider, name):
+        return desc(0x48, bytes([service_type, len(provider)]) + provider + bytes([len(name)]) + name)
+    info = desc(0xCD, bytes([1, len(names[0]) << 2]) + names[0] + b'\0\0')
+    nit = section(0x40, 0x7FE0, be16(0xF000 | 4) + desc(0x40, b'NW') + be16(0xF000 | 6 + len(info)) + be16(1) + be16(0x7FE0) +
+                  be16(0xF000 | len(info)) + info)
+    sdt_body = be16(0x7FE0) + b'\xff'
+    for n, name in enumerate(names):
+        d = service(1 + n % 2, name[:4], name)
+        sdt_body += be16(1 + n % 3) + b'\xfc' + be16(0x8000 | len(d)) + d
+    streams = bytes([0x1B]) + be16(0xE000 | 0x100) + be16(0xF000)
+    kinds = {
+        'ac3': bytes([0x6A, 0x01, 0x00]),
+        'registration_ac3': bytes([0x05, 0x04]) + b'AC-3',
+        'hevc': bytes([0x05, 0x04]) + b'HEVC',
+        'subtitle': bytes([0x88, 0x04, 0x0F, 0xFF, 0xFD, 0xFC]),
+        'opus': bytes([0x06, 0x01, 0x01, 0x05, 0x04]) + b'Opus' + bytes([0x7F, 0x02, 0x80, 0x02]),
+    }
+    for n, kind in enumerate(private):
+        streams += bytes([0x06]) + be16(0xE000 | 0x101 + n) + be16(0xF000 | len(kinds[kind])) + kinds[kind]
+    if long_pmt:
+        streams += b''.join(bytes([0x0F]) + be16(0xE000 | 0x200 + n) + be16(0xF000 | 6) + desc(0x0A, b'jpn\0') for n in range(40))
+    pmt = section(2, 1, be16(0xE000 | 0x100) + be16(0xF000) + streams)
+    if recorder:
+        sit_info = desc(0xC2, bytes([0x7F, 0xE0, 0, 1, 0xFF, 0xFF, 0xFF])) + info
+        padding = desc(0xC3, b'\x55' * 150)
+        d = padding + service(1, b'', names[-1])
+        sit = section(0x7F, 0xFFFF, be16(0xF000 | len(sit_info)) + sit_info + be16(1) + be16(0x8000 | len(d)) + d)
+        tables = section_packets(0, section(0, 1, be16(0) + be16(0xE01F) + be16(1) + be16(0xE000 | 0x1000))) + section_packets(0x1F, sit)
+    else:
+        tables = section_packets(0, section(0, 1, be16(0) + be16(0xE010) + be16(1) + be16(0xE000 | 0x1000)))
+        tables += section_packets(0x10, nit)
+    tables += section_packets(0x1000, pmt) + section_packets(0x11, section(0x42, 1, sdt_body))
+    pes = ts_packet(0x100, b'\0\0\1\xe0\0\0\x80\xc0\x0a\x31\0\1\0\1\x11\0\1\0\1' + b'\0\0\0\1' + SPS, True)
+    audio = b''.join(ts_packet(0x101 + n, b'\0\0\1\xbd\0\0\x80\x80\5\x21\0\1\0\1' + b'\x0b\x77\0\0\x14\x40', True)
+                     for n in range(len(private)))
+    return tables + (pes + audio) * 40
+
+
+def ts_seeds():
+    yield 'ts_names', ts_tables(ARIB_NAMES, private=('ac3', 'registration_ac3', 'hevc', 'subtitle', 'opus'))
+    yield 'ts_recorder_sit', ts_tables(ARIB_NAMES[:2], recorder=True, long_pmt=True)
+    for n, name in enumerate(ARIB_NAMES):
+        yield 'ts_name_%d' % n, ts_tables([name], recorder=n % 2 == 1)
+
+
+def small_files():
+    for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds):
+        yield from source()
+
+
+def large_files():
+    for source in (mp4_files, matroska_files, ogg_files, ts_files, riff_files, other_files):
+        yield from source()
+
+
+def main():
+    kinds = {'small': small_files, 'large': large_files}
+    if len(sys.argv) != 3 or sys.argv[1] not in kinds:
+        sys.exit('usage: fuzz-seeds.py small|large DIR')
+    folder = sys.argv[2]
+    os.makedirs(folder, exist_ok=True)
+    for item in kinds[sys.argv[1]]():
+        name, data = item[0], item[1]
+        options = item[2] if len(item) > 2 else 0
+        with open(os.path.join(folder, name), 'wb') as out:
+            out.write(bytes([options]) + data[:MAX - 1])
+
+
+if __name__ == '__main__':
+    main()
