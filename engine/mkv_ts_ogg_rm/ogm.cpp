@@ -200,7 +200,7 @@ void MakeCodecAudioLines(HeadBytes head, OgmStreams& s) {
         if (a.codec == OggCodec::kOpus) a.line = OpusLine(a.input_rate, a.channels, bps / 1000);
         else if (a.codec == OggCodec::kSpeex) a.line = SpeexLine(a.speex, bps);
         else if (a.codec == OggCodec::kFlac)
-            a.line = Sprintf("FLAC %dHz %dch %.3fkbps %dbit", static_cast<int>(a.input_rate), a.channels, bps * 0.001, a.bits);
+            a.line = Sprintf("FLAC %uHz %dch %.3fkbps %dbit", a.input_rate, a.channels, Figure(bps * 0.001), a.bits);
     }
 }
 

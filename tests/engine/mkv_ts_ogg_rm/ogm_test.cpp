@@ -277,6 +277,7 @@ TEST(Ogm, TheoraWithAudioBeside) {
                                     Page({.serial = kTheora, .sequence = 1, .granule = 10 << 6, .header_type = 4}, {Data(50, 1)})}));
     EXPECT_EQ(VideoLine(fi), "320x240 0Bit 25.000fps 10f [Theora] THEO");
     EXPECT_EQ(AudioLines(fi), std::vector<std::string>{"Ogg Opus 48000Hz 2ch 0.000kbps"});
+}
 
 // Zeros written at the end of a file (a recorder's preallocation) are read
 // back 16 MiB at most: within that the count is exact, beyond it the count
