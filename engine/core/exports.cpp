@@ -52,7 +52,9 @@ KVX_EXPORT void SetPath(const char16_t* folder) {
 KVX_EXPORT void GetFileFormat(FileInfo* info) {
     if (info == nullptr) return;
     try {
-        ReadCacheScope cache;
+        // What detection read is kept for the analysis of the same file
+        // that normally follows.
+        ReadCacheScope cache(PathOf(info), ReadCacheScope::kKeepForNextCall);
         DetectInto(info);
     } catch (...) {
         Trace("GetFileFormat: exception caught");
@@ -64,7 +66,7 @@ KVX_EXPORT void GetFileFormat(FileInfo* info) {
 KVX_EXPORT int32_t GetInfo(FileInfo* info) {
     if (info == nullptr) return FILETYPE_ERROR;
     try {
-        ReadCacheScope cache;  // detection and the parser share what was read
+        ReadCacheScope cache(PathOf(info));  // detection and the parser share what was read
         DetectInto(info);
         switch (info->filetype) {
             case FILETYPE_UNKNOWN:

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "buffer.h"
@@ -31,7 +33,9 @@ struct ReadCache {
 };
 
 thread_local int t_depth = 0;
-thread_local ReadCache* t_cache = nullptr;
+thread_local std::unique_ptr<ReadCache> t_cache;
+thread_local std::unique_ptr<ReadCache> t_pending;  // left by the last call for the next
+thread_local std::u16string t_pending_path;
 thread_local uint64_t t_bytes_read = 0;
 thread_local uint64_t t_fetched_again = 0;
 
@@ -91,18 +95,29 @@ void DropAll(ReadCache& cache) {
 
 }  // namespace
 
-ReadCacheScope::ReadCacheScope() {
-    if (t_depth++ == 0) {
-        t_cache = new (std::nothrow) ReadCache;
+ReadCacheScope::ReadCacheScope(std::u16string_view path, Handover handover) : path_(path), handover_(handover) {
+    if (t_depth++ != 0) return;
+    if (t_pending && !path.empty() && path == t_pending_path) {
+        t_cache = std::move(t_pending);
+    } else {
+        t_pending.reset();
+        t_cache.reset(new (std::nothrow) ReadCache);
         t_fetched_again = 0;
     }
+    t_pending_path.clear();
 }
 
 ReadCacheScope::~ReadCacheScope() {
-    if (--t_depth == 0) {
-        delete t_cache;
-        t_cache = nullptr;
+    if (--t_depth != 0) return;
+    if (handover_ == kKeepForNextCall && t_cache && t_cache->held <= kHandOverBytes && !path_.empty()) {
+        try {
+            t_pending_path.assign(path_);
+            t_pending = std::move(t_cache);
+        } catch (...) {
+            t_pending_path.clear();
+        }
     }
+    t_cache.reset();
 }
 
 uint64_t ThreadBytesRead() { return t_bytes_read; }
@@ -110,7 +125,7 @@ uint64_t ThreadBytesFetchedAgain() { return t_fetched_again; }
 
 uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
     auto* out = static_cast<uint8_t*>(dst);
-    if (t_cache == nullptr) return ReadAt(f.handle, pos, out, count);
+    if (!t_cache) return ReadAt(f.handle, pos, out, count);
     ReadCache& cache = *t_cache;
     CachedFile& c = EntryOf(cache, f);
     const bool keep = count <= kReadCacheBytes / 2;
