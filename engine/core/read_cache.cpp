@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,11 +20,77 @@ namespace kvx {
 namespace {
 
 constexpr uint64_t kPage = 4096;
+constexpr size_t kChunk = 1 << 20;          // the arena grows by at least this
+constexpr size_t kArenaKept = 8u << 20;     // and keeps this much for the next analysis
+
+// The memory the extents live in: chunks handed out front to back and all
+// given back at once when the cache is dropped.  The chunks stay with the
+// thread for its next analysis, so that a folder of files does not fault in
+// fresh pages for every file.
+class Arena {
+public:
+    ~Arena() {
+        for (Chunk& c : chunks_) std::free(c.base);
+    }
+    uint8_t* Take(size_t n) {
+        for (; current_ < chunks_.size(); ++current_) {
+            Chunk& c = chunks_[current_];
+            if (c.size - c.used >= n) {
+                uint8_t* p = c.base + c.used;
+                c.used += n;
+                return p;
+            }
+        }
+        const size_t size = std::max(n, kChunk);
+        if (!AllocationAllowed(size)) return nullptr;
+        auto* base = static_cast<uint8_t*>(std::malloc(size));
+        if (base == nullptr) return nullptr;
+        try {
+            chunks_.push_back({base, size, n});
+        } catch (...) {
+            std::free(base);
+            return nullptr;
+        }
+        current_ = chunks_.size() - 1;
+        return base;
+    }
+    // Every chunk free again; beyond kArenaKept they go back to the system.
+    void Reset() {
+        size_t kept = 0;
+        std::vector<Chunk> keep;
+        for (Chunk& c : chunks_) {
+            if (kept + c.size <= kArenaKept) {
+                kept += c.size;
+                c.used = 0;
+                keep.push_back(c);
+            } else {
+                std::free(c.base);
+            }
+        }
+        chunks_.swap(keep);
+        current_ = 0;
+    }
+
+private:
+    struct Chunk {
+        uint8_t* base;
+        size_t size, used;
+    };
+    std::vector<Chunk> chunks_;
+    size_t current_ = 0;
+};
+
+thread_local Arena t_arena;
+
+struct Extent {
+    const uint8_t* data;
+    size_t size;
+};
 
 struct CachedFile {
     uint64_t dev = 0, ino = 0, size = 0;
     int64_t mtime_ns = 0;
-    std::map<uint64_t, ByteBlock> extents;    // start -> bytes; never overlapping
+    std::map<uint64_t, Extent> extents;       // start -> bytes; never overlapping
     std::map<uint64_t, uint64_t> ever_read;   // start -> end, merged: every range fetched so far
 };
 
@@ -72,7 +139,7 @@ CachedFile& EntryOf(ReadCache& cache, const MediaFile& f) {
         if (c.dev != f.dev || c.ino != f.ino) continue;
         if (c.size != f.size || c.mtime_ns != f.mtime_ns) {
             // The file changed between two opens: what was kept is stale.
-            for (auto& [start, bytes] : c.extents) cache.held -= bytes.size();
+            for (auto& [start, bytes] : c.extents) cache.held -= bytes.size;
             c.extents.clear();
             c.size = f.size;
             c.mtime_ns = f.mtime_ns;
@@ -91,6 +158,15 @@ CachedFile& EntryOf(ReadCache& cache, const MediaFile& f) {
 void DropAll(ReadCache& cache) {
     for (CachedFile& c : cache.files) c.extents.clear();
     cache.held = 0;
+    t_arena.Reset();
+}
+
+// Drops a cache and gives its extents' memory back to the arena (one cache
+// at most lives on a thread: the running one or the one left for the next call).
+void Drop(std::unique_ptr<ReadCache>& cache) {
+    if (!cache) return;
+    cache.reset();
+    t_arena.Reset();
 }
 
 }  // namespace
@@ -100,7 +176,7 @@ ReadCacheScope::ReadCacheScope(std::u16string_view path, Handover handover) : pa
     if (t_pending && !path.empty() && path == t_pending_path) {
         t_cache = std::move(t_pending);
     } else {
-        t_pending.reset();
+        Drop(t_pending);
         t_cache.reset(new (std::nothrow) ReadCache);
         t_fetched_again = 0;
     }
@@ -117,7 +193,7 @@ ReadCacheScope::~ReadCacheScope() {
             t_pending_path.clear();
         }
     }
-    t_cache.reset();
+    Drop(t_cache);
 }
 
 uint64_t ThreadBytesRead() { return t_bytes_read; }
@@ -135,10 +211,10 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
         auto next = c.extents.upper_bound(p);
         if (next != c.extents.begin()) {
             auto held = std::prev(next);
-            const uint64_t end = held->first + held->second.size();
+            const uint64_t end = held->first + held->second.size;
             if (p < end) {  // served from memory
                 const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, end - p));
-                std::memcpy(out + done, held->second.data() + (p - held->first), n);
+                std::memcpy(out + done, held->second.data + (p - held->first), n);
                 done += n;
                 continue;
             }
@@ -158,15 +234,15 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
         uint64_t lo = p / kPage * kPage;
         if (next != c.extents.begin()) {
             auto prev = std::prev(next);
-            lo = std::max(lo, prev->first + prev->second.size());
+            lo = std::max(lo, prev->first + prev->second.size);
         }
         uint64_t hi = (gap_end + kPage - 1) / kPage * kPage;
         if (next != c.extents.end()) hi = std::min(hi, next->first);
         if (c.size > gap_end) hi = std::min(hi, std::max<uint64_t>(c.size, gap_end));
         const size_t span = static_cast<size_t>(hi - lo);
         if (cache.held + span > kReadCacheBytes) DropAll(cache);
-        ByteBlock bytes;
-        if (!TryResize(bytes, span)) {  // no memory for the cache: read past it
+        uint8_t* bytes = t_arena.Take(span);
+        if (bytes == nullptr) {  // no memory for the cache: read past it
             const uint32_t n = static_cast<uint32_t>(gap_end - p);
             const uint32_t got = ReadAt(f.handle, p, out + done, n);
             NoteFetched(c, p, p + got);
@@ -174,12 +250,11 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
             if (got < n) break;
             continue;
         }
-        const uint32_t got = ReadAt(f.handle, lo, bytes.data(), static_cast<uint32_t>(span));
+        const uint32_t got = ReadAt(f.handle, lo, bytes, static_cast<uint32_t>(span));
         NoteFetched(c, lo, lo + got);
         if (got == 0) break;
-        bytes.resize(got);
         cache.held += got;
-        c.extents.emplace(lo, std::move(bytes));
+        c.extents.emplace(lo, Extent{bytes, got});
         if (got <= p - lo) break;  // the file ends before `p`
     }
     return done;
