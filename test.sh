@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: in a plain
-# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build; then
-# a one-minute smoke run of the libFuzzer target.
+# build and in an AddressSanitizer + UndefinedBehaviorSanitizer build; builds
+# the Debian package, installs it (into the machine in CI, else into a
+# throwaway root), tests the installed copy and removes it; then a one-minute
+# smoke run of the libFuzzer target.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -13,6 +15,14 @@ status=0
 echo "== plain build"
 kvx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build && ctest -j2 --output-on-failure --timeout 600) || status=1
+
+echo "== Debian package: build, lintian, install, the installed copy's tests, removal"
+if deb=$(tools/package.sh 2> build/package.log); then
+  tests/install/package_test.sh "$deb" . build || status=1
+else
+  tail -40 build/package.log
+  status=1
+fi
 
 echo "== sanitizer build (address, undefined)"
 kvx_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON

@@ -1,3 +1,5 @@
+// The folder browser's main window: its layout, start-up and shutdown, the
+// folder scan, drops and batch analysis, and the commands' buttons and menus.
 #include "Unit1.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -42,6 +45,7 @@
 #include "extensions.h"
 #include "file_operations.h"
 #include "filelist_model.h"
+#include "fonts.h"
 #include "list_search.h"
 #include "listing.h"
 #include "messages.h"
@@ -104,14 +108,15 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     : QMainWindow(parent), program_folder_(WithSlash(program_folder)) {
     setObjectName("Form1");
     setWindowTitle("Kelvara");
-    QFont font;
-    font.setFamilies({"Tahoma", "IPAPGothic", "IPAGothic"});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(kvx::desktop::ProgramFont(12));
     BuildWindow();
     form2_ = new TForm2(program_folder_, this);
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
+    // File names and folders in a font that draws a backslash as one.
+    for (QWidget* shows_paths : std::initializer_list<QWidget*>{ListView1, ListView2, dir, form3_->Label2,
+                                                                  form3_->Label3, form4_->Label11})
+        shows_paths->setFont(kvx::desktop::PathFont(12));
     // The stop buttons only stop: the loop gives the controls back when it
     // has ended.
     connect(form4_, &ProgressWindow::stopClicked, this, [this] {
@@ -170,6 +175,17 @@ void TForm1::BuildWindow() {
     ListView2->setModel(streams_);
     ListView2->verticalHeader()->hide();
     ListView2->hide();  // shown only in the diagnostic mode
+    // The stream list's rows stand beside the file list's: the same row
+    // height, the same header height, and it scrolls with the file list
+    // (whose scroll bar serves both).
+    ListView2->setWordWrap(false);
+    ListView2->verticalHeader()->setDefaultSectionSize(ListView1->verticalHeader()->defaultSectionSize());
+    ListView2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, ListView2->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(ListView2->verticalScrollBar(), &QScrollBar::valueChanged, ListView1->verticalScrollBar(),
+            &QScrollBar::setValue);
     lists->addWidget(ListView1, 1);
     lists->addWidget(ListView2);
     layout->addLayout(lists, 1);
@@ -485,6 +501,7 @@ bool TForm1::Start(const QList<QByteArray>& arguments) {
     const ReadOutcome outcome =
         ReadSettings(settings_path_, state, QString::fromStdString(kvx::desktop::DefaultFolder()));
     ApplyOptions(state, outcome);
+    stored_ = state;
     keep_backup_ = outcome.stopped;
     for (const QString& message : outcome.messages) ShowMessage(message, this);
     if (UpDown1->text().isEmpty()) UpDown1->setValue(2);
@@ -513,9 +530,8 @@ void TForm1::HandleCommandLine(const QList<QByteArray>& arguments) {
     }
     // Ctrl held at start with one file: play it with player 1.
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && !model_->entry(0).name_not_utf8 &&
-        QFileInfo(Edit2->text()).isFile())
-        StartDetached(PlayerCommand(Edit2->text(), model_->entry(0).path()));
+    if (ctrl && !guard_.closeRequested() && model_->fileCount() == 1 && QFileInfo(Edit2->text()).isFile())
+        StartDetached(PlayerCommand(Edit2->text(), model_->entry(0).nativePath()));
 }
 
 OptionState TForm1::CurrentOptions() const {
@@ -566,7 +582,9 @@ void TForm1::ApplyOptions(const OptionState& s, const ReadOutcome& outcome) {
 void TForm1::Shutdown() {
     if (!started_ || shut_down_) return;
     shut_down_ = true;
-    const QString failure = WriteSettings(settings_path_, CurrentOptions(), keep_backup_);
+    OptionState state = CurrentOptions();
+    for (const QString& message : KeepLineEndsOut(state, stored_)) ShowMessage(message, this);
+    const QString failure = WriteSettings(settings_path_, state, keep_backup_);
     if (!failure.isEmpty()) ShowMessage(failure, this);
     binding_.api.InitFree();
 }
@@ -824,8 +842,10 @@ void TForm1::CopyReport() {
 
 void TForm1::ExportList(const QString& extension, const QString& filter, const std::function<QByteArray()>& document) {
     if (model_->fileCount() == 0) return;
+    // The dialog opens in the listed folder.
+    const QString folder = dir->text().isEmpty() ? QString() : WithSlash(dir->text());
     const QString path =
-        Dialogs().SaveFileName(this, ProposedExportName(QDateTime::currentDateTime(), extension), filter);
+        Dialogs().SaveFileName(this, folder + ProposedExportName(QDateTime::currentDateTime(), extension), filter);
     if (path.isEmpty()) return;
     if (const QString failure = WriteExport(path, document()); !failure.isEmpty()) ShowMessage(failure, this);
 }
@@ -838,7 +858,10 @@ void TForm1::ExportCsv() {
 }
 
 void TForm1::ExportPlaylist() {
-    ExportList(".lst", QStringLiteral("LSTファイル(*.lst)"), [this] { return PlaylistDocument(model_->entries()); });
+    QStringList left_out;
+    ExportList(".lst", QStringLiteral("LSTファイル(*.lst)"),
+               [&] { return PlaylistDocument(model_->entries(), &left_out); });
+    if (!left_out.isEmpty()) ShowMessage(LeftOutMessage(left_out), this);
 }
 
 void TForm1::RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename,
@@ -852,9 +875,10 @@ void TForm1::RenameFiles(bool every_file, const std::function<QString(const File
         files = SelectedFiles();
     }
     for (int file : files) {
-        RenameResult result = RenameResult::kNothingToDo;
-        model_->edit(file, [&](FileEntry& e) { result = RenameListedFile(e, rename(e)); });
-        if (result == RenameResult::kFailed) ShowMessage(model_->entry(file).name() + failure, this);
+        Renamed renamed;
+        model_->edit(file, [&](FileEntry& e) { renamed = RenameListedFile(e, rename(e)); });
+        if (renamed.result == RenameResult::kFailed)
+            ShowMessage(model_->entry(file).name() + failure + "\r\n" + renamed.error, this);
     }
 }
 
@@ -878,13 +902,14 @@ void TForm1::FixExtensions() {
         if (name.isEmpty()) continue;
         // A rename that fails leaves the entry as it is, without a message.
         model_->edit(file, [&](FileEntry& e) {
-            if (RenameListedFile(e, name) == RenameResult::kDone) e.cells[kNoticeRow][kNameColumn].clear();
+            if (RenameListedFile(e, name).result == RenameResult::kDone) e.cells[kNoticeRow][kNameColumn].clear();
         });
     }
 }
 
 void TForm1::PlayWithSystemPlayer() {
-    if (const int file = SelectedFile(); file >= 0) StartDetached(PlayerCommand(kSystemPlayer, model_->entry(file).path()));
+    if (const int file = SelectedFile(); file >= 0)
+        StartDetached(PlayerCommand(kSystemPlayer, model_->entry(file).nativePath()));
 }
 
 void TForm1::OpenWithAssociatedApp() {
@@ -903,14 +928,14 @@ void TForm1::StartPlayer(int player, bool with_folder) {
         return;
     }
     const FileEntry& e = model_->entry(file);
-    StartDetached(PlayerCommand(player_path, with_folder ? e.folder() : e.path()));
+    StartDetached(PlayerCommand(player_path, with_folder ? e.nativeFolder() : e.nativePath()));
 }
 
 void TForm1::PlayWithPlayer(int player) { StartPlayer(player, false); }
 void TForm1::OpenFolderWithPlayer() { StartPlayer(0, true); }
 
 void TForm1::RevealSelectedFile() {
-    if (const int file = SelectedFile(); file >= 0) RevealInFileManager(model_->entry(file).path(), this);
+    if (const int file = SelectedFile(); file >= 0) RevealInFileManager(model_->entry(file).nativePath(), this);
 }
 
 void TForm1::TransferSelectedFiles(bool move) {
@@ -923,21 +948,27 @@ void TForm1::TransferSelectedFiles(bool move) {
         return;
     }
     const LoopGuard::Hold hold(guard_);
+    // Yes replaces, No leaves this file, Cancel stops the command.
     const ReplaceQuestion replace = [this](const QString& target) {
-        return kvx::desktop::Messages().Confirm(
-            this, target + QStringLiteral("\r\nこの名前のファイルは既にあります。置き換えますか?"));
+        switch (kvx::desktop::Messages().Ask(
+            this, target + QStringLiteral("\r\nこの名前のファイルは既にあります。置き換えますか?"))) {
+            case kvx::desktop::Answer::kYes: return Replace::kYes;
+            case kvx::desktop::Answer::kNo: return Replace::kSkip;
+            case kvx::desktop::Answer::kCancel: break;
+        }
+        return Replace::kAbort;
     };
     for (int file : SelectedFiles()) {
-        const QString path = model_->entry(file).path();
+        const FileEntry& e = model_->entry(file);
+        const QByteArray path = e.nativePath();
         const Transfer done = move ? MoveInto(path, folder, replace) : CopyInto(path, folder, replace);
+        if (done.result == TransferResult::kAborted) break;
         if (done.result == TransferResult::kFailed)
-            ShowMessage(path + (move ? QStringLiteral("の移動に失敗しました") : QStringLiteral("のコピーに失敗しました")) +
+            ShowMessage(e.path() + (move ? QStringLiteral("の移動に失敗しました") : QStringLiteral("のコピーに失敗しました")) +
                             "\r\n" + done.error,
                         this);
-        if (!move) continue;
-        if (done.result == TransferResult::kDeclined) break;  // the user stopped the move
-        if (done.result == TransferResult::kDone)
-            model_->edit(file, [&](FileEntry& e) { e.cells[kFolderRow][kNameColumn] = WithSlash(folder); });
+        if (move && done.result == TransferResult::kDone)
+            model_->edit(file, [&](FileEntry& moved) { moved.MoveTo(WithSlash(folder)); });
     }
 }
 
@@ -954,15 +985,20 @@ void TForm1::DeleteSelectedFiles() {
     if (!guard_.mayChangeList()) return;
     const LoopGuard::Hold hold(guard_);
     const QList<int> files = SelectedFiles();
+    if (files.isEmpty()) return;
+    // One question for them all.
+    const QString question = files.size() == 1
+                                 ? model_->entry(files[0]).path() + QStringLiteral("\r\nをゴミ箱に移動しますか?")
+                                 : QString::number(files.size()) + QStringLiteral("個のファイルをゴミ箱に移動しますか?");
+    if (!kvx::desktop::Messages().Confirm(this, question)) return;
     for (auto at = files.rbegin(); at != files.rend(); ++at) {
         const FileEntry& e = model_->entry(*at);
         const QString path = e.path();
-        // A name that is not UTF-8 has no path to hand over: its file stays.
-        auto exists = [&] { return e.name_not_utf8 || PathExists(path); };
-        if (kvx::desktop::Messages().Confirm(this, path + QStringLiteral("\r\nをゴミ箱に移動しますか?")) &&
-            (e.name_not_utf8 || !MoveToTrash(path)) && exists())
-            ShowMessage(path + QStringLiteral("\r\nをゴミ箱に移動できませんでした"), this);
-        if (!exists()) RemoveFile(*at);
+        // A name that is not UTF-8 has no path the trash takes: its file stays.
+        const QString failure = e.name_not_utf8 ? QStringLiteral("名前がUTF-8ではありません") : MoveToTrash(path);
+        if (!PathExists(e.nativePath())) RemoveFile(*at);
+        else if (!failure.isEmpty())
+            ShowMessage(path + QStringLiteral("\r\nをゴミ箱に移動できませんでした\r\n") + failure, this);
     }
     UpdateTotals();
 }
@@ -986,11 +1022,23 @@ void TForm1::SearchList() {
         selection.select(model_->index(file * 3, 0), model_->index(file * 3, 3));
     QItemSelectionModel* selected = ListView1->selectionModel();
     selected->select(selection, QItemSelectionModel::Select);
+    if (!selection.isEmpty()) ListView1->scrollTo(selection.first().topLeft());  // the first match comes into view
     if (!selected->hasSelection()) ShowMessage(QStringLiteral("見つかりません"), this);
     ListView1->setFocus();
 }
 
 void TForm1::ShowAbout() { form2_->showCentredOn(this); }
+
+void TForm1::ShowStreamList(bool shown) {
+    // While both lists show, both keep a horizontal scroll bar, so that their
+    // viewports are equally high and their rows stay side by side to the end.
+    const Qt::ScrollBarPolicy bar = shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    ListView1->setHorizontalScrollBarPolicy(bar);
+    ListView2->setHorizontalScrollBarPolicy(bar);
+    ListView2->horizontalHeader()->setFixedHeight(ListView1->horizontalHeader()->height());
+    ListView2->setVisible(shown);
+    ListView2->verticalScrollBar()->setValue(ListView1->verticalScrollBar()->value());
+}
 
 bool TForm1::HandleKey(QKeyEvent* event) {
     if (!QFileInfo(program_folder_ + "kvx").isFile()) return false;
@@ -1003,7 +1051,7 @@ bool TForm1::HandleKey(QKeyEvent* event) {
     } else if (event->key() == Qt::Key_A && (held & Qt::ControlModifier)) {
         ListView1->selectAll();
     }
-    ListView2->setVisible(diagnostic_);
+    if (diagnostic_ != ListView2->isVisible()) ShowStreamList(diagnostic_);
     return taken;
 }
 

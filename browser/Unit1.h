@@ -180,6 +180,8 @@ private:
     void RemoveFile(int file);
     // Ctrl+Shift+Alt+Scroll Lock and Ctrl+A, when the marker file exists.
     bool HandleKey(QKeyEvent* event);
+    // Shows or hides the stream list beside the file list (diagnostic mode).
+    void ShowStreamList(bool shown);
 
     kvx::desktop::ReadOptions CurrentReadOptions() const;
     OptionState CurrentOptions() const;
@@ -192,6 +194,7 @@ private:
     bool started_ = false;
     bool shut_down_ = false;
     bool keep_backup_ = false;   // the settings file was not read to its end
+    OptionState stored_;         // what the settings file held at start
     LoopGuard guard_;            // the list stays still while a loop runs over it
     int file_count_ = 0;         // files reached by the running scan or batch
 

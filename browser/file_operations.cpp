@@ -2,7 +2,11 @@
 // calls so that no existing file is ever replaced unasked.
 #include "file_operations.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +25,10 @@ QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 Transfer Failed(int error) { return {TransferResult::kFailed, Reason(error)}; }
 Transfer Failed(const QString& why) { return {TransferResult::kFailed, why}; }
 
-QByteArray TargetIn(const QString& folder, const QString& path) {
-    const QString name = path.mid(path.lastIndexOf('/') + 1);
-    return QFile::encodeName(folder.endsWith('/') ? folder + name : folder + '/' + name);
+QByteArray TargetIn(const QString& folder, const QByteArray& path) {
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const QByteArray into = QFile::encodeName(folder);
+    return into.endsWith('/') ? into + name : into + '/' + name;
 }
 
 // Puts `from` at `to` by a rename: one that never replaces a file, unless
@@ -55,31 +60,43 @@ bool CopyContents(int from, int to) {
     }
 }
 
-// Copies `source` (whose status is `st`) to `target` through a hidden file
-// beside it that becomes the target only when complete.
-Transfer CopyFile(const QByteArray& source, const QByteArray& target, bool replace, const struct stat& st) {
+// Copies `source` (whose status is `st`) to a hidden file in the folder of
+// `target`, with the original's permissions and times.  The temporary file's
+// path, or "" with `error` set.
+QByteArray CopyToTemporary(const QByteArray& source, const QByteArray& target, const struct stat& st, int& error) {
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Failed(errno);
+    if (in < 0) {
+        error = errno;
+        return {};
+    }
     QByteArray temp = target.left(target.lastIndexOf('/') + 1) + ".kelvara-XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
-        const int error = errno;
+        error = errno;
         ::close(in);
-        return Failed(error);
+        return {};
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
     bool ok = CopyContents(in, out) && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
-    int error = errno;
+    error = errno;
     ::close(in);
     if (::close(out) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok) {
-        ok = RenameTo(temp, target, replace);
+    if (ok) return temp;
+    ::unlink(temp.constData());
+    return {};
+}
+
+// Copies `source` to `target` through a hidden file beside it that becomes
+// the target only when complete.
+Transfer CopyFile(const QByteArray& source, const QByteArray& target, bool replace, const struct stat& st) {
+    int error = 0;
+    const QByteArray temp = CopyToTemporary(source, target, st, error);
+    if (temp.isEmpty()) return Failed(error);
+    if (!RenameTo(temp, target, replace)) {
         error = errno;
-    }
-    if (!ok) {
         ::unlink(temp.constData());
         return Failed(error);
     }
@@ -88,67 +105,144 @@ Transfer CopyFile(const QByteArray& source, const QByteArray& target, bool repla
 
 // Whether a file stands at the target: the same file as the source cannot be
 // its own target; another one is replaced only when the user says so.
-enum class Clash { kNone, kReplace, kDeclined, kSameFile };
+enum class Clash { kNone, kReplace, kDeclined, kAborted, kSameFile };
 Clash ClashAt(const QByteArray& target, const struct stat& source, const ReplaceQuestion& replace) {
     struct stat st;
     if (::lstat(target.constData(), &st) != 0) return Clash::kNone;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) return Clash::kSameFile;
-    return replace(QFile::decodeName(target)) ? Clash::kReplace : Clash::kDeclined;
+    switch (replace(QFile::decodeName(target))) {
+        case Replace::kYes: return Clash::kReplace;
+        case Replace::kSkip: return Clash::kDeclined;
+        case Replace::kAbort: break;
+    }
+    return Clash::kAborted;
+}
+
+// Whether this user may remove the file (whose status is `st`) from its
+// folder: the folder is writable and searchable, and a sticky folder also
+// wants the file or the folder to be the user's.  False with errno set.
+bool Removable(const QByteArray& path, const struct stat& st) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) != 0) return false;
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir.st_uid != me) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
+}
+
+// Makes the folder and every missing folder above it, private to the user.
+QString MakeFolders(const QString& folder) {
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    for (qsizetype at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const QByteArray part = path.left(at);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) return QFile::decodeName(part) + ": " + Reason(errno);
+    }
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) return folder + ": " + Reason(errno);
+    if (!S_ISDIR(st.st_mode)) return folder + ": " + Reason(ENOTDIR);
+    return {};
 }
 
 }  // namespace
 
-RenameResult RenameListedFile(FileEntry& entry, const QString& new_name) {
-    if (new_name.isEmpty() || new_name == entry.name()) return RenameResult::kNothingToDo;
-    if (!RenameTo(QFile::encodeName(entry.path()), QFile::encodeName(entry.folder() + new_name), false))
-        return RenameResult::kFailed;
+Renamed RenameListedFile(FileEntry& entry, const QString& new_name) {
+    if (new_name.isEmpty() || new_name.startsWith('.') || new_name == entry.name()) return {};
+    // The new name is made from the shown one, which for a name that is not
+    // UTF-8 no longer spells the file.
+    if (entry.name_not_utf8) return {RenameResult::kFailed, QStringLiteral("名前がUTF-8ではありません")};
+    if (!RenameTo(entry.nativePath(), entry.nativeFolder() + new_name.toUtf8(), false))
+        return {RenameResult::kFailed, Reason(errno)};
     entry.cells[kFileRow][kNameColumn] = new_name;
-    return RenameResult::kDone;
+    return {RenameResult::kDone, {}};
 }
 
-Transfer CopyInto(const QString& path, const QString& folder, const ReplaceQuestion& replace) {
-    const QByteArray source = QFile::encodeName(path), target = TargetIn(folder, path);
+Transfer CopyInto(const QByteArray& source, const QString& folder, const ReplaceQuestion& replace) {
+    const QByteArray target = TargetIn(folder, source);
     struct stat st;
     if (::stat(source.constData(), &st) != 0) return Failed(errno);
     if (!S_ISREG(st.st_mode)) return Failed(QStringLiteral("ファイルではありません"));
     switch (ClashAt(target, st, replace)) {
         case Clash::kSameFile: return Failed(QStringLiteral("コピー元とコピー先が同じファイルです"));
         case Clash::kDeclined: return {TransferResult::kDeclined, {}};
+        case Clash::kAborted: return {TransferResult::kAborted, {}};
         case Clash::kReplace: return CopyFile(source, target, true, st);
         case Clash::kNone: break;
     }
     return CopyFile(source, target, false, st);
 }
 
-Transfer MoveInto(const QString& path, const QString& folder, const ReplaceQuestion& replace) {
-    const QByteArray source = QFile::encodeName(path), target = TargetIn(folder, path);
+Transfer MoveInto(const QByteArray& source, const QString& folder, const ReplaceQuestion& replace) {
+    const QByteArray target = TargetIn(folder, source);
     struct stat st;
     if (::lstat(source.constData(), &st) != 0) return Failed(errno);
     bool replacing = false;
     switch (ClashAt(target, st, replace)) {
         case Clash::kSameFile: return Failed(QStringLiteral("移動元と移動先が同じファイルです"));
         case Clash::kDeclined: return {TransferResult::kDeclined, {}};
+        case Clash::kAborted: return {TransferResult::kAborted, {}};
         case Clash::kReplace: replacing = true; break;
         case Clash::kNone: break;
     }
-    if (RenameTo(source, target, replacing))
-        return {TransferResult::kDone, {}};
+    if (RenameTo(source, target, replacing)) return {TransferResult::kDone, {}};
     if (errno != EXDEV) return Failed(errno);
-    // Another file system: copy, then remove the original.
+    // Another file system: a copy under a temporary name, the original
+    // removed, then the copy in the target's place.  Until the original is
+    // gone the target is untouched; a failure before then removes the copy.
     struct stat contents;
     if (::stat(source.constData(), &contents) != 0) return Failed(errno);
     if (!S_ISREG(contents.st_mode)) return Failed(QStringLiteral("ファイルではありません"));
-    const Transfer copied = CopyFile(source, target, replacing, contents);
-    if (copied.result != TransferResult::kDone) return copied;
-    if (::unlink(source.constData()) != 0) return Failed(errno);
-    return copied;
+    if (!Removable(source, st)) return Failed(errno);
+    int error = 0;
+    const QByteArray temp = CopyToTemporary(source, target, contents, error);
+    if (temp.isEmpty()) return Failed(error);
+    if (::unlink(source.constData()) != 0) {
+        error = errno;
+        ::unlink(temp.constData());
+        return Failed(error);
+    }
+    if (!RenameTo(temp, target, replacing)) {
+        // The original is gone: its contents stay under the temporary name.
+        return Failed(Reason(errno) + QStringLiteral("\r\nファイルの内容は") + QFile::decodeName(temp) +
+                      QStringLiteral("に残っています"));
+    }
+    return {TransferResult::kDone, {}};
 }
 
-bool MoveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+QString MoveToTrash(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return QStringLiteral("ゴミ箱の場所がわかりません");
+    const QString home_trash = QDir::cleanPath(data + "/Trash");
+    for (const QString& folder : {home_trash + "/files", home_trash + "/info"})
+        if (const QString why = MakeFolders(folder); !why.isEmpty()) return why;
+    // The trashes a file may go to: the home trash, and the user's trash on
+    // the file's own file system.
+    const QString top = QStorageInfo(path).rootPath();
+    const QString uid = QString::number(::getuid());
+    const QStringList trashes{home_trash, QDir::cleanPath(top + "/.Trash/" + uid), QDir::cleanPath(top + "/.Trash-" + uid)};
+    QFile file(path);
+    if (!file.moveToTrash()) return file.errorString();
+    const QFileInfo landed(file.fileName());
+    const QString files = landed.absolutePath();
+    const QString trash = QFileInfo(files).absolutePath();
+    if (QFileInfo(files).fileName() == "files" && trashes.contains(QDir::cleanPath(trash))) return {};
+    // Anywhere else it is no trash: the file goes back, and its note goes.
+    const QString back = kvx::desktop::RenameNoReplace(QFile::encodeName(landed.filePath()).toStdString(),
+                                                       QFile::encodeName(path).toStdString())
+                             ? QString()
+                             : QStringLiteral("\r\nファイルは") + landed.filePath() + QStringLiteral("にあります");
+    QFile::remove(trash + "/info/" + landed.fileName() + ".trashinfo");
+    return QStringLiteral("ゴミ箱ではない場所(") + files + QStringLiteral(")に移されるところでした") + back;
+}
 
-bool PathExists(const QString& path) {
+bool PathExists(const QByteArray& path) {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(path.constData(), &st) == 0;
 }
 
 }  // namespace kelvara

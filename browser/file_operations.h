@@ -3,6 +3,7 @@
 // replaced, and deleting to the trash.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -11,31 +12,45 @@
 namespace kelvara {
 
 enum class RenameResult { kDone, kNothingToDo, kFailed };
+struct Renamed {
+    RenameResult result = RenameResult::kNothingToDo;
+    QString error;  // why it failed
+};
 
-// Renames a listed file within its folder to `new_name` ("" means nothing to
-// do) and, once done, shows the new name in its file row.
-RenameResult RenameListedFile(FileEntry& entry, const QString& new_name);
+// Renames a listed file within its folder to `new_name` and, once done, shows
+// the new name in its file row.  Nothing to do for "", for the name it has,
+// and for a name that would hide the file (one that begins with a dot, such
+// as what is left of "[tagged].mkv" without its tag).
+Renamed RenameListedFile(FileEntry& entry, const QString& new_name);
 
-enum class TransferResult { kDone, kDeclined, kFailed };
+enum class TransferResult { kDone, kDeclined, kAborted, kFailed };
 struct Transfer {
     TransferResult result = TransferResult::kFailed;
     QString error;  // why it failed
 };
-// Asked with the target's path when a file of that name is in the folder:
-// true replaces it.
-using ReplaceQuestion = std::function<bool(const QString& target)>;
+// The answer to "a file of that name is in the folder": replace it, leave
+// this file (the next one is taken), or stop the whole command.
+enum class Replace { kYes, kSkip, kAbort };
+// Asked with the target's path when a file of that name is in the folder.
+using ReplaceQuestion = std::function<Replace(const QString& target)>;
 
-// Copies the file into `folder` under its own name.  The copy is written
-// beside the target first, so a failure never harms a file already there; it
-// keeps the original's permissions and times.
-Transfer CopyInto(const QString& path, const QString& folder, const ReplaceQuestion& replace);
-// Moves the file into `folder`: a rename within one file system, otherwise a
-// copy and the removal of the original.
-Transfer MoveInto(const QString& path, const QString& folder, const ReplaceQuestion& replace);
+// Copies the file (its path as the file system spells it) into `folder` under
+// its own name.  The copy is written beside the target first, so a failure
+// never harms a file already there; it keeps the original's permissions and
+// times.
+Transfer CopyInto(const QByteArray& path, const QString& folder, const ReplaceQuestion& replace);
+// Moves the file into `folder`: a rename within one file system.  Across file
+// systems the original must be removable first; the copy is written under a
+// temporary name and takes the target's place only once the original is
+// gone, so neither the file nor one it replaces is ever lost.
+Transfer MoveInto(const QByteArray& path, const QString& folder, const ReplaceQuestion& replace);
 
-// Moves the file to the user's trash.
-bool MoveToTrash(const QString& path);
+// Moves the file to the user's trash: $XDG_DATA_HOME/Trash (its folders are
+// made, private to the user, when missing), or the trash of the file's own
+// file system.  A file that would land anywhere else is put back.  Returns ""
+// or why the file stays where it was.
+QString MoveToTrash(const QString& path);
 // Whether anything is at the path (a dangling link counts).
-bool PathExists(const QString& path);
+bool PathExists(const QByteArray& path);
 
 }  // namespace kelvara

@@ -1,3 +1,5 @@
+// The list as plain data: entries, the play-time and number texts, icons,
+// totals, and the order a sort leaves.
 #include "filelist.h"
 
 #include <algorithm>
@@ -72,6 +74,13 @@ FileEntry DroppedEntry(const QString& folder, const QString& name, const QString
     e.cells[kFileRow][kInfoColumn] = date;
     e.cells[kFolderRow][kNameColumn] = folder;
     return e;
+}
+
+void FileEntry::MoveTo(const QString& new_folder) {
+    cells[kFolderRow][kNameColumn] = new_folder;
+    if (!name_not_utf8) return;
+    odd_folder = new_folder.toUtf8();
+    name_not_utf8 = QString::fromUtf8(odd_name).toUtf8() != odd_name;
 }
 
 Totals EmptyTotals() { return {QStringLiteral("総再生時間: "), QStringLiteral("総ファイルサイズ: ")}; }

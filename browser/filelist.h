@@ -3,6 +3,7 @@
 // computed from them (play-time text, totals, the order of a sort).
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,12 +27,22 @@ struct FileEntry {
     int other_icon = kNoIcon;  // the folder and notice rows' icon (0 once shown)
     QString streams[3];        // video lines, audio lines, end position (hidden)
     // The path is not UTF-8: it has no UTF-16 form, the cells show U+FFFD in
-    // place of its odd bytes, and the file is reported as not opened.
+    // place of its odd bytes, and the file is reported as not opened.  Its
+    // folder and name as the file system spells them are kept beside, so
+    // that players and file operations still get the real bytes.
     bool name_not_utf8 = false;
+    QByteArray odd_folder, odd_name;
 
     const QString& name() const { return cells[kFileRow][kNameColumn]; }
     const QString& folder() const { return cells[kFolderRow][kNameColumn]; }
     QString path() const { return folder() + name(); }
+    // The folder (with its trailing '/'), name and path as the file system
+    // spells them.
+    QByteArray nativeFolder() const { return name_not_utf8 ? odd_folder : folder().toUtf8(); }
+    QByteArray nativeName() const { return name_not_utf8 ? odd_name : name().toUtf8(); }
+    QByteArray nativePath() const { return nativeFolder() + nativeName(); }
+    // The entry follows its file into another folder (given with its '/').
+    void MoveTo(const QString& new_folder);
     // A file counts as analysed when its video cell is not empty.
     bool analysed() const { return !cells[kFileRow][kStreamColumn].isEmpty(); }
 };

@@ -1,3 +1,4 @@
+// The folder walk and the entries of dropped paths, on the file system's bytes.
 #include "listing.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ QDateTime Modified(const struct stat& st) {
 // The folder a walk is in, as the list shows it; worked out once for all
 // its files.
 struct WalkedFolder {
+    QByteArray bytes;
     QString shown;
     bool utf8;  // its bytes are UTF-8 (a path is when its folder and its name are)
 };
@@ -34,6 +36,10 @@ bool ScannedFile(const WalkedFolder& folder, const QByteArray& name, const struc
     if (!kvx::desktop::IsListedExtension(kvx::desktop::ToU16(shown))) return false;
     entry = ScannedEntry(folder.shown, shown, static_cast<uint64_t>(st.st_size), Modified(st));
     entry.name_not_utf8 = !folder.utf8 || !IsUtf8(name);
+    if (entry.name_not_utf8) {
+        entry.odd_folder = folder.bytes;
+        entry.odd_name = name;
+    }
     return true;
 }
 
@@ -43,7 +49,7 @@ QString ShownPath(const QByteArray& path) { return QString::fromUtf8(path); }
 
 bool WalkFolder(const QByteArray& folder, bool sub_folders, const std::function<bool(const QString&)>& entering,
                 const std::function<bool(FileEntry)>& found) {
-    const WalkedFolder walked{ShownPath(folder), IsUtf8(folder)};
+    const WalkedFolder walked{folder, ShownPath(folder), IsUtf8(folder)};
     if (!entering(walked.shown)) return false;
     DIR* dir = ::opendir(folder.constData());
     if (dir == nullptr) return true;
@@ -84,6 +90,10 @@ FileEntry DroppedFileEntry(const QByteArray& given) {
     if (::stat(path.constData(), &st) == 0 || ::lstat(path.constData(), &st) == 0) modified = Modified(st);
     FileEntry entry = DroppedEntry(ShownPath(folder), ShownPath(name), DateText(modified));
     entry.name_not_utf8 = !IsUtf8(path);
+    if (entry.name_not_utf8) {
+        entry.odd_folder = folder;
+        entry.odd_name = name;
+    }
     return entry;
 }
 

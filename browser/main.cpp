@@ -5,11 +5,13 @@
 #include "Unit1.h"
 #include "messages.h"
 #include "program_start.h"
+#include "translations.h"
 #include "single_instance.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kvx::desktop::LogMessagesIfAsked();
+    kvx::desktop::LoadQtTranslations();
     QApplication::setApplicationName("Kelvara");
     QApplication::setApplicationDisplayName("Kelvara");
     QGuiApplication::setDesktopFileName("kelvara");

@@ -5,8 +5,9 @@
 // argument.  Full paths always begin with "/", so no name reads as an option.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 class QObject;
 
@@ -15,18 +16,21 @@ namespace kelvara {
 // The fixed media player of "再生(mplayer2)".
 constexpr const char* kSystemPlayer = "/usr/bin/mpv";
 
+// A program and its arguments as the file system and the program see them:
+// bytes, so that a name that is not UTF-8 reaches the player whole.
 struct Command {
-    QString program;
-    QStringList arguments;
+    QByteArray program;
+    QList<QByteArray> arguments;
     bool operator==(const Command&) const = default;
 };
 
 // `player` with one argument: a file's full path, or a folder with its
 // trailing "/".
-Command PlayerCommand(const QString& player, const QString& target);
+Command PlayerCommand(const QString& player, const QByteArray& target);
 
-// Starts the program detached, not waited for; a program that cannot start
-// is not reported.
+// Starts the program detached (its own session, not waited for, reaped at
+// once); a program without a "/" is looked up on PATH.  A program that cannot
+// start is not reported.
 void StartDetached(const Command& command);
 
 // Opens the file with the application the desktop associates with it.
@@ -36,6 +40,6 @@ void OpenWithAssociatedApplication(const QString& path);
 // (org.freedesktop.FileManager1.ShowItems on the session bus); when no file
 // manager answers, the file's folder is opened instead.  The answer is
 // awaited in the event loop; `context` ends the wait when destroyed.
-void RevealInFileManager(const QString& path, QObject* context);
+void RevealInFileManager(const QByteArray& path, QObject* context);
 
 }  // namespace kelvara

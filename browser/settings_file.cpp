@@ -1,3 +1,4 @@
+// The folder browser's settings file: choosing, reading and writing it.
 #include "settings_file.h"
 
 #include <QFile>
@@ -168,6 +169,19 @@ ReadOutcome ReadSettings(const QString& path, OptionState& s, const QString& def
         out.stopped = true;
     }
     return out;
+}
+
+QStringList KeepLineEndsOut(OptionState& state, const OptionState& stored) {
+    QStringList messages;
+    auto keep = [&](QString& value, const QString& stored_value, const QString& what) {
+        if (!value.contains('\r') && !value.contains('\n')) return;
+        value = stored_value;
+        messages << what + QStringLiteral("に改行が含まれているので、設定ファイルには前の値を残します");
+    };
+    for (int i = 0; i < 3; ++i)
+        keep(state.players[i], stored.players[i], QStringLiteral("プレイヤー") + QString::number(i + 1) + QStringLiteral("のパス"));
+    keep(state.listed_folder, stored.listed_folder, QStringLiteral("リスト表示するフォルダ"));
+    return messages;
 }
 
 QByteArray SettingsText(const OptionState& s) {

@@ -55,6 +55,12 @@ struct ReadOutcome {
 };
 ReadOutcome ReadSettings(const QString& path, OptionState& state, const QString& default_folder);
 
+// A value is one line of the file: a player or a listed folder whose text
+// holds a line end would spill into the next lines (and could make them read
+// as a section).  Each such value of `state` gets back the one of `stored`
+// (what the file held at start); the messages to show come back.
+QStringList KeepLineEndsOut(OptionState& state, const OptionState& stored);
+
 // The file's text (UTF-8, CR LF).
 QByteArray SettingsText(const OptionState& state);
 // Writes the file: through a temporary file, so that a crash mid-write leaves

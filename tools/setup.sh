@@ -7,11 +7,13 @@ KVX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-ipafont-gothic xvfb xauth
+  fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n xvfb xauth
   xclip dbus-daemon
   clang libclang-rt-dev
   zlib1g-dev
   desktop-file-utils xdotool xclip imagemagick
+  dpkg-dev file lintian man-db bash-completion
+  python3-pytest python3-dask python3-distributed
 )
 
 # The packages of KVX_PACKAGES that are not installed, one per line.

@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "fonts.h"
 #include "messages.h"
 #include "platform.h"
 #include "program_start.h"
@@ -68,11 +69,9 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
     : QMainWindow(parent), program_folder_(WithSlash(program_folder)) {
     setObjectName("Form1");
     setWindowTitle(kCaption);
-    QFont font;
-    font.setFamilies({"Tahoma", "IPAPGothic", "IPAGothic"});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(kvx::desktop::ProgramFont(11));
     BuildWindow();
+    Memo1->setFont(kvx::desktop::PathFont(11));  // file names: a backslash reads as one
     // The window itself takes the keyboard, so that Esc reaches it.
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -224,10 +223,13 @@ void TForm1::RunReports() {
     Label2->setText("SetPath= " + QString::fromUtf16(folder.c_str()));
     api.Init();
     Memo1->clear();
-    const QString text = ReportText(api, files_, CurrentOptions(), [this](const QString& question) {
-        QApplication::beep();
-        return kvx::desktop::Messages().Confirm(this, question);
-    });
+    const QString text = ReportText(
+        api, files_, CurrentOptions(),
+        [this](const QString& question) {
+            QApplication::beep();
+            return kvx::desktop::Messages().Confirm(this, question);
+        },
+        [this](const QString& refusal) { ShowMessage(refusal, this); });
     Memo1->setPlainText(text);
     api.InitFree();
     kvx::desktop::Unbind(binding);

@@ -4,10 +4,12 @@
 #include "Unit1.h"
 #include "messages.h"
 #include "program_start.h"
+#include "translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kvx::desktop::LogMessagesIfAsked();
+    kvx::desktop::LoadQtTranslations();
     QApplication::setApplicationName("Kelvara mini");
     QGuiApplication::setDesktopFileName("kelvara_veru");
 

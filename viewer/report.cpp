@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -27,14 +26,14 @@ QString NoticeOf(FileInfo& fi, const QByteArray& path) {
 
 // Renames the file to the extension the notice names; the new path, or ""
 // when nothing was renamed (a file of that name exists, no permission...):
-// the file then stays as it was.
-QByteArray FixExtension(const QByteArray& path, const QString& notice) {
+// the file then stays as it was, and `refused` is told why.
+QByteArray FixExtension(const QByteArray& path, const QString& notice, const FixRefusal& refused) {
     const std::u16string target = kvx::desktop::NoticeTarget(kvx::desktop::ToU16(notice));
     if (target.empty()) return {};
     const std::string to = kvx::desktop::WithExtension(path.toStdString(), QString::fromStdU16String(target).toStdString());
     if (!kvx::desktop::RenameNoReplace(path.toStdString(), to)) {
-        std::fprintf(stderr, "kelvara_veru: %s was not renamed to %s: %s\n", path.constData(), to.c_str(),
-                     std::strerror(errno));
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (refused) refused(FixRefusalText(QString::fromUtf8(path), reason));
         return {};
     }
     return QByteArray::fromStdString(to);
@@ -42,18 +41,22 @@ QByteArray FixExtension(const QByteArray& path, const QString& notice) {
 
 }  // namespace
 
-QString FixQuestionText(const QString& notice) {
-    return QStringLiteral("拡張子が違います\r\n修正しますか？\r\n") + notice;
+QString FixQuestionText(const QString& path, const QString& notice) {
+    return path + QStringLiteral("\r\n拡張子が違います\r\n修正しますか？\r\n") + notice;
+}
+
+QString FixRefusalText(const QString& path, const QString& reason) {
+    return path + QStringLiteral("のリネームに失敗しました\r\n") + reason;
 }
 
 QString FileBlock(const kvx::desktop::KvxApi& api, const QByteArray& path, const RunOptions& options,
-                  const FixQuestion& ask, FileInfo& fi) {
+                  const FixQuestion& ask, FileInfo& fi, const FixRefusal& refused) {
     const QString name = NameOf(path);
     QString part = "[" + name + "]\r\n";
     kvx::desktop::AnalyzeFile(api, fi, std::string_view(path.constData(), static_cast<size_t>(path.size())), options.read);
     const QString notice = NoticeOf(fi, path);
-    if (!notice.isEmpty() && options.ext_check && ask(FixQuestionText(notice))) {
-        const QByteArray renamed = FixExtension(path, notice);
+    if (!notice.isEmpty() && options.ext_check && ask(FixQuestionText(QString::fromUtf8(path), notice))) {
+        const QByteArray renamed = FixExtension(path, notice, refused);
         if (!renamed.isEmpty()) part += "[" + NameOf(renamed) + "]\r\n";
     }
     QString report = fi.filetype == FILETYPE_OPENFAILED
@@ -69,11 +72,11 @@ QString VersionLine(const kvx::desktop::KvxApi& api, FileInfo& last) {
 }
 
 QString ReportText(const kvx::desktop::KvxApi& api, const QList<QByteArray>& paths, const RunOptions& options,
-                   const FixQuestion& ask) {
+                   const FixQuestion& ask, const FixRefusal& refused) {
     auto record = std::make_unique<FileInfo>();
     std::memset(record.get(), 0, sizeof(FileInfo));
     QString text;
-    for (const QByteArray& path : paths) text += FileBlock(api, path, options, ask, *record);
+    for (const QByteArray& path : paths) text += FileBlock(api, path, options, ask, *record, refused);
     return text + VersionLine(api, *record);
 }
 

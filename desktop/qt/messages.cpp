@@ -1,3 +1,4 @@
+// Message boxes, and the log that stands in for them in scripted runs.
 #include "messages.h"
 
 #include <QApplication>
@@ -18,6 +19,14 @@ public:
         return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
+    Answer Ask(QWidget* parent, const QString& text) override {
+        switch (QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No)) {
+            case QMessageBox::Yes: return Answer::kYes;
+            case QMessageBox::No: return Answer::kNo;
+            default: return Answer::kCancel;
+        }
+    }
 };
 
 BoxSink g_boxes;
@@ -37,6 +46,11 @@ void MessageLog::Show(QWidget*, const QString& text, MessageKind) {
 bool MessageLog::Confirm(QWidget* parent, const QString& text) {
     Show(parent, text, MessageKind::kInformation);
     return false;
+}
+
+Answer MessageLog::Ask(QWidget* parent, const QString& text) {
+    Show(parent, text, MessageKind::kInformation);
+    return Answer::kNo;
 }
 
 void LogMessagesIfAsked() {

@@ -9,6 +9,8 @@ class QWidget;
 namespace kvx::desktop {
 
 enum class MessageKind { kInformation, kWarning };
+// The answers of a box with Yes, No and Cancel.
+enum class Answer { kYes, kNo, kCancel };
 
 class MessageSink {
 public:
@@ -17,6 +19,11 @@ public:
     virtual void Show(QWidget* parent, const QString& text, MessageKind kind) = 0;
     // A box with Yes and No; true for Yes.
     virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+    // A box with Yes, No and Cancel (closing it cancels).  A sink that knows
+    // only Yes and No never cancels.
+    virtual Answer Ask(QWidget* parent, const QString& text) {
+        return Confirm(parent, text) ? Answer::kYes : Answer::kNo;
+    }
 };
 
 // Appends every message to a file, one per line, instead of showing it, and
@@ -26,6 +33,7 @@ public:
     explicit MessageLog(const QString& path) : path_(path) {}
     void Show(QWidget* parent, const QString& text, MessageKind kind) override;
     bool Confirm(QWidget* parent, const QString& text) override;
+    Answer Ask(QWidget* parent, const QString& text) override;
 
 private:
     QString path_;

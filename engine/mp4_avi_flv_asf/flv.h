@@ -55,8 +55,9 @@ void ReadFlvScript(const uint8_t* data, size_t size, FLVFormat& flv);
 // The size of a VP6 key frame (at `frame`, `n` bytes), less the crop of the
 // adjustment byte; false for an inter frame or too few bytes.
 bool Vp6FrameSize(const uint8_t* frame, size_t n, uint8_t adjustment, int32_t& width, int32_t& height);
-// The time stamps of every tag header from `data_offset` on, read 15 bytes a
-// tag (those inside `head` are taken from it): last minus first, in seconds.
+// The time stamps of every tag header from `data_offset` on (those inside
+// `head` are taken from it, the others read through a block window that
+// skips the data of large tags): last minus first, in seconds.
 double FlvTagTimeSpan(MediaFile& f, uint64_t data_offset, const uint8_t* head, size_t head_size);
 
 }  // namespace kvx

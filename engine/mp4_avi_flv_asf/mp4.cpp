@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <unordered_map>
 
 #include "bytes.h"
 #include "cp932.h"
@@ -20,65 +18,47 @@ namespace kvx {
 namespace {
 
 constexpr size_t kBoxLimit = 64u << 20;      // bytes read of one box (a sample size table)
-constexpr size_t kMaxEntries = 1u << 20;     // boxes listed by the walk
-constexpr int kMaxDepth = 12;                // levels of nested boxes (a path of 60 characters)
+constexpr size_t kMaxBoxes = 1u << 20;       // boxes walked
+constexpr int kMaxDepth = 12;                // levels of nested boxes
 
-// The paths met by the walk, each text stored once; entries keep an index.
-class PathTable {
-public:
-    PathTable() : texts_{""}, kinds_{Mp4Box::kOther} {}
+bool TypeIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
-    uint32_t Child(uint32_t parent, const uint8_t* type) {
-        const uint64_t key = uint64_t{parent} << 32 | ReadU32BE(type);
-        auto [it, inserted] = index_.try_emplace(key, static_cast<uint32_t>(texts_.size()));
-        if (inserted) {
-            texts_.push_back(texts_[parent] + "/" + std::string(reinterpret_cast<const char*>(type), 4));
-            kinds_.push_back(Classify(texts_.back()));
-        }
-        return it->second;
-    }
-    Mp4Box Kind(uint32_t path) const { return kinds_[path]; }
-    const std::string& Text(uint32_t path) const { return texts_[path]; }
+// The kind of a box from its parent's kind and its type: the boxes the pass
+// acts on and the containers on the way to them; anything else, and
+// everything under it, is kOther.
+Mp4Box ChildKind(Mp4Box parent, const uint8_t* type) {
+    static const struct {
+        Mp4Box parent;
+        char type[5];
+        Mp4Box kind;
+    } kPlaces[] = {
+        {Mp4Box::kFile, "ftyp", Mp4Box::kFtyp}, {Mp4Box::kFile, "moov", Mp4Box::kMoov},
+        {Mp4Box::kFile, "moof", Mp4Box::kMoof}, {Mp4Box::kMoov, "cmov", Mp4Box::kCmov},
+        {Mp4Box::kMoov, "mvhd", Mp4Box::kMvhd}, {Mp4Box::kMoov, "trak", Mp4Box::kTrak},
+        {Mp4Box::kMoov, "udta", Mp4Box::kUdta}, {Mp4Box::kMoov, "mvex", Mp4Box::kMvex},
+        {Mp4Box::kTrak, "tkhd", Mp4Box::kTkhd}, {Mp4Box::kTrak, "mdia", Mp4Box::kMdia},
+        {Mp4Box::kMdia, "mdhd", Mp4Box::kMdhd}, {Mp4Box::kMdia, "hdlr", Mp4Box::kHdlr},
+        {Mp4Box::kMdia, "minf", Mp4Box::kMinf}, {Mp4Box::kMinf, "stbl", Mp4Box::kStbl},
+        {Mp4Box::kStbl, "stsz", Mp4Box::kStsz}, {Mp4Box::kStbl, "stsd", Mp4Box::kStsd},
+        {Mp4Box::kStbl, "stco", Mp4Box::kStco}, {Mp4Box::kStbl, "co64", Mp4Box::kCo64},
+        {Mp4Box::kUdta, "meta", Mp4Box::kMeta}, {Mp4Box::kUdta, "chpl", Mp4Box::kChpl},
+        {Mp4Box::kMvex, "trex", Mp4Box::kTrex}, {Mp4Box::kMoof, "traf", Mp4Box::kTraf},
+        {Mp4Box::kTraf, "tfhd", Mp4Box::kTfhd}, {Mp4Box::kTraf, "trun", Mp4Box::kTrun},
+    };
+    if (parent == Mp4Box::kOther) return Mp4Box::kOther;
+    for (const auto& p : kPlaces)
+        if (p.parent == parent && TypeIs(type, p.type)) return p.kind;
+    return Mp4Box::kOther;
+}
 
-private:
-    static Mp4Box Classify(const std::string& path) {
-        static const struct {
-            const char* path;
-            Mp4Box kind;
-        } kKnown[] = {
-            {"/ftyp", Mp4Box::kFtyp},
-            {"/moov", Mp4Box::kMoov},
-            {"/moov/cmov", Mp4Box::kCmov},
-            {"/moov/mvhd", Mp4Box::kMvhd},
-            {"/moov/trak", Mp4Box::kTrak},
-            {"/moov/trak/tkhd", Mp4Box::kTkhd},
-            {"/moov/trak/mdia/mdhd", Mp4Box::kMdhd},
-            {"/moov/trak/mdia/hdlr", Mp4Box::kHdlr},
-            {"/moov/trak/mdia/minf/stbl/stsz", Mp4Box::kStsz},
-            {"/moov/trak/mdia/minf/stbl/stsd", Mp4Box::kStsd},
-            {"/moov/trak/mdia/minf/stbl/stco", Mp4Box::kStco},
-            {"/moov/trak/mdia/minf/stbl/co64", Mp4Box::kCo64},
-            {"/moov/udta/meta", Mp4Box::kMeta},
-            {"/moov/udta/chpl", Mp4Box::kChpl},
-            {"/moov/mvex/trex", Mp4Box::kTrex},
-            {"/moof/traf/tfhd", Mp4Box::kTfhd},
-            {"/moof/traf/trun", Mp4Box::kTrun},
-        };
-        for (const auto& k : kKnown)
-            if (path == k.path) return k.kind;
-        return Mp4Box::kOther;
-    }
-
-    std::vector<std::string> texts_;
-    std::vector<Mp4Box> kinds_;
-    std::unordered_map<uint64_t, uint32_t> index_;
-};
+// Whether the pass has a rule for boxes of this kind.
+bool ActedOn(Mp4Box kind) { return kind != Mp4Box::kOther && kind < Mp4Box::kFile; }
 
 bool IsContainer(const uint8_t* type) {
     static const char* const kTypes[] = {"moov", "trak", "clip", "matt", "edts", "tref", "mdia", "minf", "dinf",
                                          "udta", "stbl", "cmov", "rmra", "rmda", "moof", "traf", "mvex"};
     for (const char* t : kTypes)
-        if (std::memcmp(type, t, 4) == 0) return true;
+        if (TypeIs(type, t)) return true;
     return false;
 }
 
@@ -86,35 +66,41 @@ struct Walker {
     Mp4Reader& r;
     QtStruct& q;
     std::vector<AtomEntry>& entries;
-    PathTable& paths;
     bool wide = false;
-    bool full = false;               // the entry list reached its bound
+    bool full = false;               // the walk reached its bound, or the entry list could not grow
+    size_t boxes = 0;                // boxes walked
     uint32_t last_tfhd_track = 0;
 };
 
-// The fragment counters kept by the walk itself.
-void CountFragment(Walker& w, const AtomEntry& e, uint64_t data) {
+// The fragment counters kept by the walk itself; fields beyond the box read 0.
+void CountFragment(Walker& w, const AtomEntry& e, uint64_t header) {
     if (e.kind != Mp4Box::kTfhd && e.kind != Mp4Box::kTrun) return;
-    uint8_t b[16];
-    w.r.Read(data, b, sizeof b, true);
+    uint8_t b[16] = {};
+    w.r.Read(e.position + header, b, static_cast<size_t>(std::min<uint64_t>(sizeof b, e.length - header)), true);
     const uint32_t value = ReadU32BE(b + 4);
     if (e.kind == Mp4Box::kTfhd) w.last_tfhd_track = value;
     else if (w.last_tfhd_track >= 1 && w.last_tfhd_track <= 21) w.q.walk_frames[w.last_tfhd_track] += value;
 }
 
 // Lists the boxes of [start, end) in file order, descending into containers.
-// A size that reaches past the range or is smaller than its header ends the
-// walk of the range; size 0 reaches to its end.
-void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
+// A size that reaches past the range ends the walk of the range, and the box
+// is taken up to the range's end; a size smaller than its header ends it
+// too; size 0 reaches to the end.
+void Walk(Walker& w, uint64_t start, uint64_t end, int depth, Mp4Box parent) {
     uint64_t pos = start;
-    while (!w.full && pos < end && end - pos >= 8) {
+    while (pos < end && end - pos >= 8) {
+        if (w.boxes >= kMaxBoxes) {
+            w.full = true;
+            return;
+        }
+        ++w.boxes;
         uint8_t h[16];
-        const bool windowed = depth > 0;
-        if (w.r.Read(pos, h, 8, windowed) < 8) break;
+        const size_t got = w.r.Read(pos, h, static_cast<size_t>(std::min<uint64_t>(sizeof h, end - pos)), true);
+        if (got < 8) break;
         const uint32_t size32 = ReadU32BE(h);
         uint64_t header = 8, length = size32;
         if (size32 == 1) {
-            if (end - pos < 16 || w.r.Read(pos + 8, h + 8, 8, windowed) < 8) break;
+            if (got < 16) break;
             length = ReadU64BE(h + 8);
             header = 16;
             w.wide = true;
@@ -122,28 +108,32 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, uint32_t parent) {
             length = end - pos;
         }
         if (length < header) break;
+        const bool past = length > end - pos;
+        if (past) length = end - pos;
 
         AtomEntry e;
         e.position = pos;
         e.length = length;
-        e.path = w.paths.Child(parent, h + 4);
-        e.kind = w.paths.Kind(e.path);
-        if (w.entries.size() >= kMaxEntries ||
-            (w.entries.size() == w.entries.capacity() &&
-             !TryReserve(w.entries, std::max<size_t>(256, w.entries.size() * 2)))) {
-            w.full = true;
-            break;
+        e.kind = ChildKind(parent, h + 4);
+        if (TraceEnabled())
+            Trace("mp4: %llu %*s%.4s %llu%s", static_cast<unsigned long long>(pos), 2 * depth, "",
+                  reinterpret_cast<const char*>(h + 4), static_cast<unsigned long long>(length), past ? " (cut)" : "");
+        if (ActedOn(e.kind)) {
+            if (w.entries.size() == w.entries.capacity() &&
+                !TryReserve(w.entries, std::max<size_t>(256, w.entries.size() * 2))) {
+                w.full = true;
+                return;
+            }
+            w.entries.push_back(e);
         }
-        w.entries.push_back(e);
 
-        if (std::memcmp(h + 4, "moof", 4) == 0) ++w.q.moof_count;
-        CountFragment(w, e, pos + header);
-        const bool past = length > end - pos;
-        const uint64_t box_end = past ? end : pos + length;
-        const bool stepped_over = std::memcmp(h + 4, "udta", 4) == 0 && size32 == 12;
+        if (TypeIs(h + 4, "moof")) ++w.q.moof_count;
+        CountFragment(w, e, header);
+        const bool stepped_over = TypeIs(h + 4, "udta") && size32 == 12;
         if (IsContainer(h + 4) && !stepped_over && depth + 1 < kMaxDepth) {
-            if (depth == 0) w.r.Hold(pos, box_end - pos);
-            Walk(w, pos + header, box_end, depth + 1, e.path);
+            if (depth == 0) w.r.Hold(pos, length);
+            Walk(w, pos + header, pos + length, depth + 1, e.kind);
+            if (w.full) return;
         }
         if (past || size32 == 0) break;
         pos += length;
@@ -436,18 +426,9 @@ int ParseQuickTime(FileInfo* fi) {
     Mp4Reader reader(f);
     QtStruct q;
     std::vector<AtomEntry> entries;
-    PathTable paths;
-    Walker w{reader, q, entries, paths};
-    try {
-        Walk(w, 0, f.size, 0, 0);
-    } catch (const std::bad_alloc&) {  // the path table could not grow: the boxes found so far
-        w.full = true;
-    }
-    if (w.full) Trace("mp4: the walk stopped at %zu boxes", entries.size());
-    if (TraceEnabled())
-        for (const AtomEntry& e : entries)
-            Trace("mp4: %llu %s %llu", static_cast<unsigned long long>(e.position), paths.Text(e.path).c_str(),
-                  static_cast<unsigned long long>(e.length));
+    Walker w{reader, q, entries};
+    Walk(w, 0, f.size, 0, Mp4Box::kFile);
+    if (w.full) Trace("mp4: the walk stopped after %zu boxes, %zu listed", w.boxes, entries.size());
 
     CollectStartOffsets(reader, entries, q);
     EntryPass(reader, entries, q, fi);

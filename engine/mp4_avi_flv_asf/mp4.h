@@ -19,7 +19,8 @@ struct MediaFile;
 
 // The reads of the walk and the pass.  Top-level containers (moov, moof) are
 // held in memory once read, within a budget, so that neither the walk nor the
-// pass reads their bytes twice; other reads go through a small window.
+// pass reads their bytes twice; box headers and the heads of small boxes
+// outside them come through a small window.
 class Mp4Reader {
 public:
     static constexpr size_t kWindow = 4096;
@@ -29,9 +30,10 @@ public:
 
     // Copies `n` (at most kWindow) bytes at `pos` into `dst`, zero-filled
     // where the file ends; returns the count the file holds.  A `windowed`
-    // read outside the held blocks fills a whole window (the boxes inside a
-    // container that is not held lie close together); any other read takes
-    // only its own bytes.
+    // read outside the held blocks and the window refills the window: with a
+    // whole window when it falls close after the current one (small boxes lie
+    // close together), with its own bytes only when it lies far beyond (past
+    // a large box).  Any other read takes only its own bytes.
     size_t Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed = false);
     // Keeps the bytes [pos, pos + n) for later reads while the budget lasts.
     void Hold(uint64_t pos, uint64_t n);
@@ -54,22 +56,25 @@ private:
     size_t have_ = 0;
 };
 
-// The boxes the pass acts on, by their path.
+// The boxes the pass acts on, known by their place: the box type under a
+// parent of a known kind (/moov/trak/mdia/minf/stbl/stsz is kStsz).
 enum class Mp4Box : uint8_t {
     kOther, kFtyp, kMoov, kCmov, kMvhd, kTrak, kTkhd, kMdhd, kHdlr, kStsz, kStsd, kStco, kCo64,
-    kMeta, kChpl, kTrex, kTfhd, kTrun
+    kMeta, kChpl, kTrex, kTfhd, kTrun,
+    // Containers on the way to those boxes; the pass has nothing to do with them.
+    kFile, kMdia, kMinf, kStbl, kUdta, kMvex, kMoof, kTraf
 };
 
-// One box found by the walk.
+// One box found by the walk that the pass acts on.
 struct AtomEntry {
     uint64_t position = 0;  // file offset of the header
-    uint64_t length = 0;    // bytes of the box, header included
-    uint32_t path = 0;      // index of "/moov/trak/..." in the walk's path texts
+    uint64_t length = 0;    // bytes of the box, header included, up to its parent's end
     Mp4Box kind = Mp4Box::kOther;
 };
 
 // The first `n` bytes of a box into `dst`, zero-filled: fields beyond the box
-// read 0 (mp4_reader.cpp).
+// read 0 (mp4_reader.cpp).  The pass takes the boxes in file order, so their
+// heads come through the window.
 void ReadBoxHead(Mp4Reader& r, const AtomEntry& e, uint8_t* dst, size_t n);
 
 constexpr int kMp4Tracks = 10;

@@ -1,5 +1,5 @@
 // The reads of the QuickTime and ISO media parser: top-level containers held
-// in memory within a budget, a window for the boxes of the others.
+// in memory within a budget, a window for the other boxes of the walk.
 #include <algorithm>
 #include <cstring>
 
@@ -36,8 +36,12 @@ void Mp4Reader::Hold(uint64_t pos, uint64_t n) {
         return;
     Held h{pos, {}};
     if (!TryResize(h.bytes, static_cast<size_t>(n))) return;
-    if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
-    h.bytes.resize(ReadMediaFile(f_, h.bytes.data(), static_cast<uint32_t>(n)));
+    if (pos >= base_ && pos - base_ + n <= have_) {  // a small container inside the window
+        std::memcpy(h.bytes.data(), window_ + (pos - base_), static_cast<size_t>(n));
+    } else {
+        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
+        h.bytes.resize(ReadMediaFile(f_, h.bytes.data(), static_cast<uint32_t>(n)));
+    }
     held_total_ += h.bytes.size();
     held_.push_back(std::move(h));
 }
@@ -54,10 +58,11 @@ size_t Mp4Reader::Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed) {
         return ReadMediaFile(f_, dst, static_cast<uint32_t>(n));
     }
     if (!in_window) {
+        const bool near = pos >= base_ && pos - base_ < have_ + kWindow;
         base_ = pos;
         have_ = 0;
         if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
-        have_ = ReadMediaFile(f_, window_, kWindow);
+        have_ = ReadMediaFile(f_, window_, static_cast<uint32_t>(near ? kWindow : n));
     }
     const size_t got = pos - base_ < have_ ? std::min<uint64_t>(n, have_ - (pos - base_)) : 0;
     std::memcpy(dst, window_ + (pos - base_), got);
@@ -81,7 +86,7 @@ const uint8_t* Mp4Reader::Bytes(uint64_t pos, uint64_t n, size_t limit, ByteBloc
 
 void ReadBoxHead(Mp4Reader& r, const AtomEntry& e, uint8_t* dst, size_t n) {
     std::memset(dst, 0, n);
-    r.Read(e.position, dst, static_cast<size_t>(std::min<uint64_t>(n, e.length)));
+    r.Read(e.position, dst, static_cast<size_t>(std::min<uint64_t>(n, e.length)), true);
 }
 
 }  // namespace kvx

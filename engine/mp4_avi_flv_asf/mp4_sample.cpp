@@ -58,12 +58,12 @@ size_t ReadDescriptorSize(const uint8_t* d, size_t len, size_t i, uint32_t& size
 
 // MPEG-4 Visual decoder configuration: the profile of the visual object
 // sequence; the walk stops at the next descriptor's tag (0x06), whose offset
-// it returns.  The layer's aspect is read by the shared VOL reader over the
-// whole configuration.
-size_t ReadVisualConfig(const uint8_t* d, size_t len, size_t i, size_t end, EsdsData& x) {
+// it returns.  With `find_aspect`, the layer's aspect is read by the shared
+// VOL reader over the whole configuration.
+size_t ReadVisualConfig(const uint8_t* d, size_t len, size_t i, size_t end, bool find_aspect, EsdsData& x) {
     // The byte before the configuration is part of the buffer handed over, so
     // that a layer header at its very start is seen too.
-    FindDivXAspect(d + i - 1, end - i + 1, x.vol);
+    if (find_aspect) FindDivXAspect(d + i - 1, end - i + 1, x.vol);
     while (i < len && d[i] != 0x06) {
         const uint32_t code = i + 4 <= len ? ReadU32BE(d + i) : 0;
         if (code == 0x000001B0) {
@@ -97,6 +97,9 @@ void ReadVorbisConfig(const uint8_t* d, size_t i, size_t end, EsdsData& x) {
 void ParseEsds(const uint8_t* d, size_t len, size_t base, EsdsData& x) {
     x = EsdsData{};
     uint8_t object_type_indication = 0;
+    // The aspect search looks through the rest of the configuration: once per
+    // box, however many decoder-specific descriptors follow.
+    bool aspect_searched = false;
     size_t i = 4;
     while (i < len) {
         const uint8_t tag = d[i];
@@ -122,7 +125,8 @@ void ParseEsds(const uint8_t* d, size_t len, size_t base, EsdsData& x) {
             const size_t end = std::min<size_t>(len, i + size);
             const uint8_t oti = object_type_indication;
             if (oti == 0x20) {
-                i = ReadVisualConfig(d, len, i, end, x);
+                i = ReadVisualConfig(d, len, i, end, !aspect_searched, x);
+                aspect_searched = true;
                 continue;
             }
             if (oti == 0x40 || (oti >= 0x66 && oti <= 0x68)) {
@@ -154,27 +158,34 @@ bool StartOffset(const QtStruct& q, int index, uint64_t& pos) {
     return true;
 }
 
-// An MPEG audio frame at the first chunk: its line.
-void CheckMpegAudio(Mp4Reader& r, const QtStruct& q, int index, Mp4Audio& a) {
+// The line of the MPEG audio frame at the first chunk; empty when there is none.
+std::string MpegAudioAtChunk(Mp4Reader& r, const QtStruct& q, int index) {
     uint64_t pos = 0;
-    if (!StartOffset(q, index, pos)) return;
+    if (!StartOffset(q, index, pos)) return {};
     uint8_t head[4];
     MpegAudioHeader h;
-    if (r.Read(pos, head, sizeof head) != sizeof head || !IsMpegAudioFrame(head, h)) return;
+    if (r.Read(pos, head, sizeof head) != sizeof head || !IsMpegAudioFrame(head, h)) return {};
     ByteBlock scratch;
     size_t got = 0;
     const uint8_t* frame = r.Bytes(pos, h.frame_length, h.frame_length, scratch, got);
     ParseXingVbri(frame, got, h);
-    a.line = MpegAudioText(h);
+    return MpegAudioText(h);
 }
 
-void CheckAc3(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
+void CheckMpegAudio(Mp4Reader& r, const QtStruct& q, int index, Mp4Audio& a) {
+    std::string line = MpegAudioAtChunk(r, q, index);
+    if (!line.empty()) a.line = std::move(line);
+}
+
+// The line of the AC-3 frame at the first chunk; empty when there is none.
+std::string Ac3AtChunk(Mp4Reader& r, const QtStruct& q) {
     uint64_t pos = 0;
     uint8_t b[24];
     Ac3Header h;
     if (StartOffset(q, q.video_count + q.audio_count, pos) && r.Read(pos, b, sizeof b) == sizeof b &&
         ParseAc3Header(b, h) == 0)
-        a.line = Ac3Text(h);
+        return Ac3Text(h);
+    return {};
 }
 
 void CheckDts(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
@@ -194,7 +205,7 @@ void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {
     v.fourcc = FourccText(e + 4);
 }
 
-void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_t available, Mp4Audio& a) {
+void ReadAudioEntry(const uint8_t* entry, size_t available, Mp4Audio& a) {
     uint8_t e[kAlacEntry];
     CopyEntry(entry, available, e, sizeof e);
     a.channels = ReadU16BE(e + 24);
@@ -206,18 +217,19 @@ void ReadAudioEntry(Mp4Reader& r, const QtStruct& q, const uint8_t* entry, size_
         a.channels = e[57];
         a.alac_rate = ReadU32BE(e + 68);
     }
-    if (a.fourcc == "ac-3") CheckAc3(r, q, a);
 }
 
-void ReadAvcConfig(const uint8_t* b, size_t n, size_t type_at, QtStruct& q) {
-    uint8_t head[16] = {};
-    std::memcpy(head, b + type_at, std::min(sizeof head, n - type_at));
-    q.avcprofiles = AvcProfileLevelText(head[13], head[15]);
-    const size_t nal = type_at + 12;
-    const size_t length = std::min<size_t>(ReadU16BE(head + 10), nal < n ? n - nal : 0);
+// An avcC box's data (`len` bytes): the profile@level, and the first SPS,
+// cut at the box's end.
+void ReadAvcConfig(const uint8_t* d, size_t len, QtStruct& q) {
+    uint8_t head[12] = {};
+    std::memcpy(head, d, std::min(sizeof head, len));
+    q.avcprofiles = AvcProfileLevelText(head[9], head[11]);
+    const size_t nal = 8;
+    const size_t length = std::min<size_t>(ReadU16BE(head + 6), len > nal ? len - nal : 0);
     q.sps = AvcSpsInfo{};
     q.sps_state = SpsParseState{};
-    ParseAvcSps(nal < n ? b + nal : head, length, q.sps, q.sps_state);
+    ParseAvcSps(len > nal ? d + nal : head, length, q.sps, q.sps_state);
     q.sps_parsed = true;
 }
 
@@ -271,6 +283,73 @@ void NameVideo(const QtStruct& q, Mp4Video& v) {
     }
 }
 
+// Where a sample entry's child boxes start: after the visual fields, or
+// after the sound fields and, in a QuickTime description (version 0), the
+// 16 or 36 bytes its sound versions 1 and 2 add.
+size_t ChildrenOffset(const uint8_t* entry, size_t available, bool video, uint8_t stsd_version) {
+    if (video) return kVideoEntry;
+    const uint16_t sound_version = available >= 18 ? ReadU16BE(entry + 16) : 0;
+    if (stsd_version == 0 && sound_version == 1) return kAudioEntry + 16;
+    if (stsd_version == 0 && sound_version == 2) return kAudioEntry + 36;
+    return kAudioEntry;
+}
+
+// A frame looked for at the track's first chunk: the same for every entry
+// of a sample description, so looked for once.
+struct ChunkCheck {
+    bool done = false;
+    std::string line;  // empty when the chunk holds no such frame
+
+    template <typename Find>
+    void Apply(Mp4Audio& a, Find find) {
+        if (!done) line = find();
+        done = true;
+        if (!line.empty()) a.line = line;
+    }
+};
+
+// The track a sample description belongs to, its bytes, and the frames
+// looked for at the first chunk.
+struct EntryChildren {
+    Mp4Reader& r;
+    QtStruct& q;
+    bool video;
+    int stsd_index;
+    const uint8_t* b;
+    ChunkCheck ac3, mpeg;
+};
+
+// The child boxes in [from, to) of the sample description bytes, walked by
+// their sizes: esds, avcC and pasp, and inside a QuickTime sound entry the
+// boxes of its 'wave' extension.  A box that reaches past `to` is taken up
+// to it and ends the walk.
+void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
+    QtStruct& q = c.q;
+    Mp4Audio& a = q.audio[q.audio_count];
+    for (size_t at = from; at < to && to - at >= 8;) {
+        const uint32_t size = ReadU32BE(c.b + at);
+        if (size < 8) break;
+        const size_t length = std::min<size_t>(size, to - at);
+        const uint8_t* type = c.b + at + 4;
+        const size_t data = at + 8, len = length - 8;
+        if (std::memcmp(type, "esds", 4) == 0) {
+            ParseEsds(c.b + data, len, data, q.esds);
+            if (!c.video) {
+                if (!q.esds.etcaudio.empty()) a.line = q.esds.etcaudio;
+                if (q.esds.object_type == 107) c.mpeg.Apply(a, [&] { return MpegAudioAtChunk(c.r, q, c.stsd_index); });
+            }
+        } else if (std::memcmp(type, "avcC", 4) == 0) {
+            ReadAvcConfig(c.b + data, len, q);
+        } else if (std::memcmp(type, "pasp", 4) == 0 && len >= 8) {
+            q.pasp_h = ReadU32BE(c.b + data);
+            q.pasp_v = ReadU32BE(c.b + data + 4);
+        } else if (std::memcmp(type, "wave", 4) == 0 && depth == 0) {
+            ReadEntryChildren(c, data, data + len, depth + 1);
+        }
+        at += length;
+    }
+}
+
 }  // namespace
 
 void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
@@ -282,45 +361,33 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     const uint8_t* b = r.Bytes(e.position, e.length, kDescriptionLimit, scratch, n);
     if (n < 16) return;
 
-    // Each entry at its own offset; the child boxes are searched from the
-    // end of the first entry's fields.
+    // Each entry at its own offset: first the fields of every entry (the
+    // last one gives the track's), then the child boxes of each.
+    const uint8_t version = b[8];
     const uint32_t count = ReadU32BE(b + 12);
-    size_t at = 16, scan_from = n;
-    for (uint32_t k = 0; k < count && at + 8 <= n; ++k) {
-        if (b[at + 4] > 31) {
-            if (video) ReadVideoEntry(b + at, n - at, q.video[q.video_count]);
-            else ReadAudioEntry(r, q, b + at, n - at, q.audio[q.audio_count]);
-        }
-        if (k == 0) scan_from = std::min(n, at + (video ? kVideoEntry : kAudioEntry));
-        const uint32_t size = ReadU32BE(b + at);
-        if (size < 8) break;
-        at += size;
-    }
-
-    Mp4Audio& a = q.audio[q.audio_count];
-    for (size_t i = scan_from; i + 4 <= n;) {
-        const uint32_t size = ReadU32BE(b + i - 4);
-        const size_t data = i + 4;
-        const size_t len = size >= 8 ? std::min<size_t>(size - 8, n - data) : 0;
-        if (std::memcmp(b + i, "esds", 4) == 0) {
-            ParseEsds(b + data, len, data, q.esds);
-            if (!video) {
-                if (!q.esds.etcaudio.empty()) a.line = q.esds.etcaudio;
-                if (q.esds.object_type == 107) CheckMpegAudio(r, q, stsd_index, a);
+    EntryChildren c{r, q, video, stsd_index, b, {}, {}};
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t at = 16;
+        for (uint32_t k = 0; k < count && n - at >= 8; ++k) {
+            const uint32_t size = ReadU32BE(b + at);
+            if (pass == 0 && b[at + 4] > 31) {
+                Mp4Audio& a = q.audio[q.audio_count];
+                if (video) {
+                    ReadVideoEntry(b + at, n - at, q.video[q.video_count]);
+                } else {
+                    ReadAudioEntry(b + at, n - at, a);
+                    if (a.fourcc == "ac-3") c.ac3.Apply(a, [&] { return Ac3AtChunk(r, q); });
+                }
             }
-            i = data + len;
-            continue;
+            if (size < 8) break;
+            const size_t end = at + std::min<size_t>(size, n - at);
+            if (pass == 1) ReadEntryChildren(c, at + ChildrenOffset(b + at, end - at, video, version), end, 0);
+            at = end;
         }
-        if (std::memcmp(b + i, "avcC", 4) == 0) ReadAvcConfig(b, n, i, q);
-        if (std::memcmp(b + i, "pasp", 4) == 0 && i + 12 <= n) {
-            q.pasp_h = ReadU32BE(b + i + 4);
-            q.pasp_v = ReadU32BE(b + i + 8);
-        }
-        ++i;
     }
 
     if (video) NameVideo(q, q.video[q.video_count]);
-    else NameAudio(r, q, stsd_index, b, n, a);
+    else NameAudio(r, q, stsd_index, b, n, q.audio[q.audio_count]);
 }
 
 void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {

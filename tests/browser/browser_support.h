@@ -29,8 +29,15 @@ public:
         messages << text;
         return answer;
     }
+    // Yes, No and Cancel: Cancel when `cancel`, otherwise as `answer`.
+    kvx::desktop::Answer Ask(QWidget*, const QString& text) override {
+        messages << text;
+        if (cancel) return kvx::desktop::Answer::kCancel;
+        return answer ? kvx::desktop::Answer::kYes : kvx::desktop::Answer::kNo;
+    }
     QStringList messages;
     bool answer = false;  // to every question
+    bool cancel = false;  // to every question that offers Cancel
 };
 
 // Answers the file and folder dialogs instead of showing them; installed

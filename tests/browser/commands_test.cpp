@@ -169,8 +169,22 @@ private slots:
         QCOMPARE(sink_->messages.size(), 1);
     }
 
-    // Deleting two of five files: confirmed, they go to the trash and three
-    // entries stay; declined, all five stay.
+    // The search brings the first file it selects into view.
+    void searchScrollsToTheFirstMatch() {
+        QStringList names;
+        for (int i = 0; i < 300; ++i) names << QString("%1.mp3").arg(i, 3, 10, QChar('0'));
+        auto window = Window(names);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->Edit1->setText("250");
+        window->SearchList();
+        QCOMPARE(SelectedFiles(window.get()), QList<int>{250});
+        const QRect row = window->ListView1->visualRect(window->model()->index(250 * 3, 0));
+        QVERIFY(window->ListView1->viewport()->rect().contains(row));
+    }
+
+    // Deleting two of five files asks once, with the count: confirmed, they
+    // go to the trash and three entries stay; declined, all five stay.
     void deleteToTheTrash() {
         auto window = Window({"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"});
         for (int file = 0; file < 5; ++file)
@@ -179,8 +193,7 @@ private slots:
         browsertest::SelectRow(window.get(), 3 * 3);
         window->DeleteSelectedFiles();  // declined
         QCOMPARE(window->model()->fileCount(), 5);
-        QCOMPARE(sink_->messages.size(), 2);
-        QVERIFY(sink_->messages[0].startsWith(Folder() + "4.mp3"));  // from the last to the first
+        QCOMPARE(sink_->messages, QStringList{"2個のファイルをゴミ箱に移動しますか?"});
         QVERIFY(QFile::exists(Folder() + "2.mp3"));
         sink_->answer = true;
         window->DeleteSelectedFiles();
@@ -205,7 +218,48 @@ private slots:
         window->DeleteSelectedFiles();
         QCOMPARE(window->model()->fileCount(), 4);
         QCOMPARE(sink_->messages.size(), 2);
-        QVERIFY(sink_->messages[1].endsWith("をゴミ箱に移動できませんでした"));
+        QVERIFY(sink_->messages[0].endsWith("caf\uFFFD.mp3\r\nをゴミ箱に移動しますか?"));
+        QVERIFY(sink_->messages[1].contains("をゴミ箱に移動できませんでした\r\n"));
+    }
+
+    // Without a data folder the trash is made, private to the user, with its
+    // two folders; the file lands there and nowhere near the working folder.
+    // A trash that cannot be made keeps the file where it was, and says why.
+    void theTrashIsMadeWhenMissing() {
+        const QByteArray kept = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir cwd;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(cwd.path());
+        const QString data = data_home_.path() + "/fresh/share";
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        auto window = Window({"a.mp3", "b.mp3"});
+        sink_->answer = true;
+        browsertest::SelectRow(window.get(), 0);
+        window->DeleteSelectedFiles();
+        QCOMPARE(window->model()->fileCount(), 1);
+        QCOMPARE(browsertest::ReadBytes(data + "/Trash/files/a.mp3"), QByteArray("a.mp3"));
+        QVERIFY(QFile::exists(data + "/Trash/info/a.mp3.trashinfo"));
+        for (const QString& folder : {data + "/Trash", data + "/Trash/files", data + "/Trash/info"}) {
+            struct stat st;
+            QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 0777, 0700u);
+        }
+        QVERIFY(QDir(cwd.path()).isEmpty());
+
+        browsertest::WriteText(data_home_.path() + "/plain", "not a folder");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_home_.path() + "/plain/share"));
+        sink_->messages.clear();
+        browsertest::SelectRow(window.get(), 0);
+        window->DeleteSelectedFiles();
+        QCOMPARE(window->model()->fileCount(), 1);
+        QCOMPARE(browsertest::ReadBytes(Folder() + "b.mp3"), QByteArray("b.mp3"));
+        QCOMPARE(sink_->messages.size(), 2);
+        QVERIFY2(sink_->messages[1].startsWith(Folder() + "b.mp3\r\nをゴミ箱に移動できませんでした\r\n" +
+                                               data_home_.path() + "/plain"),
+                 qPrintable(sink_->messages[1]));
+        QVERIFY(QDir(cwd.path()).isEmpty());
+        QDir::setCurrent(previous);
+        qputenv("XDG_DATA_HOME", kept);
     }
 
     // A player gets exactly one argument, the first selected file's full
@@ -233,6 +287,18 @@ private slots:
         QCOMPARE(browsertest::ReadBytes(Folder() + "argv"), "1\n" + Folder().toUtf8() + "\n");
         QVERIFY(QFileInfo(cwd.path() + "/x").isDir());
         QDir::setCurrent(previous);
+
+        // A name that is not UTF-8 reaches the player byte for byte.
+        const QByteArray latin1 = QFile::encodeName(Folder()) + "caf\xe9.mp4";
+        browsertest::CopyToNative(Folder() + "b.mp4", latin1);
+        window->DropPaths({latin1});
+        window->ListView1->clearSelection();
+        browsertest::SelectRow(window.get(), 3 * 3);
+        QFile::remove(Folder() + "argv");
+        window->PlayWithPlayer(1);
+        QTRY_VERIFY(QFile::exists(Folder() + "argv"));
+        QCOMPARE(browsertest::ReadBytes(Folder() + "argv"), "1\n" + latin1 + "\n");
+        ::unlink(latin1.constData());
 
         // A folder row alone selects no file.
         window->ListView1->clearSelection();
@@ -305,19 +371,35 @@ private slots:
         QCOMPARE(window->model()->entry(0).folder(), Folder());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no copy left behind
 
-        // Move a.mp3 and c.mp3: declining to replace a.mp3 stops the move.
+        // Move a.mp3 and c.mp3: No to replacing a.mp3 leaves that file only.
         window->ListView1->clearSelection();
         browsertest::SelectRow(window.get(), 0);
         browsertest::SelectRow(window.get(), 6);
         sink_->answer = false;
+        sink_->messages.clear();
         window->MoveSelectedFiles();
-        QVERIFY(QFile::exists(Folder() + "c.mp3"));
-        QCOMPARE(window->model()->entry(2).folder(), Folder());
+        QCOMPARE(sink_->messages.size(), 1);
+        QVERIFY(QFile::exists(Folder() + "a.mp3"));
+        QCOMPARE(window->model()->entry(0).folder(), Folder());
+        QVERIFY(!QFile::exists(Folder() + "c.mp3"));
+        QCOMPARE(browsertest::ReadBytes(target.filePath("c.mp3")), QByteArray("c.mp3"));
+        QCOMPARE(window->model()->entry(2).folder(), target.path() + "/");
+        // Cancel stops the command: b.mp3, whose question would follow, stays.
+        window->ListView1->clearSelection();
+        browsertest::SelectRow(window.get(), 0);
+        browsertest::SelectRow(window.get(), 3);
+        sink_->cancel = true;
+        sink_->messages.clear();
+        window->MoveSelectedFiles();
+        QCOMPARE(sink_->messages.size(), 1);
+        QVERIFY(QFile::exists(Folder() + "a.mp3") && QFile::exists(Folder() + "b.mp3"));
+        sink_->cancel = false;
         sink_->answer = true;
+        window->ListView1->clearSelection();
+        browsertest::SelectRow(window.get(), 0);
         window->MoveSelectedFiles();
         QCOMPARE(window->model()->entry(0).folder(), target.path() + "/");
-        QCOMPARE(window->model()->entry(2).folder(), target.path() + "/");
-        QVERIFY(!QFile::exists(Folder() + "a.mp3") && !QFile::exists(Folder() + "c.mp3"));
+        QVERIFY(!QFile::exists(Folder() + "a.mp3"));
         QCOMPARE(browsertest::ReadBytes(target.filePath("a.mp3")), QByteArray("a.mp3"));
 
         // Into the folder it is in: the file stays and the entry too.
@@ -341,6 +423,37 @@ private slots:
         QCOMPARE(window->model()->entry(1).folder(), memory.path() + "/");
         QVERIFY(!QFile::exists(Folder() + "b.mp3"));
         QCOMPARE(browsertest::ReadBytes(memory.filePath("b.mp3")), QByteArray("b.mp3"));
+    }
+
+    // Across file systems, out of a folder the user may not write: the
+    // original cannot be removed, so nothing is copied and the file the user
+    // agreed to replace is still whole.  Root writes anywhere: this runs as
+    // an ordinary user.
+    void moveAcrossFileSystemsOutOfAReadOnlyFolder() {
+        if (::geteuid() == 0) QSKIP("root may remove from any folder");
+        QTemporaryDir memory("/dev/shm/kelvara-XXXXXX");
+        struct stat here, there;
+        if (!memory.isValid() || ::stat(QFile::encodeName(Folder()).constData(), &here) != 0 ||
+            ::stat(QFile::encodeName(memory.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+            QSKIP("no second file system to move to");
+        browsertest::WriteText(memory.filePath("a.mp3"), "old a");
+        auto window = Window({"a.mp3", "b.mp3"});
+        browsertest::SelectRow(window.get(), 0);
+        browsertest::SelectRow(window.get(), 3);
+        dialogs_->folder = memory.path();
+        sink_->answer = true;
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner);
+        window->MoveSelectedFiles();
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(sink_->messages.size(), 3);  // the question, then one failure per file
+        QVERIFY(sink_->messages[1].startsWith(Folder() + "a.mp3の移動に失敗しました\r\n"));
+        QVERIFY(sink_->messages[2].startsWith(Folder() + "b.mp3の移動に失敗しました\r\n"));
+        QCOMPARE(browsertest::ReadBytes(memory.filePath("a.mp3")), QByteArray("old a"));
+        QCOMPARE(QDir(memory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
+        QCOMPARE(browsertest::ReadBytes(Folder() + "a.mp3"), QByteArray("a.mp3"));
+        QCOMPARE(browsertest::ReadBytes(Folder() + "b.mp3"), QByteArray("b.mp3"));
+        QCOMPARE(window->model()->entry(0).folder(), Folder());
+        QCOMPARE(window->model()->entry(1).folder(), Folder());
     }
 
     void pickers() {
@@ -446,6 +559,35 @@ private slots:
         QTest::keyClick(window->ListView1, Qt::Key_ScrollLock, all);
         QVERIFY(!window->diagnosticMode());
         QVERIFY(!window->ListView2->isVisible());
+    }
+
+    // In the diagnostic mode the stream list's rows stand beside the file
+    // list's, scrolled or not, down to the last row.
+    void theStreamListLinesUpWithTheFileList() {
+        QStringList names;
+        for (int i = 0; i < 60; ++i) names << QString("%1.mp3").arg(i);
+        auto window = Window(names);
+        browsertest::WriteText(program_->file("kvx"), "");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::keyClick(window->ListView1, Qt::Key_ScrollLock, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(window->ListView2->isVisible());
+        auto top = [&](QTableView* view, int row) {
+            return view->viewport()->mapTo(window.get(), view->visualRect(view->model()->index(row, 0)).topLeft()).y();
+        };
+        auto line_up = [&](const QList<int>& rows) {
+            for (int row : rows) {
+                QCOMPARE(top(window->ListView2, row), top(window->ListView1, row));
+                QCOMPARE(window->ListView2->rowHeight(row), window->ListView1->rowHeight(row));
+            }
+        };
+        QCoreApplication::processEvents();
+        line_up({0, 1, 2, 10});
+        window->ListView1->scrollTo(window->model()->index(90, 0));
+        line_up({90, 91});
+        window->ListView1->scrollToBottom();
+        QCoreApplication::processEvents();
+        line_up({179, 178});
     }
 
     // While a batch runs, the commands that change the list do nothing.

@@ -2,8 +2,10 @@
 // written by hand (byte for byte), the window's export through the dialog
 // seam, and kvxinfo --csv against the browser's own export of real files.
 #include <QCheckBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 #include "Unit1.h"
 #include "browser_support.h"
@@ -11,8 +13,10 @@
 #include "export_file.h"
 #include "filelist_model.h"
 #include "playlist.h"
+#include "program_start.h"
 
 using namespace kelvara;
+using kvx::desktop::WithSlash;
 
 namespace {
 
@@ -138,7 +142,10 @@ private slots:
         window->CheckBox28->setChecked(true);
         window->ExportCsv();  // cancelled
         QCOMPARE(dialogs.asked.size(), 1);
-        QVERIFY(dialogs.asked[0].startsWith("save " + QDate::currentDate().toString("yyyy MM dd-")));
+        // The dialog opens in the listed folder.
+        QVERIFY2(dialogs.asked[0].startsWith("save " + WithSlash(window->dir->text()) +
+                                             QDate::currentDate().toString("yyyy MM dd-")),
+                 qPrintable(dialogs.asked[0]));
         QVERIFY(dialogs.asked[0].endsWith(".csv CSVファイル(*.csv)"));
         QVERIFY(QDir(out.path()).isEmpty());
 
@@ -156,6 +163,29 @@ private slots:
         window->ExportCsv();
         QCOMPARE(sink.messages.size(), 1);
         QVERIFY(sink.messages[0].startsWith(dialogs.save + "に書き込めませんでした("));
+    }
+
+    // A path that one line of the playlist cannot hold (a line end in it, or
+    // bytes that are not UTF-8) is left out and named; the others are written.
+    void playlistLeavesOutWhatALineCannotHold() {
+        browsertest::RecordingSink sink;
+        browsertest::FakeDialogs dialogs;
+        browsertest::ProgramFolder program;
+        QTemporaryDir out;
+        auto window = browsertest::StartedWindow(program);
+        const QByteArray odd = QFile::encodeName(out.path()) + "/caf\xe9.mp3";
+        browsertest::WriteText(out.filePath("two\nlines.mp3"), "x");
+        browsertest::WriteText(out.filePath("plain.mp3"), "x");
+        browsertest::CopyToNative(out.filePath("plain.mp3"), odd);
+        window->DropPaths({QFile::encodeName(out.filePath("plain.mp3")), odd, QFile::encodeName(out.filePath("two\nlines.mp3"))});
+        sink.messages.clear();
+        dialogs.save = out.filePath("list.lst");
+        window->ExportPlaylist();
+        QCOMPARE(browsertest::ReadBytes(dialogs.save), Utf16Document({out.filePath("plain.mp3")}));
+        QCOMPARE(sink.messages,
+                 QStringList{"次のファイルは名前に改行かUTF-8でないバイトがあるので、プレイリストに書きませんでした\r\n" +
+                             out.path() + "/caf\uFFFD.mp3\r\n" + out.filePath("two\nlines.mp3")});
+        ::unlink(odd.constData());
     }
 
     // kvxinfo --csv prints, in UTF-8, the rows of the browser's export of the

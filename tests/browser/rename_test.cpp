@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 #include "Unit1.h"
 #include "browser_support.h"
@@ -235,13 +236,64 @@ private slots:
         window->RenameWithDetails(false);
         browsertest::SelectRow(window.get(), 3);
         window->TrimDetails(true);
-        QCOMPARE(sink_->messages, (QStringList{"clip.aviのリネームに失敗しました", "b[x].aviのトリムに失敗しました"}));
+        QCOMPARE(sink_->messages, (QStringList{"clip.aviのリネームに失敗しました\r\nFile exists",
+                                               "b[x].aviのトリムに失敗しました\r\nFile exists"}));
         QCOMPARE(window->model()->entry(0).name(), QString("clip.avi"));
         QCOMPARE(window->model()->entry(1).name(), QString("b[x].avi"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "clip.avi"), QByteArray("mine"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "clip[640x480].avi"), QByteArray("theirs"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "b[x].avi"), QByteArray("tagged"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "b.avi"), QByteArray("plain"));
+    }
+
+    // A trim that would leave only the extension would hide the file (a
+    // name that begins with a dot): the file keeps its name, and nothing
+    // is said.
+    void aTrimNeverHidesAFile() {
+        browsertest::WriteText(Folder() + "[tagged].mkv", "mine");
+        browsertest::WriteText(Folder() + "[a][b].mkv", "two");
+        auto window = Window();
+        window->model()->append(Listed(Folder(), "[tagged].mkv", 10, "", ""));
+        window->model()->append(Listed(Folder(), "[a][b].mkv", 10, "", ""));
+        window->TrimDetails(true);
+        QCOMPARE(window->model()->entry(0).name(), QString("[tagged].mkv"));
+        QCOMPARE(window->model()->entry(1).name(), QString("[a].mkv"));
+        QCOMPARE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), (QStringList{"[a].mkv", "[tagged].mkv"}));
+        QVERIFY(sink_->messages.isEmpty());
+    }
+
+    // A refused rename or trim says why on a second line: a name longer than
+    // the file system takes, a file gone since it was listed, a folder the
+    // user may not write (root writes anywhere: that case runs as an
+    // ordinary user).
+    void failuresSayWhy_data() {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("name too long") << "File name too long";
+        QTest::newRow("file gone") << "No such file or directory";
+        QTest::newRow("read-only folder") << "Permission denied";
+    }
+    void failuresSayWhy() {
+        QFETCH(QString, why);
+        const bool read_only = why == "Permission denied";
+        if (read_only && ::geteuid() == 0) QSKIP("root may rename in any folder");
+        browsertest::WriteText(Folder() + "clip[x].avi", "clip");
+        auto window = Window();
+        const QString audio = why == "File name too long" ? QString(300, 'a') : QString("a");
+        window->model()->append(Listed(Folder(), "clip[x].avi", 0, "", audio));
+        if (why == "No such file or directory") QFile::remove(Folder() + "clip[x].avi");
+        CheckBoxes(window.get(), {kAudioKind});
+        if (read_only) QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner);
+        window->RenameWithDetails(true);
+        window->TrimDetails(true);
+        if (read_only) QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QStringList expected{"clip[x].aviのリネームに失敗しました\r\n" + why, "clip[x].aviのトリムに失敗しました\r\n" + why};
+        if (why == "File name too long") {  // the trim shortens the name: it is done
+            QCOMPARE(sink_->messages, expected.mid(0, 1));
+            QCOMPARE(window->model()->entry(0).name(), QString("clip.avi"));
+        } else {
+            QCOMPARE(sink_->messages, expected);
+            QCOMPARE(window->model()->entry(0).name(), QString("clip[x].avi"));
+        }
     }
 
     // The extension fix renames every file with a notice to the extension

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -207,6 +208,37 @@ private slots:
         QFile::remove(program.file("kelvara.ini.bak"));
         browsertest::StartedWindow(program)->close();
         QVERIFY(!QFile::exists(program.file("kelvara.ini.bak")));
+    }
+
+    // A value with a line end would spill over the lines after it (a folder
+    // named "x\n[rename]" would even add a section): the key keeps what the
+    // file held, and that is said.
+    void lineEndsNeverReachTheFile() {
+        browsertest::RecordingSink sink;
+        browsertest::FakeDialogs dialogs;
+        browsertest::ProgramFolder program;
+        QTemporaryDir listed;
+        QByteArray initial = kDefaults;
+        initial.replace("/videos/", (listed.path() + "/").toUtf8());
+        initial.replace("[player2]\r\n*", "[player2]\r\n/usr/bin/vlc");
+        browsertest::WriteText(program.file("kelvara.ini"), initial);
+        const QString odd = listed.path() + "/x\r\n[rename]\r\n8191";
+        QVERIFY(QDir().mkpath(odd));
+        {
+            auto window = browsertest::StartedWindow(program);
+            window->DropPaths({QFile::encodeName(odd)});
+            QCOMPARE(window->dir->text(), odd + "/");
+            dialogs.program = listed.path() + "/my\nplayer";
+            window->playerButtons[1]->click();
+            window->renameBoxes[3]->setChecked(true);
+            sink.messages.clear();
+            window->close();
+        }
+        QCOMPARE(sink.messages, (QStringList{"プレイヤー2のパスに改行が含まれているので、設定ファイルには前の値を残します",
+                                             "リスト表示するフォルダに改行が含まれているので、設定ファイルには前の値を残します"}));
+        QByteArray expected = initial;
+        expected.replace("[rename]\r\n0", "[rename]\r\n8");
+        QCOMPARE(browsertest::ReadBytes(program.file("kelvara.ini")), expected);
     }
 
     // Closing the window writes the file; the next start restores it.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <QLabel>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include "browser_support.h"
 #include "filelist_model.h"
 #include "single_instance.h"
+#include "translations.h"
 
 using namespace kelvara;
 
@@ -154,6 +156,18 @@ private slots:
         QCOMPARE(QString::fromUtf8(browsertest::ReadBytes(log)), QString("Ansi版は使えません\n"));
         const QString error = QString::fromUtf8(run.readAllStandardError());
         QVERIFY2(error.contains(lock + ": " + QString::fromUtf8(std::strerror(ENOTDIR))), qPrintable(error));
+    }
+
+    // Qt's own texts (dialog buttons, the file dialogs) speak the user's
+    // language: the programs load Qt's translations for the locale.
+    void qtSpeaksTheUsersLanguage() {
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+        QTranslator* japanese = kvx::desktop::LoadQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
+        QVERIFY(japanese != nullptr);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("キャンセル"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Save As") != QString("Save As"));
+        QCoreApplication::removeTranslator(japanese);
+        delete japanese;
     }
 };
 

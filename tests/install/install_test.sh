@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the installed tree:
-# the program folder, the links on bin/, the desktop entries and icons; then,
+# the program folder, the links on bin/, the library with its soname, the
+# desktop entries and icons, the manual pages, the completion, the C header
+# and kvx.pc, the Python module; then,
 # under Xvfb and as a user who cannot write the program folder, the installed
 # kelvara_veru shows the report of a file (read back from the clipboard after
 # its copy menu) and keeps its settings in ~/.config/kelvara/, and the
@@ -26,6 +28,17 @@ for p in kelvara kelvara_veru kvxinfo; do
   [ "$(readlink -f "$prefix/bin/$p")" = "$(readlink -f "$folder/$p")" ] || fail "bin/$p does not lead to $folder/$p"
 done
 cmp -s "$folder/kvx-codec.ini" "$source/data/kvx-codec.ini" || fail "the codec table differs"
+# The library lies in the library folder, the program folder links to it.
+library=$(readlink -f "$folder/libkvx.so")
+[ "$library" = "$(readlink -f "$prefix/lib/libkvx.so.1.0.0")" ] || fail "$folder/libkvx.so leads to $library"
+[[ "$(readlink "$folder/libkvx.so")" != /* ]] || fail "$folder/libkvx.so is an absolute link"
+objdump -p "$library" | grep -q "SONAME *libkvx.so.1$" || fail "libkvx.so.1.0.0 has no soname libkvx.so.1"
+[ "$(readlink "$prefix/lib/libkvx.so")" = libkvx.so.1 ] || fail "no libkvx.so link for the linker"
+for f in include/kvx.h lib/pkgconfig/kvx.pc share/bash-completion/completions/kvxinfo \
+         share/man/man1/kvxinfo.1.gz share/man/man1/kelvara.1.gz share/man/man1/kelvara_veru.1.gz; do
+  [ -f "$prefix/$f" ] || fail "$prefix/$f is missing"
+done
+grep -qx "prefix=$prefix" "$prefix/lib/pkgconfig/kvx.pc" || fail "kvx.pc does not name the prefix"
 for d in kelvara kelvara_veru; do
   entry=$prefix/share/applications/$d.desktop
   [ -f "$prefix/share/icons/hicolor/scalable/apps/$d.svg" ] || fail "icon $d.svg is missing"
@@ -50,6 +63,14 @@ sample=$source/samples/avi_msmpeg4_mp3.avi
 "$prefix/bin/kvxinfo" "$sample" > "$work/kvxinfo.txt"
 cmp -s "$work/kvxinfo.txt" <("$build/bin/kvxinfo" "$sample") || fail "the installed kvxinfo reports otherwise"
 grep -q "MS MPEG-4 V3" "$work/kvxinfo.txt" || fail "the installed kvxinfo has no codec names"
+
+# The Python module finds the program folder from where it was installed.
+module=$(find "$prefix/lib" -path "*-packages/kelvara/__init__.py")
+[ -n "$module" ] || fail "no Python module kelvara"
+record=$(cd "$work" && PYTHONPATH=$(dirname "$(dirname "$module")") /usr/bin/python3 -c \
+  'import json, sys, kelvara; print(json.dumps(kelvara.analyze(sys.argv[1]), ensure_ascii=False, separators=(",", ":")))' \
+  "$sample")
+[ "$record" = "$("$prefix/bin/kvxinfo" --json "$sample")" ] || fail "the installed module's record: $record"
 
 # The programs under Xvfb, as a user who cannot write the program folder.
 chmod 755 "$work"

@@ -238,17 +238,19 @@ private slots:
         QTest::addColumn<bool>("ext_check");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("target_exists");
-        QTest::addColumn<QString>("question");  // "" when none is asked
+        QTest::addColumn<QString>("question");  // "" when none is asked; the file's path goes first
         QTest::addColumn<QString>("renamed");   // "" when nothing is renamed
+        QTest::addColumn<QString>("refusal");   // said when a rename asked for is refused
         const QString avi = "avi_mpeg4_xvid_mp3.avi", mov = "mov_h264_ac3.mov";
-        const QString ask = "拡張子が違います\r\n修正しますか？\r\n[EXT .mpg->.avi]";
-        QTest::newRow("QuickTime named .mp4") << mov << "x.mp4" << true << true << false << "" << "";
-        QTest::newRow("AVI named .mpg, Yes") << avi << "x.mpg" << true << true << false << ask << "x.avi";
-        QTest::newRow("AVI named .mpg, No") << avi << "x.mpg" << true << false << false << ask << "";
-        QTest::newRow("option off") << avi << "x.mpg" << false << true << false << "" << "";
-        QTest::newRow("x.avi exists") << avi << "x.mpg" << true << true << true << ask << "";
+        const QString ask = "\r\n拡張子が違います\r\n修正しますか？\r\n[EXT .mpg->.avi]";
+        QTest::newRow("QuickTime named .mp4") << mov << "x.mp4" << true << true << false << "" << "" << "";
+        QTest::newRow("AVI named .mpg, Yes") << avi << "x.mpg" << true << true << false << ask << "x.avi" << "";
+        QTest::newRow("AVI named .mpg, No") << avi << "x.mpg" << true << false << false << ask << "" << "";
+        QTest::newRow("option off") << avi << "x.mpg" << false << true << false << "" << "" << "";
+        QTest::newRow("x.avi exists") << avi << "x.mpg" << true << true << true << ask << ""
+                                      << "のリネームに失敗しました\r\nFile exists";
         QTest::newRow("no extension") << avi << "x" << true << true << false
-                                      << "拡張子が違います\r\n修正しますか？\r\n[EXT ->.avi]" << "x.avi";
+                                      << "\r\n拡張子が違います\r\n修正しますか？\r\n[EXT ->.avi]" << "x.avi" << "";
     }
     void extensionFix() {
         QFETCH(QString, sample);
@@ -258,6 +260,7 @@ private slots:
         QFETCH(bool, target_exists);
         QFETCH(QString, question);
         QFETCH(QString, renamed);
+        QFETCH(QString, refusal);
         viewertest::AnsweringSink sink;
         sink.yes = yes;
         ProgramFolder program;
@@ -268,7 +271,10 @@ private slots:
         auto window = viewertest::StartedViewer(program);
         window->ext_check->setChecked(ext_check);
         QVERIFY(browsertest::Drop(window.get(), {FileUrl(dir.filePath(name))}));
-        QCOMPARE(sink.messages, question.isEmpty() ? QStringList() : QStringList{question});
+        QStringList said;
+        if (!question.isEmpty()) said << dir.filePath(name) + question;
+        if (!refusal.isEmpty()) said << dir.filePath(name) + refusal;
+        QCOMPARE(sink.messages, said);
         const QString report = KvxinfoBlocks({SamplesFolder() + sample}).section('\n', 1);
         const QString text = window->Memo1->toPlainText();
         if (renamed.isEmpty()) {
@@ -281,6 +287,20 @@ private slots:
             QVERIFY(!QFile::exists(dir.filePath(name)));
             QCOMPARE(browsertest::ReadBytes(dir.filePath(renamed)), browsertest::ReadBytes(SamplesFolder() + sample));
         }
+    }
+
+    // With several files dropped, each question names its own file.
+    void eachQuestionNamesItsFile() {
+        viewertest::AnsweringSink sink;
+        ProgramFolder program;
+        QTemporaryDir dir;
+        for (const char* name : {"x.mpg", "y.mpg"})
+            QVERIFY(QFile::copy(SamplesFolder() + "avi_mpeg4_xvid_mp3.avi", dir.filePath(name)));
+        auto window = viewertest::StartedViewer(program);
+        window->ext_check->setChecked(true);
+        QVERIFY(browsertest::Drop(window.get(), {FileUrl(dir.filePath("x.mpg")), FileUrl(dir.filePath("y.mpg"))}));
+        const QString ask = "\r\n拡張子が違います\r\n修正しますか？\r\n[EXT .mpg->.avi]";
+        QCOMPARE(sink.messages, (QStringList{dir.filePath("x.mpg") + ask, dir.filePath("y.mpg") + ask}));
     }
 
     // In a folder the user may not write, Yes renames nothing and loses
@@ -297,7 +317,8 @@ private slots:
         window->ext_check->setChecked(true);
         window->ShowReports({Native(dir.filePath("x.mpg"))});
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(sink.messages.size(), 1);
+        QCOMPARE(sink.messages.size(), 2);
+        QCOMPARE(sink.messages[1], dir.filePath("x.mpg") + "のリネームに失敗しました\r\nPermission denied");
         QVERIFY(QFile::exists(dir.filePath("x.mpg")));
         QVERIFY(!window->Memo1->toPlainText().contains("[x.avi]"));
     }

@@ -1,12 +1,13 @@
 // Flash video files built tag by tag: whole reports from metadata and from
 // the first tags' headers, the AMF0 reader at its bounds, and the forced play
-// time walk, on a sparse file of a gibibyte too.
+// time walk, on a sparse file of a gibibyte and on 64 MiB of empty tags too.
 #include "mp4_avi_flv_asf/flv.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "media_builders.h"
@@ -261,7 +262,8 @@ TEST(FlvForcedPlayTime, FromTheTagTimeStamps) {
 }
 
 // A file of 1 GiB with a tag header every 256 KiB and holes between them:
-// the walk reads the first MiB and then 15 bytes a tag, never a payload.
+// the walk reads the first MiB, one block after it, and then 15 bytes a tag,
+// never a payload.
 TEST(FlvForcedPlayTime, OneGibibyteWalkReadsOnlyTagHeaders) {
     TempDir dir;
     const std::string path = dir.File("big.flv");
@@ -290,5 +292,42 @@ TEST(FlvForcedPlayTime, OneGibibyteWalkReadsOnlyTagHeaders) {
     const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
     EXPECT_NEAR(fi.playtime, (kTags - 1) * 0.04, 1e-9);
     EXPECT_LT(bytes_read, fi.filesize / 100);
-    EXPECT_LE(bytes_read, (1u << 20) + 15 * kTags);
+    EXPECT_LE(bytes_read, (1u << 20) + (64u << 10) + 15 * kTags);
+}
+
+// 64 MiB of empty tags, their headers across every block boundary of the
+// walk's window: each header counts, and the file is read once, in blocks.
+TEST(FlvForcedPlayTime, SixtyFourMebibytesOfEmptyTags) {
+    TempDir dir;
+    const std::string path = dir.File("empty.flv");
+    constexpr uint64_t kTags = (uint64_t{64} << 20) / 15;
+    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const Data header = Flv({});
+    ASSERT_EQ(::write(fd, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    const Data tag = Tag(9, 0, {});
+    ASSERT_EQ(tag.size(), 15u);
+    Data block(15 << 16);
+    for (uint64_t i = 0; i < kTags;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(1 << 16, kTags - i));
+        for (size_t k = 0; k < n; ++k, ++i) {
+            uint8_t* t = block.data() + 15 * k;
+            std::memcpy(t, tag.data(), 15);
+            const uint32_t stamp = static_cast<uint32_t>(i * 40);  // and its extension byte
+            t[4] = static_cast<uint8_t>(stamp >> 16), t[5] = static_cast<uint8_t>(stamp >> 8);
+            t[6] = static_cast<uint8_t>(stamp), t[7] = static_cast<uint8_t>(stamp >> 24);
+        }
+        ASSERT_EQ(::write(fd, block.data(), 15 * n), static_cast<ssize_t>(15 * n));
+    }
+    ::close(fd);
+
+    kvxtest::Analyze(path);  // sets the codec table's folder
+    FileInfo fi = kvxtest::Record(path);
+    fi.options = OPT_FLV_FORCE_PLAYTIME;
+    const uint64_t before = kvx::ThreadBytesRead();
+    EXPECT_EQ(kvx::ParseFlashVideo(&fi), 0);
+    const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
+    EXPECT_NEAR(fi.playtime, (kTags - 1) * 0.04, 1e-6);
+    EXPECT_GE(bytes_read, fi.filesize - 4);
+    EXPECT_LE(bytes_read, fi.filesize + (64u << 10));
 }

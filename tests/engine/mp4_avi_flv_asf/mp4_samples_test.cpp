@@ -222,7 +222,8 @@ TEST(Mp4Samples, AgreeWithFfprobe) {
 // mp4_h264_aac.mp4 with its media data grown past 4 GiB by a hole: ffmpeg's
 // free box and mdat header become one mdat header with a 64-bit size, so the
 // chunks stay where they were, and the moov moves to the end.  The parser
-// reads the box headers and the moov, nothing of the hole.
+// reads one window over the first box headers, the moov's header and the
+// moov, nothing of the hole.
 TEST(Mp4Samples, SparseFileWithA64BitMdat) {
     const std::string sample = "mp4_h264_aac.mp4";
     const std::vector<uint8_t> src = kvxtest::ReadFile(kvxtest::SamplePath(sample));
@@ -271,5 +272,5 @@ TEST(Mp4Samples, SparseFileWithA64BitMdat) {
     const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
     EXPECT_EQ(Line(again.video_line[0]), Line(fi.video_line[0]));
     EXPECT_GE(bytes_read, moov_size);
-    EXPECT_LE(bytes_read, moov_size + 64);  // and the headers of the ftyp, the mdat and the moov
+    EXPECT_LE(bytes_read, moov_size + kvx::Mp4Reader::kWindow + 64);
 }

@@ -1,13 +1,18 @@
 // QuickTime and ISO media files built box by box: the report of a whole
 // movie, broken movies, 64-bit times, constant sample sizes, fragments, the
-// sample descriptions and codec checks, and the box sizes that end a walk.
+// sample descriptions and codec checks, the box sizes that end a walk, and
+// boxes that claim more than their parent holds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "makeformat.h"
 #include "media_builders.h"
+#include "mediafile.h"
+#include "mp4_avi_flv_asf/mp4.h"
 #include "record.h"
 #include "test_support.h"
 
@@ -67,9 +72,12 @@ Data VideoEntry(const std::string& fourcc, int width, int height, const Data& ch
                            .U32BE(0).U16BE(1).Zeros(32).U16BE(24).U16BE(0xFFFF).Append(children).data);
 }
 
-Data AudioEntry(const std::string& fourcc, int channels, int bits, uint32_t rate, const Data& children = {}) {
-    return Box(fourcc, Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(channels).U16BE(bits).U32BE(0).U32BE(rate << 16)
-                           .Append(children).data);
+// A sound entry; QuickTime's sound versions 1 and 2 add 16 and 36 bytes of
+// fields before the child boxes.
+Data AudioEntry(const std::string& fourcc, int channels, int bits, uint32_t rate, const Data& children = {},
+                int version = 0) {
+    return Box(fourcc, Bytes().Zeros(6).U16BE(1).U16BE(version).Zeros(6).U16BE(channels).U16BE(bits).U32BE(0)
+                           .U32BE(rate << 16).Zeros(version == 1 ? 16 : version == 2 ? 36 : 0).Append(children).data);
 }
 
 // A sample size table listing every size, or one size for all samples.
@@ -91,13 +99,14 @@ struct Track {
     uint32_t media_scale = 1000;
     int version = 0;  // of tkhd and mdhd
     Data stbl_head;   // boxes before the sample descriptions
+    Data stbl_tail;   // boxes after the chunk offsets
 };
 
 Data Trak(const Track& t, uint64_t chunk_at) {
     Data stco = FullBox("stco", 0, 0, chunk_at != 0 ? Bytes().U32BE(1).U32BE(static_cast<uint32_t>(chunk_at)).data
                                                      : Bytes().U32BE(0).data);
     Data stsd = FullBox("stsd", 0, 0, Bytes().U32BE(t.entry_count).Append(t.entries).data);
-    Data stbl = Box("stbl", Join({t.stbl_head, stsd, t.stsz, stco}));
+    Data stbl = Box("stbl", Join({t.stbl_head, stsd, t.stsz, stco, t.stbl_tail}));
     Data mdia = Box("mdia", Join({Mdhd(t.media_scale, t.version), Hdlr(t.handler), Box("minf", stbl)}));
     return Box("trak", Join({Tkhd(t.id, t.version), mdia}));
 }
@@ -386,6 +395,18 @@ TEST(Mp4, SampleDescriptions) {
         {"DTS in esds", AudioTrack(AudioEntry("mp4a", 6, 16, 48000, Esds(0xA9, {})), 2, kvxtest::DtsCore(dts)),
          "DTS(16BitBE) 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
         {"ALAC at 96 kHz", AudioTrack(AudioEntry("alac", 2, 24, 0, alac)), "[Apple Lossless] 96000Hz 2ch 24Bit 1411.200kbps"},
+        {"AAC in a QuickTime sound entry of version 1",
+         AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Box("wave", Join({Box("frma", Bytes().Text("mp4a").data),
+                                                                       Esds(0x40, {0x12, 0x10}), Box(std::string(4, '\0'), {})})), 1)),
+         "[AAC LC] 44100Hz stereo(L,R) 16Bit 128.000kbps"},
+        {"AAC in a QuickTime sound entry of version 2",
+         AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Box("wave", Esds(0x40, {0x11, 0x90})), 2)),
+         "[AAC LC] 48000Hz stereo(L,R) 16Bit 128.000kbps"},
+        {"the bytes of an avcC inside another box", VideoTrack(VideoEntry("avc1", 176, 144, Box("uuid", AvcC(Sps(1))))),
+         "H.264/AVC"},
+        {"esds bytes inside another box",
+         AudioTrack(AudioEntry("mp4a", 1, 16, 22050, Box("skip", Esds(0x40, {0x12, 0x10})))),
+         "AAC 22050Hz mono(C) 0kbps"},
     };
     for (const Case& c : cases) {
         Movie m;
@@ -468,4 +489,99 @@ TEST(Mp4, ElevenTracks) {
     EXPECT_EQ(fi.audio_count, 10);
     EXPECT_EQ(Line(fi.audio_line[9]), "[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps");
     EXPECT_EQ(fi.extra_count, 2);  // the chapters after the eleventh track are not reached
+}
+
+// A box whose size runs past its parent is read up to the parent's end only:
+// what follows the parent is not its data.
+TEST(Mp4, BoxesPastTheirParentEndThere) {
+    // Bytes after the parent that would read as sample sizes, or as the
+    // encoding tool's text.
+    const Data ones = Box("free", Data(4000, 0x01));
+    const Data tool = Box("free", Box("\xA9too", Box("data", Bytes().U32BE(1).U32BE(0).Text("Writer 2.0").data)));
+
+    // 250 sizes of 400 bytes listed, 1,000 claimed by the count and the size.
+    Movie sizes;
+    sizes.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144))};
+    sizes.tracks[0].stsz = {};
+    Bytes stsz;
+    stsz.U32BE(20 + 4 * 1000).Text("stsz").U32BE(0).U32BE(0).U32BE(1000);
+    for (int i = 0; i < 250; ++i) stsz.U32BE(400);
+    sizes.tracks[0].stbl_tail = stsz.data;
+    sizes.moov_tail = ones;
+    FileInfo fi = AnalyzeBytes(Build(sizes));
+    EXPECT_EQ(Line(fi.video_line[0]), "176x144 [Motion JPEG A] 24Bit 100.000fps 80.000kbps 1000f interlace");
+
+    // A metadata box whose size runs into the box after its udta.
+    Movie meta;
+    meta.tracks = {AudioTrack(AudioEntry("twos", 2, 16, 44100))};
+    meta.moov_tail = Join({Box("udta", Bytes().U32BE(200).Text("meta").Zeros(4).data), tool});
+    fi = AnalyzeBytes(Build(meta));
+    EXPECT_EQ(std::string(fi.writing_app), "");
+    EXPECT_EQ(kvxtest::Lines(fi.extra_line, fi.extra_count),
+              (std::vector<std::string>{"[ISO Base Media]", "MetaData", "moov chunk 28"}));
+
+    // A fragment run listing 25 of its 50 sample sizes, followed by media data.
+    Movie run;
+    run.duration = 0;
+    run.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144))};
+    run.tracks[0].stsz = Stsz(0, 0);
+    Bytes trun;
+    trun.U32BE(16 + 4 * 50).Text("trun").U32BE(0x000200).U32BE(50);
+    for (int i = 0; i < 25; ++i) trun.U32BE(1000);
+    const Data traf = Box("traf", Join({FullBox("tfhd", 0, 0x08, Bytes().U32BE(1).U32BE(40).data), trun.data}));
+    run.after = Join({Box("moof", traf), Box("mdat", Data(4000, 0x01))});
+    fi = AnalyzeBytes(Build(run));
+    EXPECT_DOUBLE_EQ(fi.playtime, 1);  // the default durations of the 25 samples listed
+    EXPECT_EQ(Line(fi.video_line[0]), "176x144 [Motion JPEG A] 24Bit 50.000fps 200.000kbps 50f interlace");
+}
+
+// A hundred fragment runs claiming 64 MiB each, past their parents, in a
+// sparse file of 64 MiB: each is read up to its parent's end, not the hole.
+TEST(Mp4, FragmentRunsPastTheirParentInALargeSparseFile) {
+    Movie m;
+    m.duration = 0;
+    m.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144))};
+    m.tracks[0].stsz = Stsz(0, 0);
+    for (int i = 0; i < 100; ++i) {
+        const Data trun = Bytes().U32BE(64u << 20).Text("trun").U32BE(0x000200).U32BE(1).U32BE(1000).data;
+        const Data tfhd = FullBox("tfhd", 0, 0x08, Bytes().U32BE(1).U32BE(40).data);
+        m.after = Join({m.after, Box("moof", Box("traf", Join({tfhd, trun})))});
+    }
+    const Data head = Build(m);
+    kvxtest::TempDir dir;
+    const std::string path = dir.File("runs.mp4");
+    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::ftruncate(fd, 64 << 20), 0);
+    ::close(fd);
+
+    kvxtest::Analyze(path);  // sets the codec table's folder
+    FileInfo fi = kvxtest::Record(path);
+    const uint64_t before = kvx::ThreadBytesRead();
+    EXPECT_EQ(kvx::ParseQuickTime(&fi), 0);
+    const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
+    EXPECT_DOUBLE_EQ(fi.playtime, 4);
+    EXPECT_EQ(Line(fi.video_line[0]), "176x144 [Motion JPEG A] 24Bit 25.000fps 200.000kbps 100f interlace");
+    EXPECT_LE(bytes_read, head.size() + 2 * kvx::Mp4Reader::kWindow);
+}
+
+// Small top-level boxes are read through the walk's window: box headers
+// across its edges, a 64-bit size among them, and the boxes after them all
+// count.
+TEST(Mp4, ManySmallTopLevelBoxes) {
+    Movie m;
+    m.tracks = {AudioTrack(AudioEntry("twos", 2, 16, 44100))};
+    const Data plain = Build(m);
+    Bytes frees;
+    for (int i = 0; i < 1000; ++i) frees.U32BE(13).Text("free").Zeros(5);
+    frees.U32BE(1).Text("free").U32BE(0).U32BE(21).Zeros(5);
+    for (int i = 0; i < 1000; ++i) frees.U32BE(13).Text("skip").Zeros(5);
+    const size_t ftyp_size = 20;
+    const Data file = Join({Data(plain.begin(), plain.begin() + ftyp_size), frees.data,
+                            Data(plain.begin() + ftyp_size, plain.end())});
+    FileInfo fi = AnalyzeBytes(file);
+    EXPECT_EQ(Line(fi.audio_line[0]), "[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps");
+    EXPECT_EQ(std::string(fi.label), "[Quick Time(64BitAtom)]");
+    EXPECT_EQ(Line(fi.extra_line[1]), "moov chunk " + kvx::FormatThousands(static_cast<int64_t>(ftyp_size + frees.data.size() + 8)));
 }
