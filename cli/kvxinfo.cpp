@@ -48,7 +48,7 @@ const char kUsage[] =
     "  --pts              ... and in 90 kHz clock ticks\n"
     "  --samples          ... and in audio samples\n"
     "  --metaseek         WavPack: also walk the metadata blocks\n"
-    "  --flv-force        FLV: work out a play time when the metadata has none\n"
+    "  --flv-force        FLV: note when the play time was worked out from the tags\n"
     "  --mpeg-read-mb N   MPEG program streams: read N MiB from the start (2-100)\n"
     "  --wmv-read-mb N    ASF files: read N MiB from the start (10-100)\n"
     "Other:\n"

@@ -28,6 +28,8 @@ for f in samples/*; do
   { printf '\0'; head -c 131072 "$f"; } > "$seeds/$(basename "$f")"
 done
 cp tests/fuzz/regressions/* "$seeds/" 2>/dev/null || true
+# Byte-built inputs of forms no Debian writer makes (tests/fuzz/seeds/make_ts_seeds.py).
+cp tests/fuzz/seeds/*.bin "$seeds/" 2>/dev/null || true
 
 cd build-fuzz
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

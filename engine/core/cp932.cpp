@@ -28,7 +28,7 @@ public:
                 return e.cd;
             }
         }
-        return kNone;  // more pairs than slots: never, the callers below use four
+        return kNone;  // more pairs than slots: never, the callers below use at most 24
     }
     static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
@@ -38,7 +38,7 @@ private:
         const char* from = nullptr;
         iconv_t cd = kNone;
     };
-    Entry entries_[8];
+    Entry entries_[32];
 };
 
 thread_local Converters t_converters;
@@ -93,6 +93,10 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     std::string out;
     Convert("UTF-8", "CP932", cp932, out, true, "\xEF\xBF\xBD");
     return out;
+}
+
+bool CharsetToUtf8(std::string_view bytes, const char* charset, std::string& out) {
+    return Convert("UTF-8", charset, bytes, out, true, "\xEF\xBF\xBD");
 }
 
 bool Utf8ToUtf16(std::string_view utf8, std::u16string& out) {

@@ -14,6 +14,12 @@ std::string Utf8ToCp932(std::string_view utf8);
 // so texts taken from damaged files still print.
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// Converts text of an iconv character set into UTF-8; bytes that do not
+// convert become U+FFFD.  `charset` must live as long as the thread (a
+// literal): the opened converter is kept with it.  False when the set is
+// not available.
+bool CharsetToUtf8(std::string_view bytes, const char* charset, std::string& out);
+
 // Strict conversions between UTF-8 and UTF-16: false when the input is not
 // well formed (invalid bytes, lone surrogates).
 bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);

@@ -121,7 +121,7 @@ int ReadTsProperties(MediaFile& f, TsProperties& p) {
 
 void SetTsClockForTests(TsClock clock) { t_clock = clock; }
 
-uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props, bool& time_limit) {
+uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props, bool& time_limit, int pid) {
     time_limit = false;
     const size_t ps = props.packet_size;
     if (size <= 16) return 0;
@@ -137,8 +137,9 @@ uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props
         const uint8_t* p = TsPacketAt(tail, size, pos, padded);
         const TsPacketHeader h = ReadTsPacketHeader(p);
         uint32_t pts = 0;
+        if (!h.unit_start || (h.adaptation & 1) == 0) continue;
         // The first found is the last in file order: the search ends there.
-        if (h.unit_start && (h.adaptation & 1) && FindVideoPts(p, pts)) return pts;
+        if (pid < 0 ? FindVideoPts(p, pts) : h.pid == pid && FindPayloadPts(p, pts)) return pts;
     }
     return 0;
 }
@@ -188,7 +189,12 @@ int ParseMpegTs(FileInfo* fi) {
     ScanTablePositions(t);
     WalkHead(t, fi);
 
-    t.last_pts = FindLastPts(tail, static_cast<size_t>(tail_size), pr, t.time_limit);
+    // Without video time stamps (a radio service, an audio rendition) the
+    // first audio stream times the file.
+    const int audio = t.first_audio_pid;
+    const bool by_audio = !t.start_pts_found && audio >= 0 && t.pts_seen.test(static_cast<size_t>(audio));
+    if (by_audio) t.start_pts = t.first_pts[audio];
+    t.last_pts = FindLastPts(tail, static_cast<size_t>(tail_size), pr, t.time_limit, by_audio ? audio : -1);
     if (t.last_pts != 0) {
         fi->playtime = static_cast<uint32_t>(t.last_pts - t.start_pts) / 90000.0;
     } else {

@@ -54,8 +54,21 @@ struct TsPat {
     int network_pid = 0;             // PID of the first program 0 entry
 };
 
-// Kinds of stream_type 6 streams, told by their descriptors.
-enum TsPrivateKind : uint8_t { kTsAc3 = 1, kTsHevc = 2, kTsSubtitle = 3, kTsOpus = 4 };
+// Kinds of streams told by their descriptors (stream_type 6), or by a
+// registration that changes what a stream_type means (SCTE-35 cue data).
+enum TsPrivateKind : uint8_t {
+    kTsAc3 = 1,
+    kTsHevc = 2,
+    kTsSubtitle = 3,
+    kTsOpus = 4,
+    kTsEac3 = 5,
+    kTsDts = 6,
+    kTsAac = 7,      // ADTS or LATM
+    kTsAc4 = 8,
+    kTsDtsHd = 9,
+    kTsS302m = 10,   // AES3 PCM ("BSSD")
+    kTsCue = 11,     // SCTE-35 splice information ("CUEI")
+};
 
 // The working record of one analysis.
 struct TsParse {
@@ -70,6 +83,8 @@ struct TsParse {
     uint8_t other_type[kTsPids] = {};         // stream_type of the other listed PIDs
     uint8_t private_kind[kTsPids] = {};
     uint8_t opus_channels[kTsPids] = {};
+    bool hdmv = false;                        // a PMT carries the Blu-ray registration
+    bool isdb = false;                        // the tables are those of a Japanese (ARIB) network
     int pcrpid = 0;
     int oneseg = 0;                           // PCR_PID of the one-segment PMT (PID 0x1FC8)
     uint64_t sit_pos = 0, eit_pos = 0, sdt_pos = 0, tot_pos = 0;  // head positions, 0 = none
@@ -86,6 +101,9 @@ struct TsParse {
     uint32_t start_pts = 0;
     std::string first_packet_text;
     SpsParseState sps;                        // of the last AVC SPS parsed
+    int first_audio_pid = -1;                 // of the first audio line
+    std::bitset<kTsPids> pts_seen;            // a PES with a PTS started on the PID
+    uint32_t first_pts[kTsPids] = {};         // the PTS of the PID's first such PES
 
     // Names, play time.
     std::string service_name;
@@ -156,14 +174,17 @@ void ReadNit(TsParse& t, const uint8_t* packet, size_t end);
 void WalkHead(TsParse& t, FileInfo* fi);
 // The first video PES start (00 00 01 E0) with a PTS in a 188-byte packet.
 bool FindVideoPts(const uint8_t* packet, uint32_t& pts);
+// The PTS of a PES that starts at the payload of a packet (any stream).
+bool FindPayloadPts(const uint8_t* packet, uint32_t& pts);
 
 // The tail search's clock in milliseconds, replaceable by tests (for the
 // calling thread; nullptr restores the steady clock).
 using TsClock = uint64_t (*)();
 void SetTsClockForTests(TsClock clock);
 // The last video PTS of the tail window, searched from its last packet back
-// for at most 5,000 ms; 0 when none (`time_limit` tells why).
-uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& p, bool& time_limit);
+// for at most 5,000 ms; 0 when none (`time_limit` tells why).  With `pid`
+// given, the last PTS of a PES of that PID instead.
+uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& p, bool& time_limit, int pid = -1);
 
 // Parser of transport stream files (codes 18 and 19).
 int ParseMpegTs(FileInfo* fi);

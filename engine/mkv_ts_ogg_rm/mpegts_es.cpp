@@ -1,15 +1,19 @@
 // Transport stream elementary streams: the head walk that writes one line per
-// stream from the first payload units of each PID, and the video PTS search.
+// stream from the first payload units of each PID, and the PTS searches.
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <map>
 
-#include "mpeg/aac.h"
-#include "mpeg/ac3.h"
 #include "bytes.h"
 #include "cp932.h"
-#include "mpeg/dts.h"
 #include "makeformat.h"
+#include "mp4_avi_flv_asf/hevc.h"
+#include "mp4_avi_flv_asf/mpeg4_visual.h"
+#include "mpeg/aac.h"
+#include "mpeg/ac3.h"
+#include "mpeg/dts.h"
+#include "mpeg/latm.h"
 #include "mpeg/mpeg_audio.h"
 #include "mpeg/mpeg_video.h"
 #include "mpegts.h"
@@ -20,6 +24,10 @@ namespace {
 
 constexpr size_t kPacket = 188;
 constexpr int kAudioRaised = 9;  // audio lines past this index overwrite the last one
+// Streams whose headers may run past the first packet of a payload unit are
+// gathered: at most this many bytes of a unit, for this many PIDs at a time.
+constexpr size_t kGatherBytes = 4096;
+constexpr size_t kGatherPids = 16;
 
 const char* StreamTypeName(int type) {
     switch (type) {
@@ -27,6 +35,8 @@ const char* StreamTypeName(int type) {
         case 0x03: return "AUDIO(MPEG1)";
         case 0x04: return "AUDIO(MP2)";
         case 0x0F: return "AUDIO(AAC)";
+        case 0x10: return "VIDEO(MPEG4)";
+        case 0x11: return "AUDIO(LATM)";
         case 0x1B: return "VIDEO(AVC)";
         case 0x24: return "VIDEO(HEVC)";
         case 0x80: return "AUDIO(LPCM)";
@@ -36,6 +46,7 @@ const char* StreamTypeName(int type) {
         case 0x84: return "AUDIO(DD+)";
         case 0x85: return "AUDIO(DTS-HD)";
         case 0x86: return "AUDIO(DTS-HD with XLL)";
+        case 0x87: return "AUDIO(E-AC-3)";
         case 0xA1: return "AUDIO(DD+ for secondary audio)";
         case 0xA2: return "AUDIO(DTS-HD LBR for secondary audio)";
         default: return "";
@@ -59,12 +70,38 @@ bool PesAt(const uint8_t* p, size_t q) { return q + 9 <= kPacket && p[q] == 0 &&
 
 std::string Pid(int pid) { return Sprintf("%.4X ", pid); }
 
+// Where the elementary stream's bytes begin in a packet that starts a
+// payload unit: after the PES header when one stands at the payload.
+size_t EsOffset(const uint8_t* p) {
+    const size_t q = TsPayloadOffset(p);
+    if (PesAt(p, q) && q + 9 + p[q + 8] <= kPacket) return q + 9 + p[q + 8];
+    return q;
+}
+
+// The header of AES3 audio in a PES ("BSSD"): its line in the form of the
+// other PCM lines.
+std::string S302mText(const uint8_t* b) {
+    const int channels = 2 * ((b[2] >> 6) + 1);
+    const int bits = 16 + 4 * (b[3] >> 4 & 3);
+    if ((b[3] >> 4 & 3) == 3) return "";
+    return Sprintf("LPCM 48000Hz %dch %dBit %.3fkbps", channels, bits, 48.0 * channels * bits);
+}
+
+// ADTS at the start of gathered AAC bytes: the sync with layer 00 in the
+// first bytes.
+int FindAdts(const uint8_t* b, size_t n) {
+    for (size_t k = 0; k + 7 <= n && k < 16; ++k)
+        if (b[k] == 0xFF && (b[k + 1] & 0xF6) == 0xF0) return static_cast<int>(k);
+    return -1;
+}
+
 struct HeadWalk {
     TsParse& t;
     FileInfo* fi;
     std::string type_text;
     int mpeg2_line = -1;        // the MPEG-2 video line, for its sequence extension
     std::bitset<kTsPids> seen;  // PIDs that started a payload unit
+    std::map<int, std::vector<uint8_t>> gathering;  // the unit's bytes so far, by PID
 
     void Video(const std::string& line) {
         if (t.videocnt >= KVX_STREAM_LINES) return;
@@ -76,7 +113,71 @@ struct HeadWalk {
     void Audio(int pid, const std::string& line, bool opus = false) {
         if (t.audiocnt < KVX_STREAM_LINES) SetText(fi->audio_line[t.audiocnt], line.c_str());
         if (t.audiocnt < (opus ? KVX_STREAM_LINES : kAudioRaised)) ++t.audiocnt;
+        if (t.first_audio_pid < 0) t.first_audio_pid = pid;
         t.done[pid] = true;
+    }
+
+    uint8_t KindOf(int pid) const { return t.stream_type[pid] == 6 ? t.private_kind[pid] : 0; }
+    bool IsHevc(int pid) const { return t.stream_type[pid] == 0x24 || KindOf(pid) == kTsHevc; }
+    bool IsAc3(int pid) const { return t.stream_type[pid] == 0x81 || KindOf(pid) == kTsAc3; }
+    bool IsEac3(int pid) const { return t.stream_type[pid] == 0x87 || KindOf(pid) == kTsEac3; }
+    bool IsDts(int pid) const { return t.stream_type[pid] == 0x82 || KindOf(pid) == kTsDts || KindOf(pid) == kTsDtsHd; }
+    // Streams read from the bytes of a whole unit rather than its first packet.
+    bool Gathers(int pid) const {
+        const uint8_t type = t.stream_type[pid];
+        return type == 0x10 || type == 0x11 || IsHevc(pid) || KindOf(pid) == kTsAac;
+    }
+
+    // A unit of a gathered stream starts: the last one is read, a new one begins.
+    void StartGathering(int pid, const uint8_t* p) {
+        FinishGathering(pid);
+        if (t.done[pid] || gathering.size() >= kGatherPids) return;
+        const size_t es = EsOffset(p);
+        gathering[pid].assign(p + es, p + kPacket);
+    }
+    void ContinueGathering(int pid, const uint8_t* p) {
+        const auto it = gathering.find(pid);
+        if (it == gathering.end()) return;
+        const size_t q = TsPayloadOffset(p);
+        std::vector<uint8_t>& bytes = it->second;
+        bytes.insert(bytes.end(), p + q, p + q + std::min(kPacket - q, kGatherBytes - std::min(kGatherBytes, bytes.size())));
+        if (bytes.size() >= kGatherBytes) FinishGathering(pid);
+    }
+    void FinishGathering(int pid) {
+        const auto it = gathering.find(pid);
+        if (it == gathering.end()) return;
+        const std::vector<uint8_t> bytes = std::move(it->second);
+        gathering.erase(it);
+        if (!t.done[pid]) ReadGathered(pid, bytes.data(), bytes.size());
+    }
+
+    void ReadGathered(int pid, const uint8_t* b, size_t n) {
+        if (IsHevc(pid)) {
+            HevcSpsInfo info;
+            if (ParseHevcStream(b, n, info) != 0) return;
+            Video(Sprintf("%.4X HEVC_H.265 ", pid) + HevcVideoText(info));
+            t.done[pid] = true;
+        } else if (t.stream_type[pid] == 0x10) {
+            Mpeg4Vol vol;
+            if (ParseMpeg4Vol(b, n, vol) != 0) return;
+            std::string line = Sprintf("%.4X MPEG4 %dx%d %s %s %.3ffps %.3fkbps %uBit", pid, vol.width, vol.height,
+                                       vol.aspect.aspect_text.c_str(),
+                                       Mpeg4ProfileLevelText(std::max(vol.profile_level, 0)).c_str(), vol.frame_rate,
+                                       vol.bit_rate / 1000, static_cast<unsigned>(vol.bit_depth));
+            AppendText(line, vol.interlaced ? "interlace" : "Progressive", kJoinSpace);
+            Video(line);
+            t.done[pid] = true;
+        } else {
+            // LATM (0x11), or AAC registered by its descriptor: ADTS or LATM.
+            const int adts = t.stream_type[pid] == 0x11 ? -1 : FindAdts(b, n);
+            AdtsHeader h;
+            if (adts >= 0 && ParseAdtsHeader(b + adts, h) == 0) {
+                Audio(pid, Pid(pid) + AdtsText(h));
+                return;
+            }
+            LatmConfig c;
+            if (FindLatmConfig(b, n, c) == 0) Audio(pid, Pid(pid) + LatmText(c));
+        }
     }
 
     void Avc(int pid, const uint8_t* p) {
@@ -103,10 +204,13 @@ struct HeadWalk {
                 MpegSequenceHeader s;
                 if (ParseSequenceHeader(p + i + 4, s) != 0) continue;
                 if (t.videocnt < KVX_STREAM_LINES) mpeg2_line = t.videocnt;
-                Video(Sprintf("%.4X MPEG2 %dx%d %s %sfps %.3fkbps %dByte", pid, static_cast<int>(s.width),
+                // The bit rate value 0x3FFFF marks a variable rate.
+                const std::string rate = s.bitrate_value == kMpegVbrBitrate
+                                             ? std::string("VBR")
+                                             : Sprintf("%.3fkbps", s.bitrate_value * 400 / 1000.0);
+                Video(Sprintf("%.4X MPEG2 %dx%d %s %sfps %s %dByte", pid, static_cast<int>(s.width),
                               static_cast<int>(s.height), MpegAspectText(2, s.aspect_code),
-                              MpegFrameRateText(s.frame_rate_code), s.bitrate_value * 400 / 1000.0,
-                              static_cast<int>(s.vbv_bytes)));
+                              MpegFrameRateText(s.frame_rate_code), rate.c_str(), static_cast<int>(s.vbv_bytes)));
                 t.done[pid] = true;
                 t.mpeg2_sequence = true;
             } else if (p[i + 3] == 0xB5 && !t.mpeg2_extension && mpeg2_line >= 0 && i + 6 <= kPacket &&
@@ -121,16 +225,29 @@ struct HeadWalk {
     }
 
     // AC-3, and the AC-3 frames that travel with TrueHD: the sync word is
-    // looked for in this packet's payload only.
+    // looked for in this packet's payload only.  AC-3 and E-AC-3 streams are
+    // told apart by the frame's bsid, whatever their stream type says.
     void Ac3(int pid, const uint8_t* p, bool truehd) {
         type_text = "AUDIO";
         for (size_t k = TsPayloadOffset(p); k + 24 <= kPacket; ++k) {
             if (p[k] != 0x0B || p[k + 1] != 0x77) continue;
             Ac3Header h;
+            if (!truehd && Ac3Bsid(p + k) > 10) {
+                if (ParseEac3Header(p + k, kPacket - k, h) != 0) continue;
+                Audio(pid, Pid(pid) + Eac3Text(h));
+                return;
+            }
             if (ParseAc3Header(p + k, h) != 0) continue;
             Audio(pid, Pid(pid) + (truehd ? TrueHdText(h) : Ac3Text(h)));
             return;
         }
+    }
+
+    void S302m(int pid, const uint8_t* p) {
+        type_text = "AUDIO";
+        const size_t es = EsOffset(p);
+        if (es + 4 > kPacket || es == TsPayloadOffset(p)) return;  // no PES header: the next unit
+        Audio(pid, Pid(pid) + S302mText(p + es));
     }
 
     void MpegAudio(int pid, const uint8_t* p) {
@@ -181,44 +298,58 @@ struct HeadWalk {
 
     void RunHandlers(int pid, const uint8_t* p) {
         const uint8_t type = t.stream_type[pid];
-        const uint8_t kind = type == 6 ? t.private_kind[pid] : 0;
+        const uint8_t kind = KindOf(pid);
         seen.set(static_cast<size_t>(pid));
         if (kind == kTsOpus && !t.done[pid]) {
             type_text = "AUDIO";
             Audio(pid, Sprintf("%.4X Opus 48000Hz %dch", pid, t.opus_channels[pid]), true);
         }
         if (type == 0x1B && !t.done[pid]) Avc(pid, p);
-        if ((kind == kTsHevc || type == 0x24) && !t.done[pid]) {
-            Video(Sprintf("%.4X HEVC_H.265", pid));
-            t.done[pid] = true;
+        if (Gathers(pid) && !t.done[pid]) {
+            type_text = IsHevc(pid) ? "VIDEO(HEVC)" : type == 0x10 ? "VIDEO(MPEG4)" : "AUDIO";
+            StartGathering(pid, p);
         }
-        if ((type == 0x81 || kind == kTsAc3) && !t.done[pid]) Ac3(pid, p, false);
+        if ((IsAc3(pid) || IsEac3(pid)) && !t.done[pid]) Ac3(pid, p, false);
         if (type == 0x02 && !t.done[pid]) Mpeg2Video(pid, p);
         if ((type == 0x03 || type == 0x04) && !t.done[pid]) MpegAudio(pid, p);
         if (type == 0x0F && !t.done[pid]) Aac(pid, p);
         if (type == 0x83 && !t.done[pid]) Ac3(pid, p, true);
         if (type == 0x80 && !t.done[pid]) Lpcm(pid, p);
-        if (type == 0x82 && !t.done[pid]) Dts(pid, p);
-        if (const char* text = FixedAudioText(type); text != nullptr && !t.done[pid]) {
+        if (IsDts(pid) && !t.done[pid]) Dts(pid, p);
+        if (kind == kTsS302m && !t.done[pid]) S302m(pid, p);
+        const char* text = kind == kTsAc4 ? "AC-4" : FixedAudioText(type);
+        if (text != nullptr && !t.done[pid]) {
             type_text = "AUDIO";
             Audio(pid, Pid(pid) + text);
         }
     }
 
-    // AC-3, TrueHD and DTS streams that started a payload unit get their line
-    // even when no header of theirs decoded in the head window.
+    // The units still gathered are read; AC-3, E-AC-3, TrueHD, DTS and HEVC
+    // streams that started a payload unit get their line even when no header
+    // of theirs decoded in the head window.
     void Leftovers() {
+        while (!gathering.empty()) FinishGathering(gathering.begin()->first);
         for (int pid = 0; pid < kTsPids; ++pid) {
             if (t.done[pid] || !seen.test(static_cast<size_t>(pid))) continue;
             const uint8_t type = t.stream_type[pid];
-            if (type == 0x81 || (type == 6 && t.private_kind[pid] == kTsAc3)) Audio(pid, Pid(pid) + "AC3");
+            if (IsAc3(pid)) Audio(pid, Pid(pid) + "AC3");
+            else if (IsEac3(pid)) Audio(pid, Pid(pid) + "DD+");
             else if (type == 0x83) Audio(pid, Pid(pid) + "Dolby TrueHD");
-            else if (type == 0x82) Audio(pid, Pid(pid));
+            else if (KindOf(pid) == kTsDtsHd) Audio(pid, Pid(pid) + "DTS-HD");
+            else if (IsDts(pid)) Audio(pid, Pid(pid));
+            else if (IsHevc(pid)) Video(Sprintf("%.4X HEVC_H.265", pid));
         }
     }
 };
 
 }  // namespace
+
+bool FindPayloadPts(const uint8_t* p, uint32_t& pts) {
+    const size_t q = TsPayloadOffset(p);
+    if (!PesAt(p, q) || q + 14 > kPacket || (p[q + 6] >> 6) != 2 || (p[q + 7] & 0x80) == 0) return false;
+    pts = ParsePts(p + q + 9);
+    return true;
+}
 
 bool FindVideoPts(const uint8_t* p, uint32_t& pts) {
     for (size_t k = FindStartCode(p, kPacket, 0); k + 14 <= kPacket; k = FindStartCode(p, kPacket, k + 3)) {
@@ -231,7 +362,7 @@ bool FindVideoPts(const uint8_t* p, uint32_t& pts) {
 }
 
 void WalkHead(TsParse& t, FileInfo* fi) {
-    HeadWalk w{t, fi, {}, -1, {}};
+    HeadWalk w{t, fi, {}, -1, {}, {}};
     bool first = true;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
@@ -239,6 +370,11 @@ void WalkHead(TsParse& t, FileInfo* fi) {
         if (h.unit_start && (h.adaptation & 1)) {
             w.RunHandlers(h.pid, p);
             if (!t.start_pts_found) t.start_pts_found = FindVideoPts(p, t.start_pts);
+            uint32_t pts = 0;
+            if (!t.pts_seen.test(h.pid) && FindPayloadPts(p, pts)) {
+                t.pts_seen.set(h.pid);
+                t.first_pts[h.pid] = pts;
+            }
             uint8_t buffer[kPacket];
             size_t end = 0;
             if (const uint8_t* s = SectionPacket(p, buffer, end)) {
@@ -248,6 +384,8 @@ void WalkHead(TsParse& t, FileInfo* fi) {
                 if (h.pid == 0x0011 && !t.sdt_done && s[5] == 0x42) ReadSdt(t, pos, s, end);
                 if (h.pid == 0x0010 && !t.nit_name_found && s[5] == 0x40) ReadNit(t, s, end);
             }
+        } else if (h.adaptation & 1) {
+            w.ContinueGathering(h.pid, p);
         }
         if (first) {
             if (h.pid == 0) w.type_text = "PAT";

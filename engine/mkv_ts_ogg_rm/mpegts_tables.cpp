@@ -1,10 +1,12 @@
 // Transport stream program tables: PAT, PMT (across packets), the table
 // positions, and the service names of the SIT, SDT and NIT.
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "arib.h"
 #include "bytes.h"
+#include "dvb_text.h"
 #include "mpegts.h"
 #include "trace.h"
 
@@ -17,13 +19,35 @@ constexpr size_t kPmtWindow = 5000;   // packets a PMT or SDT section is gathere
 constexpr size_t kSitWindow = 50000;  // packets the SIT is gathered from
 
 // MPEG-1 audio (0x03) and HEVC (0x24) are handled beside the MPEG-2 audio
-// and the registered HEVC of stream_type 6 that recorders write.
+// and the registered HEVC of stream_type 6 that recorders write; MPEG-4
+// Visual (0x10), AAC in LATM (0x11) and E-AC-3 (0x87) as broadcasters and
+// streaming services write them.
 bool IsHandledStreamType(int type) {
     switch (type) {
-        case 0x02: case 0x03: case 0x04: case 0x06: case 0x0F: case 0x1B: case 0x24: case 0xA1: case 0xA2: return true;
-        default: return type >= 0x80 && type <= 0x86;
+        case 0x02: case 0x03: case 0x04: case 0x06: case 0x0F: case 0x10: case 0x11: case 0x1B: case 0x24:
+        case 0xA1: case 0xA2:
+            return true;
+        default: return type >= 0x80 && type <= 0x87;
     }
 }
+
+// Descriptors that only Japanese broadcasts (ARIB) define: digital copy
+// control, audio component, data content, TS information, logo transmission,
+// content availability, terrestrial delivery system, partial reception, data
+// component, system management.  Elsewhere these tags are private, and a
+// private data specifier (0x5F) in the same loop says so.
+bool IsAribOnlyTag(uint8_t tag) {
+    switch (tag) {
+        case 0xC1: case 0xC4: case 0xC7: case 0xCD: case 0xCF: case 0xDE: case 0xFA: case 0xFB: case 0xFD: case 0xFE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Networks of Japanese terrestrial broadcasting, by their network_id (and
+// original_network_id).
+bool IsIsdbNetwork(int id) { return id >= 0x7880 && id <= 0x7FEF; }
 
 int SectionLength(const uint8_t* s) { return (s[6] & 0x0F) << 8 | s[7]; }
 int Length12(const uint8_t* b) { return (b[0] & 0x0F) << 8 | b[1]; }
@@ -40,49 +64,108 @@ void ForEachDescriptor(const uint8_t* s, size_t begin, size_t end, F&& f) {
     }
 }
 
-// A name as the record keeps it: ARIB text decoded, or the bytes as they are.
-std::string Name(const uint8_t* b, size_t n, bool arib) {
-    if (arib) return AribText(b, n, kNameBytes);
-    return std::string(reinterpret_cast<const char*>(b), std::min(n, kNameBytes - 1));
+// True when the descriptors in [begin, end) hold one that only ARIB defines.
+bool HasAribOnlyDescriptor(const uint8_t* s, size_t begin, size_t end) {
+    bool arib = false, private_data = false;
+    ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t*, size_t) {
+        arib |= IsAribOnlyTag(tag);
+        private_data |= tag == 0x5F;
+    });
+    return arib && !private_data;
+}
+
+// How a name is coded: Japanese broadcast text, the DVB tables, or bytes
+// taken as they are.
+enum class NameCoding { kArib, kDvb, kRaw };
+
+// A name as the record keeps it.
+std::string Name(const uint8_t* b, size_t n, NameCoding coding) {
+    switch (coding) {
+        case NameCoding::kArib: return AribText(b, n, kNameBytes);
+        case NameCoding::kDvb: return DvbText(b, n, kNameBytes);
+        default: return std::string(reinterpret_cast<const char*>(b), std::min(n, kNameBytes - 1));
+    }
 }
 
 // The provider and service names of a service descriptor (tag 0x48); false
-// when its lengths do not fit it.  `arib_only_for_type_1` leaves other
-// service types' names undecoded.
-bool ServiceNames(const uint8_t* b, size_t n, bool arib_only_for_type_1, std::string& provider, std::string& service) {
+// when its lengths do not fit it.  With `arib_only_for_type_1` the names of
+// other service types stay undecoded, as Japanese broadcasts send them.
+bool ServiceNames(const uint8_t* b, size_t n, NameCoding coding, bool arib_only_for_type_1, std::string& provider,
+                  std::string& service) {
     if (n < 2) return false;
     const size_t provider_len = b[1];
     if (2 + provider_len + 1 > n) return false;
     const size_t service_len = b[2 + provider_len];
     if (3 + provider_len + service_len > n) return false;
-    const bool arib = !arib_only_for_type_1 || b[0] == 1;
-    provider = Name(b + 2, provider_len, arib);
-    service = Name(b + 3 + provider_len, service_len, arib);
+    if (coding == NameCoding::kArib && arib_only_for_type_1 && b[0] != 1) coding = NameCoding::kRaw;
+    provider = Name(b + 2, provider_len, coding);
+    service = Name(b + 3 + provider_len, service_len, coding);
     return true;
 }
 
 // The TS name of a TS information descriptor (tag 0xCD).
 std::string TsName(const uint8_t* b, size_t n) {
     if (n < 2) return {};
-    return Name(b + 2, std::min<size_t>(b[1] >> 2, n - 2), true);
+    return Name(b + 2, std::min<size_t>(b[1] >> 2, n - 2), NameCoding::kArib);
 }
 
-// The stream_type 6 kind its descriptors tell, 0 for none.
-uint8_t PrivateKind(const uint8_t* d, size_t n, uint8_t& opus_channels) {
-    static const uint8_t kAc3[] = {0x6A, 0x01, 0x00, 0x52, 0x01, 0x02};
-    static const uint8_t kHevc[] = {0x05, 0x04, 0x48, 0x45, 0x56, 0x43};
-    static const uint8_t kSubtitle[] = {0x88, 0x04, 0x0F, 0xFF, 0xFD, 0xFC};
-    static const uint8_t kOpus[] = {0x06, 0x01, 0x01, 0x05, 0x04, 0x4F, 0x70, 0x75, 0x73};
-    // The first two are compared over the descriptors' length, up to their own.
-    if (std::memcmp(d, kAc3, std::min(n, sizeof kAc3)) == 0) return kTsAc3;
-    if (std::memcmp(d, kHevc, std::min(n, sizeof kHevc)) == 0) return kTsHevc;
-    if (n >= sizeof kSubtitle && std::memcmp(d, kSubtitle, sizeof kSubtitle) == 0) return kTsSubtitle;
-    if (n >= sizeof kOpus && std::memcmp(d, kOpus, sizeof kOpus) == 0) {
-        const uint8_t* mark = static_cast<const uint8_t*>(std::memchr(d, 0x7F, n));
-        opus_channels = mark != nullptr && mark + 1 < d + n ? mark[1] : 0;
-        return kTsOpus;
-    }
+// What the descriptors of one elementary stream tell.
+struct EsDescriptors {
+    uint8_t kind = 0;          // TsPrivateKind of a format descriptor, else of a registration
+    uint8_t opus_channels = 0;
+    bool hdmv = false;         // Blu-ray registration
+    bool arib = false;         // a descriptor only ARIB defines, no private data specifier
+};
+
+// The channel count of the Opus channel configuration code (0 unknown).
+uint8_t OpusChannels(const uint8_t* b, size_t n) {
+    if (n < 1) return 0;
+    const uint8_t code = b[0];
+    if (code == 0) return 2;                   // dual mono
+    if (code <= 8) return code;                // Vorbis channel order
+    if (code >= 0x81 && code <= 0x88) return static_cast<uint8_t>(code - 0x80);
+    if (code == 0xFF && n >= 2) return b[1];   // explicit channel count
     return 0;
+}
+
+// Walks the descriptors of a stream by their tags, wherever they stand: an
+// audio format's own descriptor decides the kind, a registration decides it
+// when there is none.
+EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
+    EsDescriptors r;
+    uint8_t format = 0, registered = 0;
+    r.arib = HasAribOnlyDescriptor(s, begin, end);
+    ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t* b, size_t n) {
+        uint8_t kind = 0;
+        switch (tag) {
+            case 0x05: {  // registration: format_identifier
+                if (n < 4) break;
+                const std::string id(reinterpret_cast<const char*>(b), 4);
+                if (id == "HDMV") r.hdmv = true;
+                uint8_t k = id == "AC-3" ? kTsAc3 : id == "EAC3" ? kTsEac3 : id == "Opus" ? kTsOpus
+                          : id == "HEVC" ? kTsHevc : id == "BSSD" ? kTsS302m : id == "CUEI" ? kTsCue
+                          : id == "DTS1" || id == "DTS2" || id == "DTS3" ? kTsDts : 0;
+                if (registered == 0) registered = k;
+                break;
+            }
+            case 0x6A: kind = kTsAc3; break;
+            case 0x7A: kind = kTsEac3; break;
+            case 0x7B: kind = kTsDts; break;
+            case 0x7C: kind = kTsAac; break;
+            case 0x7F:  // extension: descriptor_tag_extension first
+                if (n >= 1 && b[0] == 0x15) kind = kTsAc4;
+                if (n >= 1 && b[0] == 0x0E) kind = kTsDtsHd;
+                if (n >= 2 && b[0] == 0x80) r.opus_channels = OpusChannels(b + 1, n - 1);
+                break;
+            case 0x88:
+                if (n >= 4 && b[0] == 0x0F && b[1] == 0xFF && b[2] == 0xFD && b[3] == 0xFC) kind = kTsSubtitle;
+                break;
+            default: break;
+        }
+        if (format == 0) format = kind;
+    });
+    r.kind = format != 0 ? format : registered;
+    return r;
 }
 
 // One PMT section (`len` bytes from the sync byte of its first packet),
@@ -93,18 +176,26 @@ void ParsePmtSection(TsParse& t, const uint8_t* s, size_t len, int pmt_pid) {
     const int pcr = (s[13] & 0x1F) << 8 | s[14];
     if (s[15] < 0xF0) return;
     const size_t end = len - 4;  // the CRC
+    const size_t programs_end = std::min(end, 17 + static_cast<size_t>(Length12(s + 15)));
+    // Japanese programs carry ARIB's descriptors in their first loop (copy
+    // control, content availability); streams' loops are not looked at, where
+    // other networks' private descriptors stand more often.
+    const EsDescriptors program = ReadEsDescriptors(s, 17, programs_end);
+    t.hdmv |= program.hdmv;
+    t.isdb |= program.arib || pmt_pid == 0x1FC8;
     for (size_t i = 17 + Length12(s + 15); i + 5 <= end;) {
         const uint8_t type = s[i];
         const int pid = (s[i + 1] & 0x1F) << 8 | s[i + 2];
         const size_t info = Length12(s + i + 3);
         const size_t avail = std::min(info, end - (i + 5));
-        if (type == 6 && avail > 0) {
-            uint8_t channels = 0;
-            if (uint8_t kind = PrivateKind(s + i + 5, avail, channels)) {
-                t.private_kind[pid] = kind;
-                if (kind == kTsOpus) t.opus_channels[pid] = channels;
-            }
+        const EsDescriptors es = ReadEsDescriptors(s, i + 5, i + 5 + avail);
+        t.hdmv |= es.hdmv;
+        if (type == 6 && es.kind != 0 && es.kind != kTsCue) {
+            t.private_kind[pid] = es.kind;
+            if (es.kind == kTsOpus) t.opus_channels[pid] = es.opus_channels;
         }
+        // SCTE-35 splice information registered on its stream or its program.
+        if (type == 0x86 && (es.kind == kTsCue || program.kind == kTsCue)) t.private_kind[pid] = kTsCue;
         if (type != 0) (IsHandledStreamType(type) ? t.stream_type : t.other_type)[pid] = type;
         i += 5 + info;
     }
@@ -197,6 +288,9 @@ std::vector<uint8_t> CollectSection(const TsParse& t, size_t pos, const uint8_t*
 }
 
 int ParsePmts(TsParse& t) {
+    // A section longer than its packet is gathered once per PMT PID: later
+    // start packets of the PID would gather the same window again.
+    std::bitset<kTsPids> gathered;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
         uint8_t buffer[kPacket];
@@ -207,12 +301,26 @@ int ParsePmts(TsParse& t) {
         const size_t len = 8 + static_cast<size_t>(SectionLength(p));
         if (len <= end) {
             ParsePmtSection(t, p, len, h.pid);
-        } else {
+        } else if (!gathered.test(h.pid)) {
+            gathered.set(h.pid);
             const std::vector<uint8_t> s = CollectSection(t, pos, p, end, h.pid, kPmtWindow);
             if (!s.empty()) ParsePmtSection(t, s.data(), s.size(), h.pid);
         }
         return true;
     }, &t, t.props.headerdummy);
+    // 0x84-0x86 name Blu-ray audio only in Blu-ray streams (192-byte packets,
+    // or the HDMV registration).  Elsewhere 0x86 is SCTE-35 cue data, and
+    // 0x84 and 0x85, whose lines rest on nothing but their type, are not
+    // taken for audio either.
+    const bool bluray = t.props.packet_size == 192 || t.hdmv;
+    for (int pid = 0; pid < kTsPids; ++pid) {
+        const uint8_t type = t.stream_type[pid];
+        if ((type >= 0x84 && type <= 0x86 && !bluray) || t.private_kind[pid] == kTsCue) {
+            t.other_type[pid] = type;
+            t.stream_type[pid] = 0;
+        }
+    }
+    t.isdb |= t.bd_recorder;
     for (int pid = 0; pid < kTsPids; ++pid)
         if (t.stream_type[pid] != 0) return 0;
     return 1;
@@ -257,7 +365,8 @@ void ReadSit(TsParse& t, size_t pos, const uint8_t* packet, size_t packet_end) {
     for (size_t i = info_end; i + 4 <= end;) {
         const size_t loop = Length12(s + i + 2);
         ForEachDescriptor(s, i + 4, std::min(end, i + 4 + loop), [&](uint8_t tag, const uint8_t* b, size_t n) {
-            if (tag == 0x48 && !have_service) have_service = ServiceNames(b, n, false, provider, service);
+            if (tag == 0x48 && !have_service)
+                have_service = ServiceNames(b, n, NameCoding::kArib, false, provider, service);
         });
         i += 4 + loop;
     }
@@ -277,6 +386,14 @@ void ReadSdt(TsParse& t, size_t pos, const uint8_t* p, size_t packet_end) {
     }
     if (len < 20) return;
     const size_t end = len - 4;
+    // Japanese networks send ARIB text; every other network the DVB tables.
+    bool arib = t.isdb || IsIsdbNetwork(ReadU16BE(s + 13));
+    for (size_t i = 16; i + 5 <= end && !arib;) {
+        const size_t loop = Length12(s + i + 3);
+        arib = HasAribOnlyDescriptor(s, i + 5, std::min(end, i + 5 + loop));
+        i += 5 + loop;
+    }
+    t.isdb = arib;
     std::string provider, service;
     bool have_service = false;
     for (size_t i = 16; i + 5 <= end;) {
@@ -284,7 +401,9 @@ void ReadSdt(TsParse& t, size_t pos, const uint8_t* p, size_t packet_end) {
         const size_t loop = Length12(s + i + 3);
         if (service_id == t.pat.first_program) {
             ForEachDescriptor(s, i + 5, std::min(end, i + 5 + loop), [&](uint8_t tag, const uint8_t* b, size_t n) {
-                if (tag == 0x48 && !have_service) have_service = ServiceNames(b, n, true, provider, service);
+                if (tag == 0x48 && !have_service)
+                    have_service = ServiceNames(b, n, arib ? NameCoding::kArib : NameCoding::kDvb, true, provider,
+                                                service);
             });
         }
         i += 5 + loop;
@@ -298,8 +417,12 @@ void ReadNit(TsParse& t, const uint8_t* s, size_t packet_end) {
     size_t i = 15 + static_cast<size_t>(Length12(s + 13));  // past the network descriptors
     i += 2;                                                   // transport_stream_loop_length
     if (i + 6 > end) return;
+    // The TS information descriptor is ARIB's: in other networks its tag is a
+    // private one (a private data specifier in the loop says so).
+    const size_t loop_end = std::min(end, i + 6 + Length12(s + i + 4));
+    if (!t.isdb && !IsIsdbNetwork(ReadU16BE(s + 8)) && !HasAribOnlyDescriptor(s, i + 6, loop_end)) return;
     std::string name;
-    ForEachDescriptor(s, i + 6, std::min(end, i + 6 + Length12(s + i + 4)), [&](uint8_t tag, const uint8_t* b, size_t n) {
+    ForEachDescriptor(s, i + 6, loop_end, [&](uint8_t tag, const uint8_t* b, size_t n) {
         if (tag == 0xCD && name.empty()) name = TsName(b, n);
     });
     if (name.empty()) return;

@@ -1,5 +1,6 @@
 // Flash video files: the tag walk over the first MiB, onMetaData, the codecs
-// of the first audio and video tags, the forced play time, and the report.
+// of the first audio and video tags, the play time from the tag headers when
+// the metadata gives none, and the report.
 #include "flv.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint32_t kHeadRead = 1 << 20;  // the normal analysis reads this much from the start
 constexpr size_t kTagHeader = 15;        // PreviousTagSize and the 11-byte tag header
+constexpr double kMaxFrameRate = 240;    // above it, a stated frame rate is no real one
 
 enum FlvTagType : uint8_t { kFlvAudio = 8, kFlvVideo = 9, kFlvScript = 18 };
 
@@ -134,7 +136,18 @@ void AvcConfiguration(const uint8_t* d, size_t n, FLVFormat& flv) {
     if (sps.codec.empty()) return;
     flv.coded_width = sps.width;
     flv.coded_height = sps.height;
-    flv.coded_framerate = sps.frame_rate;
+    // A stream of variable rate states only its time base (600 for a 30 fps
+    // stream); only a fixed rate counts.
+    if (sps.fixed_frame_rate != 0 && sps.frame_rate > 0 && sps.frame_rate <= kMaxFrameRate)
+        flv.coded_framerate = sps.frame_rate;
+}
+
+// Whether a video tag holds a frame: not a video info/command tag, and for
+// AVC not the decoder configuration or the end of the sequence.
+bool HoldsFrame(const uint8_t* d, size_t n) {
+    if (n == 0 || (d[0] >> 4) == 5) return false;
+    if ((d[0] & 15) == 7) return n >= 2 && d[1] == 1;
+    return true;
 }
 
 void ParseFirstVideo(const uint8_t* d, size_t n, FLVFormat& flv) {
@@ -166,6 +179,11 @@ void ParseTag(const uint8_t* h, const uint8_t* data, FLVFormat& flv) {
         ++flv.video_tags;
         if (flv.avparser & 1) ParseFirstVideo(data, n, flv);
         flv.avparser &= ~1u;
+        if (HoldsFrame(data, n)) {
+            const uint32_t time = TagTimestamp(h);
+            if (flv.video_frames++ == 0) flv.first_frame_time = time;
+            flv.last_frame_time = time;
+        }
     } else if (flv.tag_type == kFlvScript) {
         ++flv.script_tags;
         ReadFlvScript(data, n, flv);
@@ -228,7 +246,9 @@ void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* f
     if (forced) AddExtraLine(fi, SJIS("再生時間算出オプションが有効です"));
     const int32_t width = flv.width != 0 ? flv.width : flv.coded_width;
     const int32_t height = flv.height != 0 ? flv.height : flv.coded_height;
-    const double framerate = flv.framerate != 0 ? flv.framerate : flv.coded_framerate;
+    double framerate = flv.framerate != 0 ? flv.framerate : flv.coded_framerate;
+    if (framerate == 0 && flv.video_frames >= 2 && flv.last_frame_time > flv.first_frame_time)
+        framerate = (flv.video_frames - 1) * 1000.0 / (flv.last_frame_time - flv.first_frame_time);
     AddVideoLine(fi, Sprintf("%dx%d [%s] %.3fkbps %.3ffps", width, height, flv.video_codec.c_str(), flv.videodatarate,
                              framerate)
                          .c_str());
@@ -315,9 +335,10 @@ int ParseFlashVideo(FileInfo* fi) {
     const uint64_t data_offset = head.size() >= 9 ? ReadU32BE(head.data() + 5) : head.size();
     WalkHead(head.data(), head.size(), data_offset, flv);
 
+    // Without a duration in the metadata, the tag headers' time stamps give it.
     double playtime = std::isfinite(flv.duration) && flv.duration > 0 ? flv.duration : 0;
     const bool forced = (fi->options & OPT_FLV_FORCE_PLAYTIME) != 0 && playtime == 0;
-    if (forced) playtime = FlvTagTimeSpan(f, data_offset, head.data(), head.size());
+    if (playtime == 0) playtime = FlvTagTimeSpan(f, data_offset, head.data(), head.size());
     Trace("flv: %d video, %d audio, %d script tags; metadata %d, first time stamp %u", flv.video_tags, flv.audio_tags,
           flv.script_tags, flv.metadata_found ? 1 : 0, flv.first_timestamp);
     WriteReport(flv, playtime, forced, fi);

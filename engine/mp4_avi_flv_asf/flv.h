@@ -1,6 +1,6 @@
 // Flash video (FLV) files: the tags of the first MiB, the onMetaData script
-// object, the first audio and video tags, and on request the play time from
-// the time stamps of every tag header in the file.
+// object, the first audio and video tags, and, when the metadata states no
+// duration, the play time from the time stamps of every tag header.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +32,15 @@ struct FLVFormat {
     std::string encoder;
 
     // The first video tag: codec text, and the picture size and frame rate
-    // its headers give, used where the metadata gives none.
+    // its headers give, used where the metadata gives none (the frame rate
+    // only from an SPS that states a fixed one).
     std::string video_codec;
     int32_t coded_width = 0, coded_height = 0;
     double coded_framerate = 0;
+    // The video tags that hold frames, and the first and last of their time
+    // stamps (ms).
+    int32_t video_frames = 0;
+    uint32_t first_frame_time = 0, last_frame_time = 0;
     // The first audio tag: its flags byte, and the line a decoder made of it.
     bool audio_seen = false;
     uint8_t audio_flags = 0;

@@ -39,10 +39,12 @@ Mp4Box ChildKind(Mp4Box parent, const uint8_t* type) {
         {Mp4Box::kTrak, "tkhd", Mp4Box::kTkhd}, {Mp4Box::kTrak, "mdia", Mp4Box::kMdia},
         {Mp4Box::kMdia, "mdhd", Mp4Box::kMdhd}, {Mp4Box::kMdia, "hdlr", Mp4Box::kHdlr},
         {Mp4Box::kMdia, "minf", Mp4Box::kMinf}, {Mp4Box::kMinf, "stbl", Mp4Box::kStbl},
-        {Mp4Box::kStbl, "stsz", Mp4Box::kStsz}, {Mp4Box::kStbl, "stsd", Mp4Box::kStsd},
+        {Mp4Box::kStbl, "stts", Mp4Box::kStts}, {Mp4Box::kStbl, "stsz", Mp4Box::kStsz},
+        {Mp4Box::kStbl, "stsd", Mp4Box::kStsd},
         {Mp4Box::kStbl, "stco", Mp4Box::kStco}, {Mp4Box::kStbl, "co64", Mp4Box::kCo64},
         {Mp4Box::kUdta, "meta", Mp4Box::kMeta}, {Mp4Box::kUdta, "chpl", Mp4Box::kChpl},
-        {Mp4Box::kMvex, "trex", Mp4Box::kTrex}, {Mp4Box::kMoof, "traf", Mp4Box::kTraf},
+        {Mp4Box::kMvex, "mehd", Mp4Box::kMehd}, {Mp4Box::kMvex, "trex", Mp4Box::kTrex},
+        {Mp4Box::kMoof, "traf", Mp4Box::kTraf},
         {Mp4Box::kTraf, "tfhd", Mp4Box::kTfhd}, {Mp4Box::kTraf, "trun", Mp4Box::kTrun},
     };
     if (parent == Mp4Box::kOther) return Mp4Box::kOther;
@@ -170,17 +172,53 @@ uint32_t BitRate(uint64_t bytes, double playtime) {
     return rate >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(rate);
 }
 
+// The time scale and duration of a movie or media header (after the
+// creation and modification times, 64-bit in version 1); a duration of all
+// ones means the writer did not know it, and reads 0.
+void ReadScaleAndDuration(const uint8_t* b, uint32_t& scale, uint64_t& duration) {
+    if (b[8] == 1) {
+        scale = ReadU32BE(b + 28);
+        duration = ReadU64BE(b + 32);
+        if (duration == UINT64_MAX) duration = 0;
+    } else {
+        scale = ReadU32BE(b + 20);
+        duration = ReadU32BE(b + 24);
+        if (duration == UINT32_MAX) duration = 0;
+    }
+}
+
 void OnMovieHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[40];
     ReadBoxHead(r, e, b, sizeof b);
-    if (b[8] == 1) {  // 64-bit times
-        q.time_scale = ReadU32BE(b + 28);
-        q.duration = ReadU64BE(b + 32);
-    } else {
-        q.time_scale = ReadU32BE(b + 20);
-        q.duration = ReadU32BE(b + 24);
-    }
+    ReadScaleAndDuration(b, q.time_scale, q.duration);
     q.playtime = q.time_scale != 0 ? static_cast<double>(q.duration) / q.time_scale : 0;
+}
+
+void OnMediaHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[40];
+    ReadBoxHead(r, e, b, sizeof b);
+    if (Mp4Track* t = CurrentTrack(q)) ReadScaleAndDuration(b, t->media_scale, t->media_duration);
+}
+
+// The whole length of a fragmented movie, in the movie's time scale.
+void OnMovieExtendsHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
+    uint8_t b[20];
+    ReadBoxHead(r, e, b, sizeof b);
+    const uint64_t duration = b[8] == 1 ? ReadU64BE(b + 12) : ReadU32BE(b + 12);
+    q.mehd_duration = duration == UINT64_MAX || (b[8] != 1 && duration == UINT32_MAX) ? 0 : duration;
+}
+
+// The sum of the track's sample durations listed in the movie box.
+void OnSampleTimes(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scratch) {
+    Mp4Track* t = CurrentTrack(q);
+    if (t == nullptr) return;
+    size_t n = 0;
+    const uint8_t* b = r.Bytes(e.position, e.length, kBoxLimit, scratch, n);
+    if (n < 16) return;
+    const size_t listed = std::min<size_t>(ReadU32BE(b + 12), (n - 16) / 8);
+    uint64_t ticks = 0;
+    for (size_t i = 0; i < listed; ++i) ticks += uint64_t{ReadU32BE(b + 16 + 8 * i)} * ReadU32BE(b + 20 + 8 * i);
+    t->sample_ticks = ticks;
 }
 
 void OnHandler(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
@@ -215,11 +253,9 @@ void OnSampleSizes(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scr
         for (size_t i = 0; i < listed; ++i) total += ReadU32BE(b + 20 + 4 * i);
     }
     t->bytes = total;
-    if (q.playtime > 0) t->bitrate = BitRate(total, q.playtime);
     if (q.handler == 0) {
         if (q.video_id_count < kMp4Tracks) q.video_ids[q.video_id_count++] = t->id;
         t->frames = count;
-        if (q.playtime > 0) t->frame_rate = count / q.playtime;
     } else if (q.audio_id_count < kMp4Tracks) {
         q.audio_ids[q.audio_id_count++] = t->id;
     }
@@ -289,9 +325,9 @@ void OnFragmentRun(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scr
             else sizes += q.traf_size;
         }
     }
-    if (q.traf_track == q.track_id_duration) q.fragment_ticks += durations;
     Mp4Track* t = FindTrack(q, q.traf_track);
-    if (t == nullptr && q.tkhd_count > 0) t = &q.tracks[0];
+    if (t != nullptr) t->fragment_ticks += durations;  // in the track's own time scale
+    else if (q.tkhd_count > 0) t = &q.tracks[0];
     if (t == nullptr) return;
     t->bytes += sizes;
     t->frames += count;
@@ -319,11 +355,9 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
             if (q.tkhd_count < kMp4Tracks) q.tracks[q.tkhd_count].id = ReadU32BE(b + (b[8] == 1 ? 28 : 20));
             ++q.tkhd_count;
             break;
-        case Mp4Box::kMdhd:
-            ReadBoxHead(r, e, b, 32);
-            if (Mp4Track* t = CurrentTrack(q)) t->media_scale = ReadU32BE(b + (b[8] == 1 ? 28 : 20));
-            break;
+        case Mp4Box::kMdhd: OnMediaHeader(r, e, q); break;
         case Mp4Box::kHdlr: OnHandler(r, e, q); break;
+        case Mp4Box::kStts: OnSampleTimes(r, e, q, scratch); break;
         case Mp4Box::kStsz: OnSampleSizes(r, e, q, scratch); break;
         case Mp4Box::kStsd:
             if (q.video_count + q.audio_count + q.other_count >= kMp4Tracks) return;
@@ -334,6 +368,7 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
             break;
         case Mp4Box::kMeta: ReadMetadata(r, e, q, fi); break;
         case Mp4Box::kChpl: ReadChapters(r, e, q); break;
+        case Mp4Box::kMehd: OnMovieExtendsHeader(r, e, q); break;
         case Mp4Box::kTrex: OnTrackDefaults(r, e, q); break;
         case Mp4Box::kTfhd: OnFragmentHeader(r, e, q); break;
         case Mp4Box::kTrun: OnFragmentRun(r, e, q, scratch); break;
@@ -342,19 +377,33 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
     }
 }
 
-// Fragmented files: the play time counts the fragments' samples, in the
-// media time scale of the track whose durations count.
-void FragmentTiming(QtStruct& q) {
-    if (q.moof_count == 0) return;
-    if (q.time_scale != 0) {
-        const Mp4Track* t = FindTrack(q, static_cast<uint32_t>(q.track_id_duration));
-        const uint32_t scale = t != nullptr && t->media_scale != 0 ? t->media_scale : q.time_scale;
-        q.playtime = static_cast<double>(q.duration) / q.time_scale + static_cast<double>(q.fragment_ticks) / scale;
+// A track's own length in seconds: its media header's duration, or the sum
+// of its sample durations in the movie box and in the fragments when that is
+// longer; 0 when its time scale is unknown.
+double TrackSeconds(const Mp4Track& t) {
+    if (t.media_scale == 0) return 0;
+    return static_cast<double>(std::max(t.media_duration, t.sample_ticks + t.fragment_ticks)) / t.media_scale;
+}
+
+// The play time of a fragmented movie: the length its extends header gives
+// for the whole movie; without one, the movie header's duration or the
+// durations of the track that counts, whichever is longer (the movie header
+// of most packagers already covers the fragments).  Then the rates: bytes
+// over the play time, and frames over the track's own length.
+void Timing(QtStruct& q) {
+    if (q.moof_count > 0 && q.time_scale != 0) {
+        if (q.mehd_duration != 0) {
+            q.playtime = static_cast<double>(q.mehd_duration) / q.time_scale;
+        } else if (const Mp4Track* t = FindTrack(q, static_cast<uint32_t>(q.track_id_duration))) {
+            const uint32_t scale = t->media_scale != 0 ? t->media_scale : q.time_scale;
+            q.playtime = std::max(q.playtime, static_cast<double>(t->sample_ticks + t->fragment_ticks) / scale);
+        }
     }
-    if (q.playtime <= 0) return;
     for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) {
-        q.tracks[i].bitrate = BitRate(q.tracks[i].bytes, q.playtime);
-        q.tracks[i].frame_rate = q.tracks[i].frames / q.playtime;
+        Mp4Track& t = q.tracks[i];
+        if (q.playtime > 0) t.bitrate = BitRate(t.bytes, q.playtime);
+        const double seconds = TrackSeconds(t) > 0 ? TrackSeconds(t) : q.playtime;
+        if (seconds > 0) t.frame_rate = t.frames / seconds;
     }
 }
 
@@ -383,14 +432,20 @@ void WriteVideoLines(QtStruct& q, FileInfo* fi) {
 void WriteAudioLines(QtStruct& q, FileInfo* fi) {
     for (int i = 0; i < q.audio_count; ++i) {
         const Mp4Audio& a = q.audio[i];
+        if (a.aac_form != Mp4AacForm::kNone) {
+            // AAC: the esds rate, or the samples' bytes over the track's length.
+            const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
+            const double seconds = t == nullptr ? 0 : TrackSeconds(*t) > 0 ? TrackSeconds(*t) : q.playtime;
+            AddAudioLine(fi, AacTrackLine(a, seconds > 0 ? BitRate(t->bytes, seconds) : 0).c_str());
+            continue;
+        }
         if (!a.line.empty()) {
             AddAudioLine(fi, a.line.c_str());
             continue;
         }
         const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
-        AddAudioLine(fi, Sprintf("[%s] %dHz %dch %dBit %.3fkbps", a.codec.c_str(),
-                                 static_cast<int>(a.alac ? a.alac_rate : a.samplerate), a.channels, a.sample_size,
-                                 (t != nullptr ? t->bitrate : 0) * 0.001)
+        AddAudioLine(fi, Sprintf("[%s] %dHz %dch %dBit %.3fkbps", a.codec.c_str(), static_cast<int>(a.samplerate),
+                                 a.channels, a.sample_size, (t != nullptr ? t->bitrate : 0) * 0.001)
                              .c_str());
     }
 }
@@ -432,7 +487,7 @@ int ParseQuickTime(FileInfo* fi) {
 
     CollectStartOffsets(reader, entries, q);
     EntryPass(reader, entries, q, fi);
-    FragmentTiming(q);
+    Timing(q);
     WriteReport(q, w.wide, fi);
     return 0;
 }

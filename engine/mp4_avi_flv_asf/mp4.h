@@ -11,6 +11,7 @@
 #include "avc.h"
 #include "buffer.h"
 #include "kvx.h"
+#include "mpeg/aac.h"
 #include "mpeg4_visual.h"
 
 namespace kvx {
@@ -59,8 +60,8 @@ private:
 // The boxes the pass acts on, known by their place: the box type under a
 // parent of a known kind (/moov/trak/mdia/minf/stbl/stsz is kStsz).
 enum class Mp4Box : uint8_t {
-    kOther, kFtyp, kMoov, kCmov, kMvhd, kTrak, kTkhd, kMdhd, kHdlr, kStsz, kStsd, kStco, kCo64,
-    kMeta, kChpl, kTrex, kTfhd, kTrun,
+    kOther, kFtyp, kMoov, kCmov, kMvhd, kTrak, kTkhd, kMdhd, kHdlr, kStts, kStsz, kStsd, kStco, kCo64,
+    kMeta, kChpl, kMehd, kTrex, kTfhd, kTrun,
     // Containers on the way to those boxes; the pass has nothing to do with them.
     kFile, kMdia, kMinf, kStbl, kUdta, kMvex, kMoof, kTraf
 };
@@ -86,6 +87,9 @@ struct Mp4Track {
     double frame_rate = 0;
     uint32_t bitrate = 0;     // bit/s
     uint32_t media_scale = 0; // time units per second of the track's samples (mdhd)
+    uint64_t media_duration = 0;  // mdhd, in media_scale units; 0 when unknown
+    uint64_t sample_ticks = 0;    // the sample durations of the movie box (stts)
+    uint64_t fragment_ticks = 0;  // the sample durations of its fragments
 };
 
 struct Mp4Video {
@@ -94,14 +98,19 @@ struct Mp4Video {
     std::string codec;
 };
 
+// How an AAC line is made once the track's bytes and duration are known.
+enum class Mp4AacForm : uint8_t { kNone, kConfig, kPlain };
+
 struct Mp4Audio {
     uint16_t channels = 0, sample_size = 0;
     uint32_t samplerate = 0;
-    bool alac = false;
-    uint32_t alac_rate = 0;
     std::string fourcc;  // printable, or the eight hexadecimal digits of the four bytes
     std::string codec;
     std::string line;    // set when a decoder named the stream
+    // AAC: the configuration and esds rates, and the line as the esds states it.
+    Mp4AacForm aac_form = Mp4AacForm::kNone;
+    AacConfig aac;
+    std::string aac_line;
 };
 
 // What one esds box holds.
@@ -127,8 +136,8 @@ struct QtStruct {
     bool compressed = false;
     uint64_t moov_position = 0;
     uint32_t time_scale = 0;
-    uint64_t duration = 0;        // of the movie header, in time_scale units
-    uint64_t fragment_ticks = 0;  // fragment sample durations of track_id_duration, in its media scale
+    uint64_t duration = 0;        // of the movie header, in time_scale units; 0 when unknown
+    uint64_t mehd_duration = 0;   // the whole fragmented movie (mehd), in time_scale units
     double playtime = 0;
     std::vector<uint64_t> start_offsets;  // distinct first chunk offsets, in file order (10 at most)
 
@@ -172,6 +181,10 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q);
 void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi);
 // /moov/udta/chpl: the chapter count.
 void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q);
+// The AAC line of a sound track, with `measured` (bit/s of its samples over
+// its length, 0 unknown) where the esds states no rate or one above what AAC
+// can carry.
+std::string AacTrackLine(const Mp4Audio& a, uint32_t measured);
 // The brand, metadata/chapter and SPS note lines.
 void AddBrandLines(const QtStruct& q, FileInfo* fi);
 

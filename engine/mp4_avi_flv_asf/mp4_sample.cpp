@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kDescriptionLimit = 1u << 20;  // bytes read of an stsd or meta box
 constexpr size_t kVideoEntry = 86;  // a visual sample entry up to its child boxes
 constexpr size_t kAudioEntry = 36;  // a sound sample entry up to its child boxes
-constexpr size_t kAlacEntry = 72;   // with the ALAC configuration that follows
+constexpr uint32_t kOpusRate = 48000;  // Opus always decodes at 48 kHz
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -206,16 +206,40 @@ void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {
 }
 
 void ReadAudioEntry(const uint8_t* entry, size_t available, Mp4Audio& a) {
-    uint8_t e[kAlacEntry];
+    uint8_t e[kAudioEntry];
     CopyEntry(entry, available, e, sizeof e);
     a.channels = ReadU16BE(e + 24);
     a.sample_size = ReadU16BE(e + 26);
-    a.samplerate = ReadU32BE(e + 32) >> 16;
     a.fourcc = SoundFourccText(e + 4);
-    if (a.fourcc == "alac") {
-        a.alac = true;
-        a.channels = e[57];
-        a.alac_rate = ReadU32BE(e + 68);
+    // The rate is 16.16 fixed point, except in TrueHD entries, whose rates
+    // (up to 192 kHz) fill the 32 bits as a plain number.
+    a.samplerate = a.fourcc == "mlpa" ? ReadU32BE(e + 32) : ReadU32BE(e + 32) >> 16;
+}
+
+// The codec's own configuration box inside a sound entry, which states the
+// rate, channels and bits where the entry's fields cannot (a 16.16 rate
+// stops below 64 kHz).  `d` holds `len` bytes of the box's data.
+void ReadAudioCodecBox(const uint8_t* type, const uint8_t* d, size_t len, Mp4Audio& a) {
+    if (std::memcmp(type, "alac", 4) == 0 && len >= 28) {
+        // Version and flags, frame length, compatible version, bit depth,
+        // three tuning bytes, channels, maximum run, maximum frame bytes,
+        // average bit rate, sampling rate.
+        a.sample_size = d[9];
+        a.channels = d[13];
+        a.samplerate = ReadU32BE(d + 24);
+    } else if (std::memcmp(type, "dfLa", 4) == 0 && len >= 4 + 4 + 18 && (d[4] & 0x7F) == 0) {
+        // Version and flags, then FLAC metadata blocks, STREAMINFO first:
+        // block sizes and frame sizes (10 bytes), then 20 bits of rate,
+        // 3 of channels - 1 and 5 of bits - 1.
+        const uint8_t* si = d + 8;
+        a.samplerate = uint32_t{si[10]} << 12 | uint32_t{si[11]} << 4 | si[12] >> 4;
+        a.channels = static_cast<uint16_t>(((si[12] >> 1) & 7) + 1);
+        a.sample_size = static_cast<uint16_t>(((si[12] & 1) << 4 | si[13] >> 4) + 1);
+    } else if (std::memcmp(type, "dOps", 4) == 0 && len >= 2) {
+        // Version, output channel count, ...; the input rate it also holds
+        // only tells what the encoder was given.
+        a.channels = d[1];
+        a.samplerate = kOpusRate;
     }
 }
 
@@ -233,25 +257,34 @@ void ReadAvcConfig(const uint8_t* d, size_t len, QtStruct& q) {
     q.sps_parsed = true;
 }
 
-// The AAC line from the esds values and the sound entry.
+// A QuickTime movie (brand "qt  ", or no file type box) states the real
+// channel count in its sound entries; ISO files fix the field at 2.
+bool QuickTimeMovie(const QtStruct& q) { return q.brand.empty() || q.brand == "qt  "; }
+
+// The AAC configuration from the esds values and the sound entry; the line
+// is made once the track's bytes and length are known (AacTrackLine).
 void AacLine(const QtStruct& q, const uint8_t* b, size_t n, Mp4Audio& a) {
     const EsdsData& x = q.esds;
-    if (x.asc_length == 0 || x.asc_offset >= n) {
-        a.line = Sprintf("AAC %dHz %s %dkbps", static_cast<int>(a.samplerate), AacChannelText(a.channels).c_str(),
-                         static_cast<int>(x.avg_bitrate / 1000));
-        return;
-    }
-    uint8_t config[32] = {};
-    std::memcpy(config, b + x.asc_offset, std::min(sizeof config, n - x.asc_offset));
-    AacConfig c;
-    c.length = x.asc_length;
-    c.container_channels = a.channels;
+    AacConfig& c = a.aac;
+    c = AacConfig{};
     c.container_rate = a.samplerate;
     c.max_bitrate = x.max_bitrate;
     c.average_bitrate = x.avg_bitrate;
     c.bits = a.sample_size;
-    GetAACConfig(config, c);
-    a.line = AacConfigText(c);
+    if (x.asc_length == 0 || x.asc_offset >= n) {
+        a.aac_form = Mp4AacForm::kPlain;
+        c.container_channels = a.channels;
+    } else {
+        uint8_t config[32] = {};
+        std::memcpy(config, b + x.asc_offset, std::min(sizeof config, n - x.asc_offset));
+        c.length = x.asc_length;
+        GetAACConfig(config, c);
+        a.aac_form = Mp4AacForm::kConfig;
+        // The channels are the configuration's; only a QuickTime entry's own
+        // count can show a mono configuration carrying parametric stereo.
+        c.container_channels = QuickTimeMovie(q) ? a.channels : 0;
+    }
+    a.line = a.aac_line = AacTrackLine(a, 0);
 }
 
 // The audio line and codec text once the entries and child boxes are read.
@@ -265,6 +298,7 @@ void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b
     if (a.line.empty()) a.codec = ms ? AudioFormatTagName(tag) : CodecName("[QT-AUDIO]", Upper(a.fourcc));
     if (ms && (tag == 0x50 || tag == 0x55)) CheckMpegAudio(r, q, stsd_index, a);
     if (q.esds.object_type == 169) CheckDts(r, q, a);
+    if (a.line != a.aac_line) a.aac_form = Mp4AacForm::kNone;  // a decoder named the stream
 }
 
 void NameVideo(const QtStruct& q, Mp4Video& v) {
@@ -320,9 +354,9 @@ struct EntryChildren {
 };
 
 // The child boxes in [from, to) of the sample description bytes, walked by
-// their sizes: esds, avcC and pasp, and inside a QuickTime sound entry the
-// boxes of its 'wave' extension.  A box that reaches past `to` is taken up
-// to it and ends the walk.
+// their sizes: esds, avcC and pasp, the audio codecs' own configurations,
+// and inside a QuickTime sound entry the boxes of its 'wave' extension.  A
+// box that reaches past `to` is taken up to it and ends the walk.
 void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
     QtStruct& q = c.q;
     Mp4Audio& a = q.audio[q.audio_count];
@@ -345,6 +379,8 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
             q.pasp_v = ReadU32BE(c.b + data + 4);
         } else if (std::memcmp(type, "wave", 4) == 0 && depth == 0) {
             ReadEntryChildren(c, data, data + len, depth + 1);
+        } else if (!c.video) {
+            ReadAudioCodecBox(type, c.b + data, len, a);
         }
         at += length;
     }
@@ -411,6 +447,35 @@ void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[17];
     ReadBoxHead(r, e, b, sizeof b);
     if (b[16] != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), b[16]), kJoinComma);
+}
+
+namespace {
+
+// The AAC stream's ceiling: 6144 bits per channel in a frame of 1024
+// samples, at the core rate; a configuration without a channel count is
+// taken at eight.
+uint64_t AacRateCeiling(const Mp4Audio& a) {
+    const AacConfig& c = a.aac;
+    const int table = a.aac_form == Mp4AacForm::kConfig ? AacSampleRate(c.frequency_index) : -1;
+    const uint64_t rate = table > 0 ? static_cast<uint64_t>(table) : c.container_rate;
+    int channels = a.aac_form == Mp4AacForm::kConfig ? c.channel_config : static_cast<int>(c.container_channels);
+    if (a.aac_form == Mp4AacForm::kConfig && channels == 7) channels = 8;
+    if (channels <= 0 || channels > 8) channels = 8;
+    return 6 * rate * static_cast<uint64_t>(channels);
+}
+
+}  // namespace
+
+std::string AacTrackLine(const Mp4Audio& a, uint32_t measured) {
+    AacConfig c = a.aac;
+    const uint64_t ceiling = AacRateCeiling(a);
+    if (c.average_bitrate == 0 || c.average_bitrate > ceiling) c.average_bitrate = measured;
+    if (c.max_bitrate > ceiling) c.max_bitrate = 0;
+    if (a.aac_form == Mp4AacForm::kPlain)
+        return Sprintf("AAC %dHz %s %dkbps", static_cast<int>(c.container_rate),
+                       AacChannelText(static_cast<int>(c.container_channels)).c_str(),
+                       static_cast<int>(c.average_bitrate / 1000));
+    return AacConfigText(c);
 }
 
 void AddBrandLines(const QtStruct& q, FileInfo* fi) {

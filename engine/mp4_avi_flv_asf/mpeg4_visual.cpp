@@ -1,9 +1,11 @@
-// MPEG-4 Visual video object layer aspect and the profile@level texts.
+// MPEG-4 Visual video object layer aspect and picture facts, and the
+// profile@level texts.
 #include "mpeg4_visual.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "bitreader.h"
 #include "bytes.h"
 #include "record.h"
 
@@ -38,6 +40,87 @@ void FindDivXAspect(const uint8_t* buffer, size_t length, Mpeg4VolAspect& vol) {
         vol.par_height = static_cast<int32_t>(bits.Read(8));
     }
     vol.aspect_done = 1;
+}
+
+int ParseMpeg4Vol(const uint8_t* b, size_t n, Mpeg4Vol& vol) {
+    size_t at = n;
+    int profile = -1;
+    for (size_t k = FindStartCode(b, n, 0); k + 4 < n; k = FindStartCode(b, n, k + 3)) {
+        if (b[k + 3] == 0xB0) profile = b[k + 4];
+        if ((b[k + 3] & 0xF0) == 0x20) {
+            at = k + 4;
+            break;
+        }
+    }
+    if (at >= n) return 1;
+    BitReader bits(b + at, n - at);
+    bits.Skip(1 + 8);  // random_accessible_vol, video_object_type_indication
+    uint32_t verid = 1;
+    if (bits.Flag()) {  // is_object_layer_identifier
+        verid = bits.U(4);
+        bits.Skip(3);
+    }
+    Mpeg4VolAspect aspect;
+    aspect.vol_found = 1;
+    aspect.aspect_ratio_info = static_cast<int32_t>(bits.U(4));
+    if (aspect.aspect_ratio_info == 15) {
+        aspect.par_width = static_cast<int32_t>(bits.U(8));
+        aspect.par_height = static_cast<int32_t>(bits.U(8));
+    }
+    aspect.aspect_done = 1;
+    double bit_rate = 0;
+    if (bits.Flag()) {  // vol_control_parameters
+        bits.Skip(3);   // chroma_format, low_delay
+        if (bits.Flag()) {  // vbv_parameters
+            const uint32_t high = bits.U(15);
+            bits.Skip(1);
+            const uint32_t low = bits.U(15);
+            bits.Skip(1 + 15 + 1 + 3 + 11 + 1 + 15 + 1);  // buffer size and occupancy
+            bit_rate = (uint64_t{high} << 15 | low) * 400.0;
+        }
+    }
+    const uint32_t shape = bits.U(2);
+    if (shape == 3 && verid != 1) bits.Skip(4);  // video_object_layer_shape_extension
+    bits.Skip(1);
+    const uint32_t resolution = bits.U(16);
+    bits.Skip(1);
+    double frame_rate = 0;
+    if (bits.Flag()) {  // fixed_vop_rate
+        int width = 1;
+        while (width < 16 && (1u << width) < resolution) ++width;
+        const uint32_t increment = bits.U(width);
+        if (increment != 0) frame_rate = static_cast<double>(resolution) / increment;
+    }
+    if (shape != 0) return 1;  // only a rectangular layer has a size
+    bits.Skip(1);
+    const int32_t width = static_cast<int32_t>(bits.U(13));
+    bits.Skip(1);
+    const int32_t height = static_cast<int32_t>(bits.U(13));
+    bits.Skip(1);
+    const uint8_t interlaced = static_cast<uint8_t>(bits.U(1));
+    if (bits.Over()) return 1;
+    bits.Skip(1);  // obmc_disable
+    const uint32_t sprite = bits.U(verid == 1 ? 1 : 2);
+    if (sprite == 1 || sprite == 2) {   // static sprites, global motion compensation
+        if (sprite != 2) bits.Skip(4 * 14);  // sprite size and position with markers
+        bits.Skip(6 + 2 + 1);
+        if (sprite != 2) bits.Skip(1);
+    }
+    uint8_t bit_depth = 8;
+    if (bits.Flag()) {  // not_8_bit
+        bits.Skip(4);   // quant_precision
+        bit_depth = static_cast<uint8_t>(bits.U(4));
+    }
+    vol.width = width;
+    vol.height = height;
+    vol.aspect = aspect;
+    Mpeg4AspectText(vol.aspect);
+    vol.frame_rate = frame_rate;
+    vol.bit_rate = bit_rate;
+    vol.bit_depth = bits.Over() ? 8 : bit_depth;
+    vol.interlaced = interlaced;
+    vol.profile_level = profile;
+    return 0;
 }
 
 void Mpeg4AspectText(Mpeg4VolAspect& vol) {

@@ -1,3 +1,4 @@
+// AAC configurations, ADTS headers and their lines; the Vorbis header line.
 #include "aac.h"
 
 #include "bytes.h"
@@ -95,7 +96,7 @@ std::string AacObjectTypeText(int type) {
     return Sprintf("MPEG4-AAC(%d)", type);
 }
 
-std::string AacConfigText(AacConfig& c) {
+AacConfigFacts DescribeAacConfig(AacConfig& c) {
     std::string name = "AAC";
     if (c.object_type == 2) name = c.extension_object_type == 5 ? "AAC HE(LC)" : "AAC LC";
     const int table = AacSampleRate(c.frequency_index);
@@ -136,11 +137,17 @@ std::string AacConfigText(AacConfig& c) {
     }
     if (c.pseudo_ps) name += "+(PS)";
     if (c.ps == 1) name += "+PS";
+    return AacConfigFacts{name, rate, channels};
+}
+
+std::string AacConfigText(AacConfig& c) {
+    const AacConfigFacts facts = DescribeAacConfig(c);
+    const int rate = facts.rate;
     if (c.average_bitrate == 0) {
         uint64_t estimate = static_cast<uint64_t>(c.frame_size) * static_cast<uint64_t>(rate > 0 ? rate : 0) / 128;
         c.average_bitrate = estimate < 128 ? c.max_bitrate : static_cast<uint32_t>(estimate);
     }
-    return Sprintf("[%s] %dHz %s %dBit %s", name.c_str(), rate, AacChannelText(channels).c_str(),
+    return Sprintf("[%s] %dHz %s %dBit %s", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(),
                    static_cast<int>(c.bits), Sprintf("%.3fkbps", c.average_bitrate / 1000.0).c_str());
 }
 

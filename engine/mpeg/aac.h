@@ -41,6 +41,15 @@ struct AdtsHeader {
 
 // Decodes `c.length` bytes of an AudioSpecificConfig.
 void GetAACConfig(const uint8_t* bytes, AacConfig& c);
+// What a configuration amounts to, with the container's values as a
+// cross-check: the name ("AAC LC", "AAC HE+SBR", "AAC LC+(PS)"...), the
+// output rate and the channel count.  May set pseudo_ps.
+struct AacConfigFacts {
+    std::string name;
+    int rate = 0;
+    int channels = 0;
+};
+AacConfigFacts DescribeAacConfig(AacConfig& c);
 // "[AAC LC] 44100Hz stereo(L,R) 16Bit 128.000kbps"; may set pseudo_ps and
 // average_bitrate.
 std::string AacConfigText(AacConfig& c);

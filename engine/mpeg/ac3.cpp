@@ -1,8 +1,10 @@
+// AC-3 and E-AC-3 frame headers, their lines, and AC-3 elementary stream files.
 #include "ac3.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "bitreader.h"
 #include "bytes.h"
 #include "mediafile.h"
 #include "record.h"
@@ -13,6 +15,20 @@ namespace {
 
 constexpr int kAc3Rates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                                192, 224, 256, 320, 384, 448, 512, 576, 640};
+
+// The service and channel texts of bsmod and acmod.
+void SetCodingMode(Ac3Header& h, int bsmod, int acmod) {
+    static const char* const kServices[7] = {"CM", "ME", "VI", "HI", "D", "C", "E"};
+    if (bsmod < 7) h.service_text = kServices[bsmod];
+    else if (acmod == 1) h.service_text = "VO";
+    else if (acmod >= 2) h.service_text = "karaoke";
+    static const char* const kModes[8] = {"Ch(1+1) Ch1+Ch2", "Ch(1/0) C",         "Ch(2/0) L+R",
+                                          "Ch(3/0) L+C+R",   "Ch(2/1) L+R+S",     "Ch(3/1) L+C+R+S",
+                                          "Ch(2/2) L+R+SL+SR", "Ch(3/2) L+C+R+SL+SR"};
+    static constexpr int16_t kChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    h.channel_text = kModes[acmod];
+    h.channels = kChannels[acmod];
+}
 
 std::string Ac3LineTail(const Ac3Header& h) {
     return h.lfe_text + h.channel_text + " " + h.service_text + h.surround_text + h.surround_ex_text +
@@ -51,16 +67,7 @@ int ParseAc3Header(const uint8_t* b, Ac3Header& h) {
     if (bsid >= 9) return 1;
     int bsmod = static_cast<int>(bits.Read(3));
     int acmod = static_cast<int>(bits.Read(3));
-    static const char* const kServices[7] = {"CM", "ME", "VI", "HI", "D", "C", "E"};
-    if (bsmod < 7) h.service_text = kServices[bsmod];
-    else if (acmod == 1) h.service_text = "VO";
-    else if (acmod >= 2) h.service_text = "karaoke";
-    static const char* const kModes[8] = {"Ch(1+1) Ch1+Ch2", "Ch(1/0) C",         "Ch(2/0) L+R",
-                                          "Ch(3/0) L+C+R",   "Ch(2/1) L+R+S",     "Ch(3/1) L+C+R+S",
-                                          "Ch(2/2) L+R+SL+SR", "Ch(3/2) L+C+R+SL+SR"};
-    static constexpr int16_t kChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
-    h.channel_text = kModes[acmod];
-    h.channels = kChannels[acmod];
+    SetCodingMode(h, bsmod, acmod);
     if ((acmod & 1) && acmod != 1) bits.Skip(2);  // cmixlev
     if (acmod & 4) bits.Skip(2);                  // surmixlev
     if (acmod == 2 && bits.Read(2) == 2) h.surround_text = " Dolby Surround";
@@ -78,6 +85,86 @@ int ParseAc3Header(const uint8_t* b, Ac3Header& h) {
         if (bits.Read(1) && bits.Read(2) == 2) h.surround_ex_text = " Dolby Surround EX";
     }
     return bits.failed() ? 1 : 0;
+}
+
+int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
+    if (n < 6 || b[0] != 0x0B || b[1] != 0x77) return 1;
+    BitReader bits(b, std::min<size_t>(n, 64));
+    bits.Skip(16);
+    const uint32_t strmtyp = bits.U(2);
+    bits.Skip(3);  // substreamid
+    const uint32_t frmsiz = bits.U(11);
+    const uint32_t fscod = bits.U(2);
+    uint32_t numblkscod = 3;
+    if (fscod == 3) {
+        static constexpr int kHalfRates[3] = {24000, 22050, 16000};
+        const uint32_t fscod2 = bits.U(2);
+        if (fscod2 == 3) {
+            h.samplerate = -1;
+            return 1;
+        }
+        h.samplerate = kHalfRates[fscod2];
+    } else {
+        static constexpr int kRates[3] = {48000, 44100, 32000};
+        h.samplerate = kRates[fscod];
+        numblkscod = bits.U(2);
+    }
+    static constexpr int kBlocks[4] = {1, 2, 3, 6};
+    h.blocks = kBlocks[numblkscod];
+    const int acmod = static_cast<int>(bits.U(3));
+    const bool lfeon = bits.Flag();
+    const uint32_t bsid = bits.U(5);
+    // Dependent substreams (strmtyp 1) only add channels to an independent one.
+    if (bsid < 11 || bsid > 16 || strmtyp == 1 || strmtyp == 3) return 1;
+    h.frame_size = static_cast<int32_t>((frmsiz + 1) * 2);
+    h.bitrate = static_cast<int32_t>((uint64_t{static_cast<uint32_t>(h.frame_size)} * 8 * h.samplerate /
+                                          (256u * h.blocks) + 500) / 1000);
+    SetCodingMode(h, 0, acmod);
+    if (lfeon) h.lfe_text = ".1";
+
+    // On to infomdate and its bsmod.
+    for (int set = 0; set < (acmod == 0 ? 2 : 1); ++set) {
+        bits.Skip(5);                      // dialnorm
+        if (bits.Flag()) bits.Skip(8);     // compr
+    }
+    if (bits.Flag()) {  // mixmdate
+        if (acmod > 2) bits.Skip(2);                    // dmixmod
+        if ((acmod & 1) && acmod > 2) bits.Skip(6);     // centre mix levels
+        if (acmod & 4) bits.Skip(6);                    // surround mix levels
+        if (lfeon && bits.Flag()) bits.Skip(5);         // lfemixlevcod
+        if (strmtyp == 0) {
+            if (bits.Flag()) bits.Skip(6);              // pgmscl
+            if (acmod == 0 && bits.Flag()) bits.Skip(6);
+            if (bits.Flag()) bits.Skip(6);              // extpgmscl
+            switch (bits.U(2)) {                        // mixdef
+                case 1: bits.Skip(5); break;
+                case 2: bits.Skip(12); break;
+                case 3: bits.Skip(8 * (uint64_t{bits.U(5)} + 2)); break;
+                default: break;
+            }
+            if (acmod < 2) {
+                if (bits.Flag()) bits.Skip(14);         // panmean, paninfo
+                if (acmod == 0 && bits.Flag()) bits.Skip(14);
+            }
+            if (bits.Flag()) {                          // frmmixcfginfoe
+                if (numblkscod == 0) {
+                    bits.Skip(5);
+                } else {
+                    for (int blk = 0; blk < h.blocks; ++blk)
+                        if (bits.Flag()) bits.Skip(5);
+                }
+            }
+        }
+    }
+    if (bits.Flag()) {  // infomdate
+        const int bsmod = static_cast<int>(bits.U(3));
+        if (!bits.Over()) SetCodingMode(h, bsmod, acmod);
+    }
+    return 0;
+}
+
+std::string Eac3Text(const Ac3Header& h) {
+    return Sprintf("DD+ %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
 }
 
 std::string Ac3Text(const Ac3Header& h) {

@@ -36,6 +36,38 @@ std::vector<uint8_t> Ac3Frame(const Ac3Fields& a) {
     return w.Bytes(24);
 }
 
+std::vector<uint8_t> Eac3Frame(const Eac3Fields& e) {
+    BitWriter w;
+    w.Put(0x0B77, 16).Put(e.strmtyp, 2).Put(0, 3).Put(e.frmsiz, 11).Put(e.fscod, 2);
+    w.Put(e.fscod == 3 ? e.fscod2 : e.numblkscod, 2);
+    w.Put(e.acmod, 3).Put(e.lfe, 1).Put(e.bsid, 5);
+    for (int set = 0; set < (e.acmod == 0 ? 2 : 1); ++set) w.Put(27, 5).Put(1, 1).Put(0xA5, 8);  // dialnorm, compr
+    w.Put(e.mixing, 1);
+    if (e.mixing) {
+        if (e.acmod > 2) w.Put(1, 2);
+        if ((e.acmod & 1) && e.acmod > 2) w.Put(0x3F, 6);
+        if (e.acmod & 4) w.Put(0x3F, 6);
+        if (e.lfe) w.Put(1, 1).Put(10, 5);
+        w.Put(1, 1).Put(33, 6);                          // pgmscl
+        if (e.acmod == 0) w.Put(1, 1).Put(33, 6);
+        w.Put(0, 1);                                     // no extpgmscl
+        w.Put(3, 2).Put(1, 5).Put(0xABCDEF, 24);          // mixdef 3: 3 bytes of mixing data
+        if (e.acmod < 2) {
+            w.Put(1, 1).Put(0x3FFF, 14);
+            if (e.acmod == 0) w.Put(0, 1);
+        }
+        w.Put(1, 1);                                     // frmmixcfginfoe
+        static constexpr int kBlocks[4] = {1, 2, 3, 6};
+        const int blocks = e.fscod == 3 ? 6 : kBlocks[e.numblkscod];
+        if (blocks == 1) w.Put(7, 5);
+        else
+            for (int b = 0; b < blocks; ++b) w.Put(1, 1).Put(7, 5);
+    }
+    w.Put(e.bsmod >= 0, 1);
+    if (e.bsmod >= 0) w.Put(e.bsmod, 3).Put(0, 8);
+    return w.Bytes(40);
+}
+
 std::vector<uint8_t> DtsCore(const DtsFields& d) {
     BitWriter w;
     w.Put(0x7FFE8001, 32).Put(1, 1).Put(31, 5).Put(d.cpf, 1).Put(15, 7).Put(2012, 14);

@@ -1,5 +1,5 @@
 // Byte builders for the media structures the tests put together: tags, MPEG
-// audio frames, AC-3 and DTS headers, and MPEG system packets.
+// audio frames, AC-3, E-AC-3 and DTS headers, and MPEG system packets.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,15 @@ struct Ac3Fields {
     int dsurexmod = -1;  // bsid 6: written when 0-3
 };
 std::vector<uint8_t> Ac3Frame(const Ac3Fields& a);  // the first 24 bytes
+
+// An E-AC-3 frame header: the fields up to the service (bsmod), with
+// mixing metadata ahead of it when `mixing` is set.
+struct Eac3Fields {
+    int strmtyp = 0, frmsiz = 383, fscod = 0, fscod2 = 0, numblkscod = 3, acmod = 7, lfe = 1, bsid = 16;
+    int bsmod = -1;  // informational metadata when 0-7
+    bool mixing = false;
+};
+std::vector<uint8_t> Eac3Frame(const Eac3Fields& e);  // the first 40 bytes
 
 struct DtsFields {
     int cpf = 0, amode = 9, sfreq = 13, rate = 24, ext_id = 0, ext = 0, lff = 2, pcmr = 5;

@@ -54,9 +54,11 @@ std::vector<uint8_t> PatSection(const std::vector<std::pair<int, int>>& programs
     return Section(0x00, 1, body.data);
 }
 
-std::vector<uint8_t> PmtSection(int program, int pcr_pid, const std::vector<TsStream>& streams) {
+std::vector<uint8_t> PmtSection(int program, int pcr_pid, const std::vector<TsStream>& streams,
+                                const std::vector<uint8_t>& program_descriptors) {
     Bytes body;
-    body.U16BE(0xE000u | static_cast<uint32_t>(pcr_pid)).U16BE(0xF000);
+    body.U16BE(0xE000u | static_cast<uint32_t>(pcr_pid)).U16BE(0xF000u | static_cast<uint32_t>(program_descriptors.size()));
+    body.Append(program_descriptors);
     for (const TsStream& s : streams) {
         body.Raw({s.type}).U16BE(0xE000u | static_cast<uint32_t>(s.pid));
         body.U16BE(0xF000u | static_cast<uint32_t>(s.descriptors.size())).Append(s.descriptors);
@@ -73,6 +75,11 @@ std::vector<uint8_t> ServiceDescriptor(int service_type, const std::vector<uint8
     Bytes b;
     b.Raw({service_type, static_cast<int>(provider.size())}).Append(provider).Raw({static_cast<int>(name.size())}).Append(name);
     return Descriptor(0x48, b.data);
+}
+
+std::vector<uint8_t> Registration(const char (&id)[5]) {
+    return Descriptor(0x05, {static_cast<uint8_t>(id[0]), static_cast<uint8_t>(id[1]), static_cast<uint8_t>(id[2]),
+                             static_cast<uint8_t>(id[3])});
 }
 
 std::vector<uint8_t> TsInformationDescriptor(const std::vector<uint8_t>& name) {

@@ -35,7 +35,9 @@ struct TsStream {
     int pid;
     std::vector<uint8_t> descriptors;
 };
-std::vector<uint8_t> PmtSection(int program, int pcr_pid, const std::vector<TsStream>& streams);
+// `program_descriptors` go into the program_info loop.
+std::vector<uint8_t> PmtSection(int program, int pcr_pid, const std::vector<TsStream>& streams,
+                                const std::vector<uint8_t>& program_descriptors = {});
 
 // A descriptor: tag, length, body.
 std::vector<uint8_t> Descriptor(int tag, const std::vector<uint8_t>& body);
@@ -44,6 +46,8 @@ std::vector<uint8_t> ServiceDescriptor(int service_type, const std::vector<uint8
                                        const std::vector<uint8_t>& name);
 // A TS information descriptor (0xCD) with a raw name.
 std::vector<uint8_t> TsInformationDescriptor(const std::vector<uint8_t>& name);
+// A registration descriptor (0x05) of a four-character format identifier.
+std::vector<uint8_t> Registration(const char (&id)[5]);
 
 // A PES split into packets of `pid`: the first starts the unit (after an
 // adaptation field of `adaptation` bytes with `flags` when >= 0); the last

@@ -189,6 +189,10 @@ TEST(Detection, Samples) {
         {"rm_rv10_ac3.rm", 21},         {"ts_mpeg2_mp2.ts", 18},        {"tta_stereo.tta", 120},
         {"ts_gst_h264_aac.ts", 18},     {"ts_gst_mpeg2_mp2.ts", 18},    {"ts_h264_aac.ts", 18},
         {"ts_h264_ac3_mp2.ts", 18},     {"ts_hevc_aac.ts", 18},
+        {"tsb_atsc_h264_eac3.ts", 18},  {"tsb_dvb_h264_ac3.ts", 18},    {"tsb_dvb_h264_eac3.ts", 18},
+        {"tsb_gst_h264_opus.ts", 18},   {"tsb_gst_hevc_ac3.ts", 18},    {"tsb_gst_radio_aac.ts", 18},
+        {"tsb_h264_latm.ts", 18},       {"tsb_h264_opus3.ts", 18},      {"tsb_hevc10_422_aac.ts", 18},
+        {"tsb_mpeg4_mp2.ts", 18},       {"tsb_radio_mp2.ts", 18},
         {"wav_mp3.wav", 101},           {"wav_msadpcm.wav", 101},       {"wav_pcm16_stereo.wav", 101},
         {"wav_pcm24_96k_51.wav", 101},  {"wavpack_hybrid.wv", 125},     {"wavpack_hybrid.wvc", 125},
         {"flac_tags_cue_picture.flac", 117}, {"wavpack_dsd.wv", 125}, {"wavpack_float.wv", 125}, {"wavpack_lossless.wv", 125},
@@ -201,6 +205,13 @@ TEST(Detection, Samples) {
         {"flv_gst_h264_mp3.flv", 28},   {"flv_h264_aac.flv", 28},       {"flv_h264_aac_nometa.flv", 28},
         {"flv_yamdi_h264_aac.flv", 28}, {"rm_rv20_real144.rm", 21},     {"wma_gst_wmav2.wma", 20},
         {"wmv_wmv1_wmav1.wmv", 20},
+        {"flv_gst_streamable.flv", 28}, {"flv_gst_h264_vfr.flv", 28},   {"flv_h264_vfr.flv", 28},
+        {"flv_flv1_mp3_nometa.flv", 28}, {"m4a_aac_mono.m4a", 118},     {"m4a_gst_aac_mono.m4a", 24},
+        {"m4a_alac_96k.m4a", 118},      {"m4a_gst_alac_96k.m4a", 24},   {"mov_gst_fragmented.mov", 15},
+        {"mp4_av1.mp4", 24},            {"mp4_flac_96k.mp4", 24},       {"mp4_frag_duration.mp4", 24},
+        {"mp4_gst_finalised.mp4", 24},  {"mp4_gst_hevc.mp4", 24},       {"mp4_gst_opus_mono.mp4", 24},
+        {"mp4_hevc.mp4", 24},           {"mp4_opus.mp4", 24},           {"mp4_truehd.mp4", 24},
+        {"mp4_vp9.mp4", 24},            {"mkv_hevc.mkv", 26},           {"mkv_mkvmerge_hevc.mkv", 26},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

@@ -90,6 +90,16 @@ const Pinned kReports[] = {
      "[Opus] 1ch 48000Hz 16Bit\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
+    {"mkv_hevc.mkv", 1, 0, 0, true,
+     "[H.265/HEVC] 176x144 0Bit 25.000fps\r\n"
+     "Lavf59.27.100\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 8,822Byte 0:00:01.000(1.0000sec)\r\n"},
+    {"mkv_mkvmerge_hevc.mkv", 1, 0, 0, true,
+     "[H.265/HEVC] 176x144 0Bit 25.000fps\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 16,406Byte 0:00:01.000(1.0000sec)\r\n"},
 };
 
 // Subtitle tracks counted in the extra line "字幕 SSA(a) ASS(b) VOBSUB(c) UTF8(d) …".
@@ -132,6 +142,7 @@ TEST(MatroskaSamples, AgreeWithFfprobe) {
             EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
             EXPECT_NEAR(std::stod(m[3]), kvxtest::FrameRate(probe.frame_rate), 0.0005) << p.sample;
         }
+        if (p.audio == 0) continue;
         const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
         ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
         EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;

@@ -1,6 +1,7 @@
-// Service names of Japanese broadcast recordings: SDT, NIT and SIT sections
-// (with their CRC-32) built here and put into a real transport stream in
-// place of its own tables, their names decoded as broadcast text.
+// Service names: SDT, NIT and SIT sections (with their CRC-32) built here and
+// put into a real transport stream in place of its own tables; the names of
+// Japanese networks decoded as ARIB text, every other network's by the DVB
+// character tables.
 #include <gtest/gtest.h>
 
 #include "record.h"
@@ -55,10 +56,11 @@ Packets Insert(Packets in, size_t at, const Packets& more) {
     return in;
 }
 
-// An SDT of the services (service_id, service descriptor).
-Packets Sdt(const std::vector<std::pair<int, Data>>& services) {
+// An SDT of the services (service_id, descriptors) of a network: a Japanese
+// terrestrial one unless told.
+Packets Sdt(const std::vector<std::pair<int, Data>>& services, int original_network_id = 0x7FE0) {
     Bytes body;
-    body.U16BE(0x7FE0).Raw({0xFF});
+    body.U16BE(static_cast<uint32_t>(original_network_id)).Raw({0xFF});
     for (const auto& [id, descriptor] : services)
         body.U16BE(static_cast<uint32_t>(id)).Raw({0xFC}).U16BE(0x8000u | static_cast<uint32_t>(descriptor.size())).Append(descriptor);
     return kvxtest::SectionPackets(0x11, kvxtest::Section(0x42, 1, body.data, true));
@@ -156,4 +158,55 @@ TEST(TsServiceNames, RecorderSit) {
     EXPECT_EQ(RecordingLine(Insert(base, 1, Sit(ts_name, service, 0x0001))), "BDRip/(1)/PMT 0x1000//SIT(0xBC)");
     // No SIT packet in the head.
     EXPECT_EQ(RecordingLine(base), "BDRip/(1)/PMT 0x1000//SIT(-)");
+}
+
+// Networks that are not Japanese name their services in the DVB tables,
+// whatever the service type; a Japanese network is told by its id or by
+// descriptors only ARIB defines (unless a private data specifier claims them).
+TEST(TsServiceNames, DvbNetworks) {
+    const Packets sample = SamplePackets();
+    auto name = [](const std::string& utf8_or_bytes) { return Data(utf8_or_bytes.begin(), utf8_or_bytes.end()); };
+    const Data utf8 = Bytes().Raw({0x15}).Text("Радио 1").data;
+    const Data copy_control = kvxtest::Descriptor(0xC1, {0x60, 0x00});
+    const Data private_data = kvxtest::Descriptor(0x5F, {0, 0, 0x00, 0x28});
+    auto join = [](const Data& a, const Data& b) { return Bytes().Append(a).Append(b).data; };
+    struct Case {
+        Packets sdt;
+        const char* line;
+    } cases[] = {
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, name("FFmpeg"), name("Service01"))}}, 0xFF01),
+         "PCRec/Service01(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(2, {}, utf8)}}, 0x0001), "PCRec/Радио 1(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(25, name("Pro"), {})}}, 0x2114), "PCRec/Pro(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("T\xC2" "el\xC2" "e Sud"))}}, 0x20FA),
+         "PCRec/T?l? Sud(1)/PMT 0x1000//EIT(-)"},
+        // The same bytes in a Japanese network are broadcast text.
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("Service01"))}}, 0x7FE8), "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, join(copy_control, kvxtest::ServiceDescriptor(1, {}, name("Service01")))}}, 0xFF01),
+         "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{2, copy_control}, {1, kvxtest::ServiceDescriptor(1, {}, {0xA2, 0xA4})}}, 0xFF01),
+         "PCRec/あい(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, join(join(private_data, copy_control), kvxtest::ServiceDescriptor(1, {}, name("Service01")))}}, 0xFF01),
+         "PCRec/Service01(1)/PMT 0x1000//EIT(-)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RecordingLine(Replace(sample, 0x11, c.sdt)), c.line);
+
+    // A PMT with ARIB's digital copy control makes the network Japanese.
+    const Packets pmt = kvxtest::SectionPackets(
+        0x1000, kvxtest::PmtSection(1, 0x100, {{0x1B, 0x100, {}}, {0x0F, 0x101, {}}}, copy_control));
+    EXPECT_EQ(RecordingLine(Replace(Replace(sample, 0x1000, pmt), 0x11,
+                                    Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("Service01"))}}, 0xFF01))),
+              "PCRec/嚆鴟蜒絨(1)/PMT 0x1000//EIT(-)");
+
+    // A NIT whose TS loop carries a private 0xCD names nothing outside Japan.
+    const Data ts_name = kvxtest::TsInformationDescriptor({0x0E, 0x42, 0x53});
+    Bytes body;
+    body.U16BE(0xF000);
+    body.U16BE(0xF000u | static_cast<uint32_t>(6 + private_data.size() + ts_name.size()));
+    body.U16BE(1).U16BE(0xFF01).U16BE(0xF000u | static_cast<uint32_t>(private_data.size() + ts_name.size()));
+    body.Append(private_data).Append(ts_name);
+    const Packets nit = kvxtest::SectionPackets(0x10, kvxtest::Section(0x40, 0x3001, body.data, true));
+    EXPECT_EQ(RecordingLine(Insert(Replace(sample, 0x11, Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("Eins"))}}, 0xFF01)),
+                                   0, nit)),
+              "PCRec/Eins(1)/PMT 0x1000//EIT(-)");
 }

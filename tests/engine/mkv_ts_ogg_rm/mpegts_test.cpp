@@ -1,7 +1,9 @@
 // Transport streams built packet by packet: the packet layout and its errors,
 // PAT and PMT (across packets, after an adaptation field), the stream lines
-// of every kind, the play time and its tail search under a replaceable clock,
-// the report lines, and a sparse file of 4 GiB read at its head and tail only.
+// of every kind (the descriptors walked by tag, streams read across packets,
+// Blu-ray types against SCTE-35 cue data), the play time from video or audio
+// and its tail search under a replaceable clock, the report lines, and a
+// sparse file of 4 GiB read at its head and tail only.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -268,9 +270,10 @@ TEST(MpegTs, AudioStreamKinds) {
         {{0x82, 0x0101, {}}, Pes(0x0101, 0xBD, kvxtest::DtsCore({})),
          "0101 DTS(16BitBE)-ES 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
         {{0x06, 0x0101, opus}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 Opus 48000Hz 2ch"},
-        {{0x84, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DD+"},
-        {{0x85, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD"},
-        {{0x86, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD with XLL"},
+        // Blu-ray's types, which the Blu-ray registration marks as such in 188-byte packets.
+        {{0x84, 0x0101, kvxtest::Registration("HDMV")}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DD+"},
+        {{0x85, 0x0101, kvxtest::Registration("HDMV")}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD"},
+        {{0x86, 0x0101, kvxtest::Registration("HDMV")}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD with XLL"},
         {{0xA1, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DD+ for secondary audio"},
         {{0xA2, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 DTS-HD LBR"},
         // AC-3 frames that no payload unit starts with: the stream is still named.
@@ -386,4 +389,206 @@ TEST(MpegTs, SparseFourGibibytes) {
     EXPECT_TRUE(HasExtra(fi, "総平均bitrate 34359.738kbps"));
     EXPECT_TRUE(HasExtra(fi, kvx::Sprintf("Syncが壊れています(0x%xByte)", static_cast<unsigned>(head.size()))));
     EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+}
+
+namespace {
+
+// An x265 SPS of 176x144 at 25 fps, and the unit around it: an access unit
+// delimiter, a long SEI before the VPS and SPS, so that they lie beyond the
+// unit's first packet.
+const Data kHevcSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x90, 0x00, 0x00, 0x03, 0x00,
+                       0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x24, 0x59, 0x65, 0x66, 0x92, 0x4c, 0xaf,
+                       0x01, 0x68, 0x08, 0x00, 0x00, 0x03, 0x00, 0x08, 0x00, 0x00, 0x03, 0x00, 0xc8, 0x40};
+Data HevcUnit(size_t sei_bytes) {
+    return Bytes().Raw({0, 0, 0, 1, 0x46, 0x01, 0x10, 0, 0, 1, 0x4E, 0x01, 0x05}).Fill(sei_bytes, 0x55)
+        .Raw({0x80, 0, 0, 1}).Append(kHevcSps).Raw({0, 0, 1, 0x26, 0x01}).Fill(200, 0x99).data;
+}
+
+// An MPEG-4 Visual sequence: profile Simple@L3, a layer of 320x240 at a fixed 30 fps.
+Data Mpeg4Sequence() {
+    kvxtest::BitWriter w;
+    w.Put(0x000001B0, 32).Put(3, 8).Put(0x000001B5, 32).Put(0x09, 8).Put(0x00000100, 32);
+    w.Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(0, 1).Put(1, 4).Put(0, 1);
+    w.Put(0, 2).Put(1, 1).Put(30, 16).Put(1, 1).Put(1, 1).Put(1, 5);
+    w.Put(1, 1).Put(320, 13).Put(1, 1).Put(240, 13).Put(1, 1).Put(0, 1).Put(1, 1).Put(0, 1).Put(0, 1);
+    return w.Bytes(40);
+}
+
+// A LOAS frame of `size` bytes with an AAC LC stereo 48 kHz configuration,
+// or one that reuses the last configuration.
+Data LoasFrame(size_t size, bool config) {
+    kvxtest::BitWriter w;
+    w.Put(0x2B7, 11).Put(static_cast<uint32_t>(size - 3), 13).Put(config ? 0 : 1, 1);
+    if (config) w.Put(0, 1).Put(1, 1).Put(0, 6).Put(0, 4).Put(0, 3).Put(2, 5).Put(3, 4).Put(2, 4).Put(0, 3).Put(0, 3).Put(0xFF, 8);
+    return w.Bytes(size);
+}
+
+const Data kAdts = {0xFF, 0xF1, 0x4C, 0x80, 0x2E, 0x7F, 0xFC};  // LC, 48 kHz, stereo, 371 bytes
+
+std::string FirstAudio(const FileInfo& fi) { return fi.audio_count > 0 ? kvxtest::Utf8(fi.audio_line[0]) : ""; }
+std::string FirstVideo(const FileInfo& fi) { return fi.video_count > 0 ? kvxtest::Utf8(fi.video_line[0]) : ""; }
+
+}  // namespace
+
+// The descriptors of a stream say what it is wherever they stand in its loop:
+// audio formats by their own descriptors, or by their registration.
+TEST(MpegTs, StreamsByTheirDescriptors) {
+    const Data language = kvxtest::Descriptor(0x0A, {'d', 'e', 'u', 0});
+    const Data eac3 = kvxtest::Eac3Frame({.acmod = 2, .lfe = 0});
+    const Data opus_registration = kvxtest::Registration("Opus");
+    auto join = [](std::initializer_list<Data> parts) {
+        Data out;
+        for (const Data& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    auto opus = [&](Data config) { return join({opus_registration, kvxtest::Descriptor(0x7F, config)}); };
+    const std::string ac3 = std::string("0101 ") + kAc3Text;
+    const std::string dd_plus = "0101 DD+ 48000Hz [2Ch(2/0) L+R CM] 192kbps";
+    struct Case {
+        TsStream stream;
+        Data pes;  // payload of a private stream PES
+        std::string line;
+    } cases[] = {
+        {{0x06, 0x0101, join({language, kvxtest::Registration("AC-3"), kvxtest::Descriptor(0x6A, {0xC0})})},
+         kvxtest::Ac3Frame({}), ac3},
+        {{0x06, 0x0101, kvxtest::Registration("AC-3")}, kvxtest::Ac3Frame({}), ac3},
+        {{0x06, 0x0101, join({language, kvxtest::Descriptor(0x7A, {0x00})})}, eac3, dd_plus},
+        {{0x06, 0x0101, kvxtest::Registration("EAC3")}, eac3, dd_plus},
+        {{0x87, 0x0101, kvxtest::Registration("EAC3")}, eac3, dd_plus},
+        {{0x87, 0x0101, {}}, Data(40, 0), "0101 DD+"},
+        {{0x81, 0x0101, {}}, eac3, dd_plus},  // an E-AC-3 stream labelled AC-3
+        {{0x06, 0x0101, join({language, kvxtest::Descriptor(0x7B, {0x12, 0x34, 0x56})})}, kvxtest::DtsCore({}),
+         "0101 DTS(16BitBE)-ES 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
+        {{0x06, 0x0101, kvxtest::Descriptor(0x7F, {0x0E, 0x00})}, kvxtest::DtsCore({}),
+         "0101 DTS(16BitBE)-ES 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
+        {{0x06, 0x0101, kvxtest::Descriptor(0x7F, {0x0E, 0x00})}, Data(40, 0), "0101 DTS-HD"},
+        {{0x06, 0x0101, join({language, kvxtest::Descriptor(0x7F, {0x15, 0x00, 0x01})})}, Data(40, 0), "0101 AC-4"},
+        {{0x06, 0x0101, kvxtest::Descriptor(0x7C, {0x58})}, Bytes().Append(kAdts).Zeros(100).data,
+         "0101 [MPEG4-AAC AAC_LC] 48000Hz stereo(L,R) 139.125kbps 371Byte"},
+        {{0x06, 0x0101, kvxtest::Descriptor(0x7C, {0x58})}, LoasFrame(171, true),
+         "0101 [LATM AAC LC] 48000Hz stereo(L,R) 64.125kbps 171Byte"},
+        {{0x06, 0x0101, kvxtest::Registration("BSSD")}, Data{0x05, 0xA0, 0x00, 0x20, 0, 0, 0},
+         "0101 LPCM 48000Hz 2ch 24Bit 2304.000kbps"},
+        {{0x06, 0x0101, kvxtest::Registration("BSSD")}, Data{0x05, 0xA0, 0xC0, 0x00, 0, 0, 0},
+         "0101 LPCM 48000Hz 8ch 16Bit 6144.000kbps"},
+        // Opus: the channel configuration code of the extension descriptor.
+        {{0x06, 0x0101, opus({0x80, 0x01})}, Data(20, 0), "0101 Opus 48000Hz 1ch"},
+        {{0x06, 0x0101, join({language, opus({0x80, 0x06})})}, Data(20, 0), "0101 Opus 48000Hz 6ch"},
+        {{0x06, 0x0101, opus({0x80, 0x00})}, Data(20, 0), "0101 Opus 48000Hz 2ch"},
+        {{0x06, 0x0101, opus({0x80, 0x82})}, Data(20, 0), "0101 Opus 48000Hz 2ch"},
+        {{0x06, 0x0101, opus({0x80, 0xFF, 0x0C, 0x01})}, Data(20, 0), "0101 Opus 48000Hz 12ch"},
+        {{0x06, 0x0101, join({Data{0x06, 0x01, 0x01}, opus_registration})}, Data(20, 0), "0101 Opus 48000Hz 0ch"},
+        // Descriptors that tell nothing, or run past the loop.
+        {{0x06, 0x0101, language}, kvxtest::Ac3Frame({}), ""},
+        {{0x06, 0x0101, Data{0x6A, 0x05, 0x00}}, kvxtest::Ac3Frame({}), ""},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeTs(Join({Tables({c.stream, {0x1B, 0x1011, {}}}), Pes(0x0101, 0xBD, c.pes), Video(0),
+                                      Video(3600)}));
+        EXPECT_EQ(FirstAudio(fi), c.line) << kvxtest::Report(fi);
+    }
+}
+
+// Video and audio whose headers lie beyond the first packet of a unit are
+// read from the unit's bytes: HEVC after a long SEI, MPEG-4 Visual, LATM
+// whose configuration comes with a later frame.
+TEST(MpegTs, StreamsReadAcrossPackets) {
+    FileInfo fi = AnalyzeTs(Join({Tables({{0x24, 0x1011, {}}}), Pes(0x1011, 0xE0, HevcUnit(400), 0),
+                                  Pes(0x1011, 0xE0, {}, 3600)}));
+    EXPECT_EQ(FirstVideo(fi), "1011 HEVC_H.265 176x144 1:1 Main@2 25.000fps 0.000kbps 8Bit 4:2:0 Progressive");
+    EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x1011")) << kvxtest::Report(fi);
+    // Registered HEVC of stream type 6, its unit read when the walk ends.
+    fi = AnalyzeTs(Join({Tables({{0x06, 0x1011, kvxtest::Registration("HEVC")}}), Pes(0x1011, 0xE0, HevcUnit(10), 0)}));
+    EXPECT_EQ(FirstVideo(fi), "1011 HEVC_H.265 176x144 1:1 Main@2 25.000fps 0.000kbps 8Bit 4:2:0 Progressive");
+    // Past the bytes gathered of a unit, or none at all: the stream is still named.
+    fi = AnalyzeTs(Join({Tables({{0x24, 0x1011, {}}}), Pes(0x1011, 0xE0, HevcUnit(5000), 0)}));
+    EXPECT_EQ(FirstVideo(fi), "1011 HEVC_H.265");
+    fi = AnalyzeTs(Join({Tables({{0x24, 0x1011, {}}}), Pes(0x1011, 0xE0, Data(100, 0x11), 0)}));
+    EXPECT_EQ(FirstVideo(fi), "1011 HEVC_H.265");
+
+    fi = AnalyzeTs(Join({Tables({{0x10, 0x1011, {}}}), Pes(0x1011, 0xE0, Bytes().Zeros(170).Append(Mpeg4Sequence()).data, 0)}));
+    EXPECT_EQ(FirstVideo(fi), "1011 MPEG4 320x240 1:1 Simple@L3 30.000fps 0.000kbps 8Bit Progressive");
+
+    const Data latm = Bytes().Append(LoasFrame(300, false)).Append(LoasFrame(200, true)).data;
+    fi = AnalyzeTs(Join({Tables({{0x11, 0x0101, {}}, {0x1B, 0x1011, {}}}), Pes(0x0101, 0xC0, latm), Video(0), Video(3600)}));
+    EXPECT_EQ(FirstAudio(fi), "0101 [LATM AAC LC] 48000Hz stereo(L,R) 75.000kbps 200Byte");
+}
+
+// Blu-ray's 0x84-0x86 are audio in Blu-ray streams only; elsewhere 0x86 is
+// SCTE-35 cue data, registered as such on its stream or its program.
+TEST(MpegTs, BluRayTypesAgainstCueData) {
+    const Data cuei = kvxtest::Registration("CUEI");
+    struct Case {
+        int packet_size;
+        TsStream stream;
+        Data program_descriptors;
+        const char* line;
+    } cases[] = {
+        {188, {0x86, 0x0101, cuei}, {}, ""},
+        {188, {0x86, 0x0101, {}}, cuei, ""},
+        {188, {0x86, 0x0101, {}}, {}, ""},
+        {188, {0x85, 0x0101, {}}, {}, ""},
+        {188, {0x84, 0x0101, {}}, {}, ""},
+        {188, {0x86, 0x0101, {}}, kvxtest::Registration("HDMV"), "0101 DTS-HD with XLL"},
+        {192, {0x86, 0x0101, {}}, {}, "0101 DTS-HD with XLL"},
+        {192, {0x85, 0x0101, {}}, {}, "0101 DTS-HD"},
+        {192, {0x86, 0x0101, cuei}, {}, ""},
+        // ATSC's AC-3 and E-AC-3 are audio in every stream.
+        {188, {0x81, 0x0101, {}}, {}, "0101 AC3"},
+    };
+    for (const Case& c : cases) {
+        const Packets packets = Join({kvxtest::SectionPackets(0, kvxtest::PatSection({{1, 0x100}})),
+                                      kvxtest::SectionPackets(0x100, kvxtest::PmtSection(1, 0x1011, {c.stream, {0x1B, 0x1011, {}}},
+                                                                                         c.program_descriptors)),
+                                      Pes(0x0101, 0xBD, Data(50, 0)), Video(0), Video(3600)});
+        FileInfo fi = AnalyzeTs(packets, c.packet_size);
+        EXPECT_EQ(FirstAudio(fi), c.line) << std::hex << c.stream.type << " " << std::dec << c.packet_size;
+    }
+    // Cue data alone is no stream the report could show.
+    FileInfo fi = AnalyzeTs(Join({Tables({{0x86, 0x0101, cuei}}), Pes(0x0101, 0xBD, Data(50, 0))}));
+    EXPECT_EQ(Format(fi), "[MPEG2-TS]PMT Stream Count が0です。");
+}
+
+// Without video time stamps, the first audio stream's first and last PES
+// time the file; with them, the video's, as before.
+TEST(MpegTs, PlayTimeOfAudioOnlyStreams) {
+    auto mp2 = [](int pid, int64_t pts) { return Pes(pid, 0xC0, kvxtest::Mp3Frames(1), pts); };
+    const Packets radio = Join({Tables({{0x04, 0x0101, {}}, {0x04, 0x0102, {}}}, 0x0101), mp2(0x0102, 90000),
+                                mp2(0x0101, 900000), mp2(0x0102, 90000 * 50), mp2(0x0101, 900000 + 90000 * 3),
+                                mp2(0x0102, 90000 * 60)});
+    FileInfo fi = AnalyzeTs(radio);
+    ASSERT_EQ(fi.audio_count, 2);
+    EXPECT_EQ(fi.video_count, 0);
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]).substr(0, 5), "0102 ");
+    EXPECT_DOUBLE_EQ(fi.playtime, 59);
+
+    // Across the wrap of the 32-bit clock.
+    fi = AnalyzeTs(Join({Tables({{0x04, 0x0101, {}}}, 0x0101), mp2(0x0101, (int64_t{1} << 32) - 90000),
+                         mp2(0x0101, (int64_t{1} << 32) + 180000)}));
+    EXPECT_DOUBLE_EQ(fi.playtime, 3);
+
+    // Audio without time stamps: no play time, as for video.
+    fi = AnalyzeTs(Join({Tables({{0x04, 0x0101, {}}}, 0x0101), mp2(0x0101, -1), mp2(0x0101, -1)}));
+    EXPECT_EQ(fi.playtime, 0);
+    EXPECT_TRUE(HasExtra(fi, "最終PTSが見つからないので再生時間0になります"));
+
+    // Video stamps win over audio ones.
+    fi = AnalyzeTs(Join({Tables({{0x04, 0x0101, {}}, {0x1B, 0x1011, {}}}), mp2(0x0101, 0), Video(900000),
+                         Video(900000 + 90000), mp2(0x0101, 90000 * 30)}));
+    EXPECT_DOUBLE_EQ(fi.playtime, 1);
+}
+
+// Gathering is bounded: many HEVC streams that never show a parameter set
+// still end with their names, at most one line per stream.
+TEST(MpegTs, ManyGatheredStreams) {
+    std::vector<TsStream> streams;
+    Packets units;
+    for (int i = 0; i < 24; ++i) {
+        streams.push_back({0x24, 0x0200 + i, {}});
+        const Packets p = Pes(0x0200 + i, 0xE0, Data(400, 0x11), 0);
+        units.insert(units.end(), p.begin(), p.end());
+    }
+    FileInfo fi = AnalyzeTs(Join({Tables(streams, 0x0200), units, units}));
+    EXPECT_EQ(fi.video_count, 10);
+    EXPECT_EQ(FirstVideo(fi), "0200 HEVC_H.265");
 }

@@ -52,6 +52,11 @@ const Pinned kReports[] = {
      "[AAC HE(LC)] 44100Hz mono(C) 16Bit 0.000kbps\r\n"
      "再生時間算出オプションが有効です\r\n"
      "[FlashVideo] 60,606Byte 0:00:02.960(2.9600sec)\r\n"},
+    // Without the option too: the same play time, no note.
+    {"flv_h264_aac_nometa.flv", 0,
+     "176x144 [AVC/H.264 High@1.1] 0.000kbps 25.000fps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 0.000kbps\r\n"
+     "[FlashVideo] 60,606Byte 0:00:02.960(2.9600sec)\r\n"},
     {"flv_yamdi_h264_aac.flv", 0,
      "176x144 [AVC/H.264 High@1.1] 86.336kbps 26.014fps\r\n"
      "[AAC HE(LC)] 44100Hz mono(C) 16Bit 65.316kbps\r\n"

@@ -73,6 +73,32 @@ Data AvcSequenceHeader(int profile, int level, const Data& sps = {}) {
 const Data kSps640 = {0x67, 0x42, 0x00, 0x1E, 0xF4, 0x05, 0x01, 0xED, 0x08, 0x00,
                       0x00, 0x03, 0x00, 0x08, 0x00, 0x00, 0x03, 0x01, 0x94, 0x20};
 
+// A Baseline@3 SPS of 176x144 whose VUI states num_units_in_tick and
+// time_scale, and whether the rate is fixed.
+Data TimedSps(uint32_t units, uint32_t scale, bool fixed) {
+    BitWriter w;
+    w.Put(0x67, 8).Put(66, 8).Put(0, 8).Put(30, 8);
+    kvxtest::Ue(w, 0);   // seq_parameter_set_id
+    kvxtest::Ue(w, 0);   // log2_max_frame_num_minus4
+    kvxtest::Ue(w, 2);   // pic_order_cnt_type
+    kvxtest::Ue(w, 1);   // max_num_ref_frames
+    w.Put(0, 1);
+    kvxtest::Ue(w, 10);  // 11 macroblocks wide
+    kvxtest::Ue(w, 8);   // 9 high
+    w.Put(1, 1).Put(1, 1).Put(0, 1);  // frames only, direct 8x8, no cropping
+    w.Put(1, 1).Put(0, 4);            // VUI: no aspect, overscan, signal type or chroma location
+    w.Put(1, 1).Put(units, 32).Put(scale, 32).Put(fixed ? 1 : 0, 1);
+    w.Put(0, 5).Put(1, 1);            // no HRD, no picture structure, no restrictions; stop bit
+    return w.Bytes();
+}
+
+// AVC frame tags every `step` ms from 0: `count` of them, key frames first.
+std::vector<Data> AvcFrames(int count, uint32_t step) {
+    std::vector<Data> tags;
+    for (int i = 0; i < count; ++i) tags.push_back(Tag(9, static_cast<uint32_t>(i) * step, {i == 0 ? 0x17 : 0x27, 1, 0, 0, 0}));
+    return tags;
+}
+
 Data SorensonPicture(int picture_size, int w = 0, int h = 0) {
     BitWriter bits;
     bits.Put(0x22, 8).Put(1, 17).Put(0, 5).Put(0, 8).Put(picture_size, 3);
@@ -164,6 +190,57 @@ TEST(Flv, Reports) {
         FileInfo fi = AnalyzeBytes(c.file, c.options);
         EXPECT_EQ(fi.filetype, FILETYPE_FLV) << c.what;
         EXPECT_EQ(kvxtest::Report(fi), c.report) << c.what;
+    }
+}
+
+// Without a frame rate in the metadata: the SPS's when it states a fixed,
+// plausible one; otherwise the frame tags over their time span (31 frames,
+// 1,000 ms).  The configuration and end-of-sequence tags are no frames.
+TEST(Flv, FrameRateWithoutMetadata) {
+    struct Case {
+        const char* what;
+        Data sps;
+        const char* fps;
+    };
+    const Case cases[] = {
+        {"a fixed rate of 25", TimedSps(1, 50, true), "25.000fps"},
+        {"a variable rate: only the time base, 1/1200", TimedSps(1, 1200, false), "30.000fps"},
+        {"a fixed rate of 600", TimedSps(1, 1200, true), "30.000fps"},
+        {"a fixed rate of 25 with a tick of 0", TimedSps(0, 50, true), "30.000fps"},
+    };
+    for (const Case& c : cases) {
+        Bytes file;
+        file.Append(Flv({Tag(9, 0, AvcSequenceHeader(66, 30, c.sps))}));
+        for (const Data& t : AvcFrames(30, 100 / 3)) file.Append(t);
+        file.Append(Tag(9, 1000, {0x27, 1, 0, 0, 0})).Append(Tag(9, 1000, {0x17, 2, 0, 0, 0}));
+        FileInfo fi = AnalyzeBytes(file.data);
+        const std::string video = kvxtest::Utf8(fi.video_line[0]);
+        EXPECT_EQ(video.substr(video.rfind(' ') + 1), c.fps) << c.what;
+    }
+
+    // Tags of other codecs are counted too; video info tags are not.
+    Bytes sorenson;
+    sorenson.Append(Flv({}));
+    for (int i = 0; i < 11; ++i) sorenson.Append(Tag(9, static_cast<uint32_t>(i) * 40, SorensonPicture(5)));
+    sorenson.Append(Tag(9, 2000, {0x52, 0}));
+    FileInfo fi = AnalyzeBytes(sorenson.data);
+    EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "320x240 [Sorenson H.263] 0.000kbps 25.000fps");
+    EXPECT_NEAR(fi.playtime, 2, 1e-9);  // the tag walk counts every tag
+}
+
+// A file whose metadata states no duration gets its play time from the tag
+// headers without being asked; the note says so only when it was asked.
+TEST(Flv, PlayTimeWithoutADurationInTheMetadata) {
+    const Data video = SorensonPicture(3);
+    for (uint32_t options : {0u, uint32_t{OPT_FLV_FORCE_PLAYTIME}}) {
+        for (const Data& file : {Flv({Tag(9, 0, video), Tag(9, 40, video), Tag(9, 5040, video)}),
+                                 Flv({Script({Number("width", 176)}), Tag(9, 0, video), Tag(9, 5040, video)})}) {
+            FileInfo fi = AnalyzeBytes(file, options);
+            EXPECT_NEAR(fi.playtime, 5.04, 1e-9) << options;
+            EXPECT_EQ(kvxtest::Lines(fi.extra_line, fi.extra_count).front(),
+                      options != 0 ? "再生時間算出オプションが有効です" : "音声パケットが見つかりません")
+                << options;
+        }
     }
 }
 

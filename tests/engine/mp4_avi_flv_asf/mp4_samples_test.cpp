@@ -68,7 +68,7 @@ const Pinned kReports[] = {
      "moov chunk 32\r\n"
      "[Quick Time] 27,807Byte 0:00:02.043(2.0433sec)\r\n"},
     {"mov_gst_h264_ac3.mov",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 24.934fps 159.611kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 159.611kbps 75f Progressive\r\n"
      "AC3 48000Hz [2Ch(2/0) L+R CM] 96kbps\r\n"
      "[3 extras]\r\n"
      "[QuickTime]\r\n"
@@ -84,7 +84,7 @@ const Pinned kReports[] = {
      "moov chunk 268,194\r\n"
      "[Quick Time] 269,841Byte 0:00:02.000(2.0000sec)\r\n"},
     {"mov_h264_ac3.mov",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 24.975fps 85.999kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 85.999kbps 75f Progressive\r\n"
      "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
      "[2 extras]\r\n"
      "[QuickTime]\r\n"
@@ -115,16 +115,16 @@ const Pinned kReports[] = {
      "moov chunk 36\r\n"
      "[Quick Time] 79,600Byte 0:00:03.000(3.0000sec)\r\n"},
     {"mp4_gst_fragmented.mp4",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 160.141kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 157.930kbps 75f Progressive\r\n"
      "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 95.951kbps\r\n"
      "[4 extras]\r\n"
      "[MP4 v2]\r\n"
      "MetaData\r\n"
      "MovieFragment(7)\r\n"
      "moov chunk 32\r\n"
-     "[Quick Time] 101,550Byte 0:00:03.000(3.0000sec)\r\n"},
+     "[Quick Time] 101,550Byte 0:00:03.042(3.0420sec)\r\n"},
     {"mp4_gst_h264_aac.mp4",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 24.655fps 158.827kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 158.827kbps 75f Progressive\r\n"
      "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 95.951kbps\r\n"
      "[3 extras]\r\n"
      "[MP4 v2]\r\n"
@@ -132,7 +132,7 @@ const Pinned kReports[] = {
      "moov chunk 96,925\r\n"
      "[Quick Time] 99,927Byte 0:00:03.042(3.0420sec)\r\n"},
     {"mp4_gst_mpeg4_mp3.mp4",
-     "176x144 [MPEG4 Simple@L1 1:1] 24Bit 24.752fps 295.939kbps 75f interlace\r\n"
+     "176x144 [MPEG4 Simple@L1 1:1] 24Bit 25.000fps 295.939kbps 75f interlace\r\n"
      "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] \r\n"
      "Lavf59.27.100\r\n"
      "[3 extras]\r\n"
@@ -177,8 +177,7 @@ int CodeOf(const std::string& sample) {
 }
 
 // The size, frame rate, audio format and play time of a record against what
-// ffprobe said of the sample.  The frame rate is the frame count over the
-// movie's play time, which a longer audio track stretches a little.
+// ffprobe said of the sample.
 void ExpectAgreement(const FileInfo& fi, const kvxtest::ProbeRow& probe, const std::string& what) {
     std::smatch m;
     if (probe.width != 0) {
@@ -188,7 +187,7 @@ void ExpectAgreement(const FileInfo& fi, const kvxtest::ProbeRow& probe, const s
         EXPECT_EQ(std::stoi(m[1]), probe.width) << what;
         EXPECT_EQ(std::stoi(m[2]), probe.height) << what;
         const double fps = kvxtest::FrameRate(probe.frame_rate);
-        EXPECT_NEAR(std::stod(m[3]), fps, fps * 0.05) << what;
+        EXPECT_NEAR(std::stod(m[3]), fps, 0.0005) << what;
     } else {
         EXPECT_EQ(fi.video_count, 0) << what;
     }

@@ -56,10 +56,10 @@ Data Tkhd(uint32_t id, int version = 0) {
     return FullBox("tkhd", version, 3, b.data);
 }
 
-Data Mdhd(uint32_t scale, int version = 0) {
+Data Mdhd(uint32_t scale, int version = 0, uint64_t duration = 0) {
     Bytes b;
     Time(Time(b, version, 0), version, 0).U32BE(scale);
-    Time(b, version, 0).U32BE(0);
+    Time(b, version, duration).U32BE(0);
     return FullBox("mdhd", version, 0, b.data);
 }
 
@@ -97,6 +97,7 @@ struct Track {
     Data stsz;
     Data chunk;    // the first chunk's bytes, in the mdat
     uint32_t media_scale = 1000;
+    uint64_t media_duration = 0;
     int version = 0;  // of tkhd and mdhd
     Data stbl_head;   // boxes before the sample descriptions
     Data stbl_tail;   // boxes after the chunk offsets
@@ -107,7 +108,7 @@ Data Trak(const Track& t, uint64_t chunk_at) {
                                                      : Bytes().U32BE(0).data);
     Data stsd = FullBox("stsd", 0, 0, Bytes().U32BE(t.entry_count).Append(t.entries).data);
     Data stbl = Box("stbl", Join({t.stbl_head, stsd, t.stsz, stco, t.stbl_tail}));
-    Data mdia = Box("mdia", Join({Mdhd(t.media_scale, t.version), Hdlr(t.handler), Box("minf", stbl)}));
+    Data mdia = Box("mdia", Join({Mdhd(t.media_scale, t.version, t.media_duration), Hdlr(t.handler), Box("minf", stbl)}));
     return Box("trak", Join({Tkhd(t.id, t.version), mdia}));
 }
 
@@ -138,6 +139,20 @@ Data Build(const Movie& m) {
 FileInfo AnalyzeBytes(const Data& data) { return kvxtest::AnalyzeBytes(data, "f.mp4"); }
 
 std::string Line(const char* field) { return kvxtest::Utf8(field); }
+
+// A fragment: its header with the track's default sample duration, and a
+// run of `count` samples of `size` bytes.
+Data Fragment(uint32_t track, uint32_t count, uint32_t duration, uint32_t size) {
+    Bytes run;
+    run.U32BE(count);
+    for (uint32_t i = 0; i < count; ++i) run.U32BE(size);
+    return Box("moof", Box("traf", Join({FullBox("tfhd", 0, 0x08, Bytes().U32BE(track).U32BE(duration).data),
+                                         FullBox("trun", 0, 0x200, run.data)})));
+}
+
+Data Stts(uint32_t count, uint32_t delta) {
+    return FullBox("stts", 0, 0, Bytes().U32BE(count != 0 ? 1 : 0).Append(count != 0 ? Bytes().U32BE(count).U32BE(delta).data : Data{}).data);
+}
 
 // A High@4.1 SPS with a VUI that gives the sample aspect.
 Data Sps(int aspect_idc, bool progressive = true) {
@@ -366,6 +381,10 @@ TEST(Mp4, SampleDescriptions) {
     // maximum run and frame bytes, average bit rate, sampling rate.
     const Data alac = FullBox("alac", 0, 0, Bytes().U32BE(4096).Raw({0, 24, 40, 10, 14, 2}).U16BE(255).U32BE(0)
                                                 .U32BE(2000000).U32BE(96000).data);
+    // FLAC STREAMINFO: block and frame sizes, 96 kHz, 2 channels, 24 bits,
+    // the sample count and the MD5 sum.
+    const Data flac_info = BitWriter().Put(4096, 16).Put(4096, 16).Put(0, 24).Put(0, 24).Put(96000, 20).Put(1, 3)
+                               .Put(23, 5).Put(0, 4).Put(96000, 32).Bytes(34);
     struct Case {
         const char* what;
         Track track;
@@ -404,9 +423,22 @@ TEST(Mp4, SampleDescriptions) {
          "[AAC LC] 48000Hz stereo(L,R) 16Bit 128.000kbps"},
         {"the bytes of an avcC inside another box", VideoTrack(VideoEntry("avc1", 176, 144, Box("uuid", AvcC(Sps(1))))),
          "H.264/AVC"},
-        {"esds bytes inside another box",
+        {"TrueHD, whose rate fills the 32-bit field",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(96000).data)),
+         "[Dolby TrueHD] 96000Hz 2ch 16Bit 1411.200kbps"},
+        {"FLAC at 96 kHz, 24 bits, from its STREAMINFO",
+         AudioTrack(AudioEntry("fLaC", 2, 16, 0, FullBox("dfLa", 0, 0, Join({Bytes().Raw({0x80, 0, 0, 34}).data, flac_info})))),
+         "[FLAC] 96000Hz 2ch 24Bit 1411.200kbps"},
+        {"Opus channels from its configuration",
+         AudioTrack(AudioEntry("Opus", 2, 16, 48000, Box("dOps", Bytes().Raw({0, 6}).U16BE(312).U32BE(44100).U16BE(0)
+                                                                   .Raw({1, 4, 2, 0, 4, 1, 2, 3, 5}).data))),
+         "[Opus] 48000Hz 6ch 16Bit 1411.200kbps"},
+        {"ALAC in a QuickTime sound entry of version 1",
+         AudioTrack(AudioEntry("alac", 2, 16, 44100, Box("wave", Join({Box("frma", Bytes().Text("alac").data), alac})), 1)),
+         "[Apple Lossless] 96000Hz 2ch 24Bit 1411.200kbps"},
+        {"esds bytes inside another box: no rate stated, the samples' measured",
          AudioTrack(AudioEntry("mp4a", 1, 16, 22050, Box("skip", Esds(0x40, {0x12, 0x10})))),
-         "AAC 22050Hz mono(C) 0kbps"},
+         "AAC 22050Hz mono(C) 1411kbps"},
     };
     for (const Case& c : cases) {
         Movie m;
@@ -584,4 +616,106 @@ TEST(Mp4, ManySmallTopLevelBoxes) {
     EXPECT_EQ(Line(fi.audio_line[0]), "[PCM (big-endian)] 44100Hz 2ch 16Bit 1411.200kbps");
     EXPECT_EQ(std::string(fi.label), "[Quick Time(64BitAtom)]");
     EXPECT_EQ(Line(fi.extra_line[1]), "moov chunk " + kvx::FormatThousands(static_cast<int64_t>(ftyp_size + frees.data.size() + 8)));
+}
+
+// A fragmented movie's play time: the extends header's length when there is
+// one, else the longer of the movie header's duration and the durations of
+// the samples in the movie box and in the fragments, never the two added.
+// The frame rate is the video track's frames over its own length.
+TEST(Mp4, FragmentedPlayTime) {
+    struct Case {
+        const char* what;
+        uint64_t movie_duration;
+        uint32_t moov_samples;  // 40 ms video samples listed in the movie box
+        Data mvex;
+        double playtime;
+    };
+    const Case cases[] = {
+        {"the movie header covers the fragments", 4000, 0, {}, 4},
+        {"the movie header covers the samples in the movie box", 1000, 25, {}, 5},
+        {"the movie header's duration unknown (all ones)", 0xFFFFFFFF, 0, {}, 4},
+        {"the extends header gives the whole length", 0, 0, Box("mvex", FullBox("mehd", 0, 0, Bytes().U32BE(4500).data)), 4.5},
+        {"a 64-bit extends header", 4000, 0,
+         Box("mvex", FullBox("mehd", 1, 0, Bytes().U32BE(0).U32BE(4200).data)), 4.2},
+        {"an extends header of unknown length", 0, 25, Box("mvex", FullBox("mehd", 0, 0, Bytes().U32BE(0xFFFFFFFF).data)), 5},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        m.duration = c.movie_duration;
+        m.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144))};
+        m.tracks[0].stsz = c.moov_samples != 0 ? Stsz(c.moov_samples, 1000) : Stsz(0, 0);
+        m.tracks[0].stbl_tail = Stts(c.moov_samples, 40);
+        m.moov_tail = c.mvex;
+        for (int i = 0; i < 4; ++i) m.after = Join({m.after, Fragment(1, 25, 40, 1000), Box("mdat", Data(16))});
+        FileInfo fi = AnalyzeBytes(Build(m));
+        EXPECT_DOUBLE_EQ(fi.playtime, c.playtime) << c.what;
+        const std::string video = Line(fi.video_line[0]);
+        EXPECT_EQ(video.substr(0, video.find("fps")), "176x144 [Motion JPEG A] 24Bit 25.000") << c.what;
+    }
+}
+
+// The frame rate is the video track's frames over its own length: its media
+// header's duration, or its samples' durations; over the movie's play time
+// only when the track states neither.
+TEST(Mp4, FrameRateOverTheVideoTracksOwnLength) {
+    struct Case {
+        const char* what;
+        uint64_t media_duration;  // ms
+        Data stts;
+        const char* fps;
+    };
+    const Case cases[] = {
+        {"the media header's duration", 5000, {}, "25.000fps"},
+        {"the sample durations", 0, Stts(125, 40), "25.000fps"},
+        {"the longer of the two", 4000, Stts(125, 40), "25.000fps"},
+        {"neither: the movie's play time", 0, {}, "12.500fps"},
+    };
+    for (const Case& c : cases) {
+        Movie m;  // 10 s, the length of its audio track
+        m.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144)), AudioTrack(AudioEntry("twos", 2, 16, 44100))};
+        m.tracks[0].stsz = Stsz(125, 400);
+        m.tracks[0].media_duration = c.media_duration;
+        m.tracks[0].stbl_tail = c.stts;
+        FileInfo fi = AnalyzeBytes(Build(m));
+        EXPECT_EQ(Line(fi.video_line[0]), std::string("176x144 [Motion JPEG A] 24Bit ") + c.fps + " 40.000kbps 125f interlace")
+            << c.what;
+        EXPECT_DOUBLE_EQ(fi.playtime, 10) << c.what;
+    }
+}
+
+// AAC channels come from the configuration: an ISO sound entry states two
+// whatever the stream holds, a QuickTime movie's entry its own count.  The
+// bit rate is the esds's unless it states none or more than AAC can carry;
+// then it is the samples' bytes over the track's length.
+TEST(Mp4, AacChannelsAndRates) {
+    const Data mono = {0x12, 0x08};  // LC, 44100 Hz, one channel
+    struct Case {
+        const char* what;
+        std::string brand;
+        Data config;
+        uint32_t avg_bitrate;
+        uint64_t media_duration;  // ms, of the sound track
+        const char* line;
+    };
+    const Case cases[] = {
+        {"mono in an ISO file", "isom", mono, 128000, 0, "[AAC LC] 44100Hz mono(C) 16Bit 128.000kbps"},
+        {"mono in a QuickTime movie stating two channels", "qt  ", mono, 128000, 0,
+         "[AAC LC+(PS)] 44100Hz stereo(L,R) 16Bit 128.000kbps"},
+        {"no rate stated: measured over the movie", "isom", mono, 0, 0, "[AAC LC] 44100Hz mono(C) 16Bit 127.968kbps"},
+        {"no rate stated: measured over the track", "isom", mono, 0, 5000,
+         "[AAC LC] 44100Hz mono(C) 16Bit 255.936kbps"},
+        {"a rate no AAC stream has", "isom", mono, 4026668000u, 0, "[AAC LC] 44100Hz mono(C) 16Bit 127.968kbps"},
+        {"the highest rate one channel can have", "isom", mono, 264600, 0, "[AAC LC] 44100Hz mono(C) 16Bit 264.600kbps"},
+        {"just above it", "isom", mono, 264601, 0, "[AAC LC] 44100Hz mono(C) 16Bit 127.968kbps"},
+        {"no configuration, no rate", "isom", {0x06}, 0, 0, "AAC 44100Hz stereo(L,R) 127kbps"},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        m.brand = c.brand;
+        m.tracks = {AudioTrack(AudioEntry("mp4a", 2, 16, 44100, Esds(0x40, c.config, c.avg_bitrate, c.avg_bitrate)))};
+        m.tracks[0].stsz = Stsz(430, 372);
+        m.tracks[0].media_duration = c.media_duration;
+        FileInfo fi = AnalyzeBytes(Build(m));
+        EXPECT_EQ(Line(fi.audio_line[0]), c.line) << c.what;
+    }
 }

@@ -1,5 +1,5 @@
-// AC-3 bit stream information, DTS core headers in their four word forms,
-// and DVD / Blu-ray LPCM headers.
+// AC-3 bit stream information and its E-AC-3 form, DTS core headers in their
+// four word forms, and DVD / Blu-ray LPCM headers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +13,8 @@ using namespace kvx;
 using kvxtest::Ac3Fields;
 using kvxtest::BitWriter;
 using kvxtest::DtsFields;
+using kvxtest::Eac3Fields;
+using kvxtest::Eac3Frame;
 
 namespace {
 
@@ -53,6 +55,14 @@ std::vector<uint8_t> WordForm(const std::vector<uint8_t>& be, int form) {
         else out.insert(out.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
     }
     return out;
+}
+
+std::string Eac3Line(const Eac3Fields& e, int* result = nullptr) {
+    const std::vector<uint8_t> b = Eac3Frame(e);
+    Ac3Header h;
+    const int r = ParseEac3Header(b.data(), b.size(), h);
+    if (result) *result = r;
+    return r == 0 ? Eac3Text(h) : "refused";
 }
 
 }  // namespace
@@ -100,6 +110,47 @@ TEST(Ac3Header, Refusals) {
     b[0] = 0x77;
     Ac3Header h;
     EXPECT_EQ(ParseAc3Header(b.data(), h), 1);
+}
+
+// The E-AC-3 form: rate (the half rates too), blocks per frame and frame
+// size give the bit rate; the service comes after the mixing metadata.
+TEST(Ac3Header, Eac3Lines) {
+    struct Case {
+        Eac3Fields fields;
+        const char* line;
+    } cases[] = {
+        {{}, "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 192kbps"},
+        {{.acmod = 2, .lfe = 0, .bsmod = 2, .mixing = true}, "DD+ 48000Hz [2Ch(2/0) L+R VI] 192kbps"},
+        {{.bsmod = 3, .mixing = true}, "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR HI] 192kbps"},
+        {{.acmod = 0, .lfe = 0, .bsmod = 1, .mixing = true}, "DD+ 48000Hz [2Ch(1+1) Ch1+Ch2 ME] 192kbps"},
+        {{.acmod = 1, .lfe = 0, .bsmod = 7}, "DD+ 48000Hz [1Ch(1/0) C VO] 192kbps"},
+        {{.frmsiz = 127, .numblkscod = 0, .mixing = true}, "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 384kbps"},
+        {{.frmsiz = 191, .fscod = 3, .fscod2 = 1, .acmod = 2, .lfe = 0}, "DD+ 22050Hz [2Ch(2/0) L+R CM] 44kbps"},
+        {{.frmsiz = 279, .fscod = 1, .bsid = 11}, "DD+ 44100Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 129kbps"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eac3Line(c.fields), c.line);
+
+    // Dependent substreams, other bsids, a reserved half rate, no sync word.
+    int r = 0;
+    for (const Eac3Fields& f : {Eac3Fields{.strmtyp = 1}, Eac3Fields{.strmtyp = 3}, Eac3Fields{.bsid = 10},
+                                Eac3Fields{.bsid = 17}, Eac3Fields{.fscod = 3, .fscod2 = 3}}) {
+        Eac3Line(f, &r);
+        EXPECT_EQ(r, 1) << f.strmtyp << " " << f.bsid;
+    }
+    std::vector<uint8_t> b = Eac3Frame({});
+    Ac3Header h;
+    EXPECT_EQ(ParseEac3Header(b.data(), 5, h), 1);
+    b[1] = 0x78;
+    EXPECT_EQ(ParseEac3Header(b.data(), b.size(), h), 1);
+    // The AC-3 decoder still refuses the E-AC-3 form, and the bsid tells them apart.
+    b = Eac3Frame({});
+    EXPECT_EQ(ParseAc3Header(b.data(), h = Ac3Header{}), 1);
+    EXPECT_EQ(Ac3Bsid(b.data()), 16);
+    EXPECT_EQ(Ac3Bsid(kvxtest::Ac3Frame({}).data()), 8);
+    // A header cut before its service keeps "CM".
+    b = Eac3Frame({.bsmod = 2});
+    EXPECT_EQ(ParseEac3Header(b.data(), 7, h = Ac3Header{}), 0);
+    EXPECT_EQ(h.service_text, "CM");
 }
 
 TEST(DtsHeader, EveryWordFormDecodes) {

@@ -1,0 +1,53 @@
+// The bit reader of long headers and the NAL unescaping.
+#include "bitreader.h"
+
+#include "buffer.h"
+
+namespace kvx {
+
+uint32_t BitReader::U(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++pos_) {
+        uint32_t bit = 0;
+        if (pos_ < bits_) bit = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
+        v = v << 1 | bit;
+    }
+    return v;
+}
+
+uint32_t BitReader::Ue() {
+    int zeros = 0;
+    while (U(1) == 0) {
+        if (pos_ >= bits_ || ++zeros > 32) {
+            pos_ = bits_ + 1;
+            return UINT32_MAX;
+        }
+    }
+    const uint64_t v = (uint64_t{1} << zeros) - 1 + U(zeros);
+    return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+}
+
+int64_t BitReader::Se() {
+    const uint64_t k = Ue();
+    return (k & 1) != 0 ? static_cast<int64_t>((k + 1) / 2) : -static_cast<int64_t>(k / 2);
+}
+
+std::vector<uint8_t> UnescapeNal(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> out;
+    if (!TryReserve(out, size)) return out;
+    for (size_t i = 0; i < size;) {
+        if (i + 2 < size && data[i] == 0 && data[i + 1] == 0) {
+            if (data[i + 2] <= 1) break;  // the next start code, or zeros before one
+            if (data[i + 2] == 3) {
+                out.push_back(0);
+                out.push_back(0);
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(data[i++]);
+    }
+    return out;
+}
+
+}  // namespace kvx
