@@ -4,8 +4,9 @@
 #
 #   tools/fuzz.sh [SECONDS] [JOBS]     (default 60 seconds, 1 job)
 #
-# Seeds: every file of samples/ cut to its first 128 KiB, plus the inputs
-# kept in tests/fuzz/regressions/.  The corpus grows in build-fuzz/corpus;
+# Seeds: every file of samples/ cut to its first 128 KiB, the small built
+# files of tests/fuzz/seeds/ (layouts no sample has), plus the inputs kept in
+# tests/fuzz/regressions/.  The corpus grows in build-fuzz/corpus;
 # a crash, leak or timeout (over 1 s for one input) stops the run and leaves
 # the input as build-fuzz/crash-*, leak-* or timeout-*: turn each into a
 # fixed bug and keep the input in tests/fuzz/regressions/.
@@ -22,7 +23,7 @@ cmake --build build-fuzz -j2 --target kvx_fuzz >/dev/null
 
 seeds=build-fuzz/seeds
 rm -rf "$seeds" && mkdir -p "$seeds" build-fuzz/corpus
-for f in samples/*; do
+for f in samples/* tests/fuzz/seeds/*; do
   case "$f" in *.tsv) continue ;; esac
   # The first byte of an input picks the options: 0 for the seeds.
   { printf '\0'; head -c 131072 "$f"; } > "$seeds/$(basename "$f")"

@@ -1,5 +1,6 @@
 // DSDIFF, DSF and WSD files: format version, sampling rate, channel text, the
-// one-bit rate and the play time from the container's size.
+// one-bit rate and the play time (from the sample count or the sound data's
+// size; from the container's size only when neither is stated).
 #include "dsd.h"
 
 #include <algorithm>
@@ -118,6 +119,8 @@ void ReadDsdiffHeader(FileInfo* fi, const HeadBytes& d) {
     uint32_t rate = 0;
     int channels = 0;
     std::string channel_text;
+    uint64_t sound_bytes = 0;                   // the "DSD " sound data chunk
+    uint32_t dst_frames = 0, dst_frame_rate = 0;  // DST-compressed sound: its frame count and rate
     if (d.TextAt(form, "DSD ")) {
         bool property_level = false;
         // Each chunk: identifier, 64-bit size, data.
@@ -145,14 +148,22 @@ void ReadDsdiffHeader(FileInfo* fi, const HeadBytes& d) {
                 if (!d.Has(data + 2, 4 * held)) held = 0;
                 channel_text = DsdiffChannelText(held > 0 ? d.At(data + 2) : nullptr, static_cast<int>(held));
             } else if (is("DSD ")) {
+                sound_bytes = size;
                 break;  // the sound data
+            } else if (is("DST ")) {
+                if (d.TextAt(data, "FRTE")) {  // its first chunk: frame count and frames per second
+                    dst_frames = d.U32BE(data + 12);
+                    dst_frame_rate = d.U16BE(data + 16);
+                }
+                break;
             }
             if (size > d.limit() - data) break;  // the next header lies beyond the bytes read
             pos = data + static_cast<size_t>(size);
         }
     }
     double kbps, playtime;
-    DsdRates(total, rate, static_cast<uint32_t>(channels), kbps, playtime);
+    DsdRates(sound_bytes != 0 ? sound_bytes : total, rate, static_cast<uint32_t>(channels), kbps, playtime);
+    if (dst_frames != 0 && dst_frame_rate != 0) playtime = static_cast<double>(dst_frames) / dst_frame_rate;
     SetText(fi->audio_line[0], Sprintf("DSDIFF[%s] %dHz %s %.3fkbps 1Bit", version.c_str(), static_cast<int>(rate),
                                        channel_text.c_str(), kbps)
                                    .c_str());
@@ -164,15 +175,26 @@ void ReadDsfHeader(FileInfo* fi, const HeadBytes& d) {
     const uint64_t metadata = d.U64LE(20);
     std::string version, channel_text;
     uint32_t channels = 0, rate = 0, bits = 0;
+    uint64_t samples = 0;  // per channel
+    uint64_t sound_bytes = 0;
     if (d.TextAt(28, "fmt ")) {
         version = Sprintf("version %d", static_cast<int>(d.U32LE(40)));
         channel_text = DsfChannelTypeText(d.U32LE(48));
         channels = d.U32LE(52);
         rate = d.U32LE(56);
         bits = d.U32LE(60);
+        samples = d.U64LE(64);
+        // The data chunk follows the fmt chunk; its size counts its 12-byte header.
+        const uint64_t fmt_size = d.U64LE(32);
+        if (fmt_size < d.limit() && d.TextAt(28 + static_cast<size_t>(fmt_size), "data")) {
+            const uint64_t size = d.U64LE(28 + static_cast<size_t>(fmt_size) + 4);
+            sound_bytes = size > 12 ? size - 12 : 0;
+        }
     }
     double kbps, playtime;
-    DsdRates(total, rate, channels, kbps, playtime);
+    DsdRates(sound_bytes != 0 ? sound_bytes : total, rate, channels, kbps, playtime);
+    // The sample count is exact; the data chunk pads each channel's last block.
+    if (samples != 0 && rate != 0) playtime = static_cast<double>(samples) / rate;
     SetText(fi->audio_line[0], Sprintf("DSF[%s] %dHz %s %.3fkbps %dBit", version.c_str(), static_cast<int>(rate),
                                        channel_text.c_str(), kbps, static_cast<int>(bits))
                                    .c_str());

@@ -1,5 +1,6 @@
 // WavPack: the source file's header stored in the first block (a wave header,
-// or a DSDIFF or DSF header for one-bit audio), the correction file beside a
+// or a DSDIFF or DSF header for one-bit audio) or, when none is stored, the
+// first block's own header and metadata; the correction file beside a
 // hybrid file, and the walk over the blocks for a stored MD5 checksum.
 #include "wavpack.h"
 
@@ -18,6 +19,67 @@ namespace kvx {
 namespace {
 
 constexpr uint8_t kMd5SubBlock = 0x26;
+constexpr uint8_t kChannelInfoSubBlock = 0x0D;
+constexpr uint8_t kSampleRateSubBlock = 0x27;
+constexpr uint8_t kWaveHeaderSubBlock = 0x21, kOtherHeaderSubBlock = 0x23;
+
+// Block header flags.
+constexpr uint32_t kBytesStored = 3, kMonoFlag = 4, kFloatData = 0x80, kDsdFlag = 0x80000000u;
+constexpr int kShiftLsb = 13, kRateLsb = 23;
+
+// What the first block states of audio whose source header was not stored.
+struct BlockAudio {
+    uint32_t rate = 0;
+    int channels = 0, bits = 0;
+    uint16_t format_tag = 1;  // PCM, or IEEE float
+    int64_t samples = -1;     // -1 unknown
+};
+
+// The first block's header and its metadata sub-blocks (channel count and a
+// rate the header's table has no index for).  False unless a block of PCM
+// audio that stores no source header starts the data.
+bool ReadBlockAudio(const HeadBytes& d, BlockAudio& a) {
+    static constexpr uint32_t kRates[15] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
+                                            32000, 44100, 48000, 64000, 88200, 96000, 192000};
+    if (!d.TextAt(0, "wvpk") || !d.Has(0, 32)) return false;
+    const uint32_t flags = d.U32LE(24);
+    if ((flags & kDsdFlag) != 0) return false;
+    const uint32_t total = d.U32LE(12);
+    const uint32_t total_high = d.U8(11);  // a 40-bit count: each 2^32 keeps one value for "unknown"
+    if (total != 0xFFFFFFFFu) a.samples = static_cast<int64_t>(total) + (int64_t{total_high} << 32) - total_high;
+    const uint32_t rate_index = flags >> kRateLsb & 15;
+    a.rate = rate_index < 15 ? kRates[rate_index] : 0;
+    a.channels = (flags & kMonoFlag) != 0 ? 1 : 2;
+    if ((flags & kFloatData) != 0) {
+        a.format_tag = 3;
+        a.bits = 32;
+    } else {
+        a.bits = static_cast<int>(((flags & kBytesStored) + 1) * 8 - (flags >> kShiftLsb & 31));
+    }
+    // Sub-blocks: an id byte (0x80 a 3-byte size, 0x40 one byte less than
+    // the words state), the size in 16-bit words, the data.
+    const uint64_t block_end = std::min<uint64_t>(uint64_t{d.U32LE(4)} + 8, d.limit());
+    for (uint64_t at = 32; at + 2 <= block_end;) {
+        const uint8_t id = d.U8(static_cast<size_t>(at));
+        const bool large = (id & 0x80) != 0;
+        uint64_t words = d.U8(static_cast<size_t>(at + 1));
+        if (large) words |= uint64_t{d.U16LE(static_cast<size_t>(at + 2))} << 8;
+        const uint64_t data = at + (large ? 4 : 2);
+        const uint64_t bytes = words * 2 - ((id & 0x40) != 0 && words != 0 ? 1 : 0);
+        if (data + bytes > block_end) break;
+        const size_t p = static_cast<size_t>(data);
+        if ((id & 0x3F) == kWaveHeaderSubBlock || (id & 0x3F) == kOtherHeaderSubBlock) return false;
+        if ((id & 0x3F) == kChannelInfoSubBlock && bytes >= 1) {
+            // The count, with four more bits in its third byte in the longer form.
+            a.channels = bytes >= 6 ? (d.U8(p) | (d.U8(p + 2) & 15) << 8) + 1 : d.U8(p);
+        } else if ((id & 0x3F) == kSampleRateSubBlock && bytes >= 3) {
+            a.rate = d.U8(p) | d.U8(p + 1) << 8 | d.U8(p + 2) << 16;
+            if (bytes >= 4) a.rate |= uint32_t{d.U8(p + 3)} << 24;
+        }
+        at = data + words * 2;
+    }
+    return true;
+}
 
 // The stored header, found in the first 4,096 bytes of the data.
 struct StoredHeader {
@@ -86,9 +148,11 @@ int ParseWavPackFile(FileInfo* fi) {
     const bool hybrid = FileExists(PathOf(fi) + u"c") == 0;  // x.wvc beside x.wv
 
     const StoredHeader s = FindStoredHeader(d);
-    if (s.stop < 0) AddFormatLine(fi, SJIS("*dataチャンクが見つかりません"));
     const bool dsd = s.kind == 'F' || s.kind == 'D';
-    if (s.riff <= 0 && !dsd) {
+    BlockAudio unstored;
+    const bool from_block = s.riff <= 0 && !dsd && ReadBlockAudio(d, unstored);
+    if (s.stop < 0 && !from_block) AddFormatLine(fi, SJIS("*dataチャンクが見つかりません"));
+    if (s.riff <= 0 && !dsd && !from_block) {
         // Nothing to report but the reason: no empty audio line is counted.
         fi->format_count = 0;
         AddFormatLine(fi, SJIS("*RIFFが見つかりません"));
@@ -98,7 +162,16 @@ int ParseWavPackFile(FileInfo* fi) {
 
     int format_tag = 0, channels = 0, block = 0, bits = 0;
     uint32_t rate = 0, data_size = 0;
-    if (s.fmt >= 0) {
+    uint64_t frame_rate = 0;
+    if (from_block) {
+        // No source header (as ffmpeg writes the format): the block states
+        // rate, channels and depth; its sample count gives the play time.
+        format_tag = unstored.format_tag;
+        channels = unstored.channels;
+        rate = unstored.rate;
+        bits = unstored.bits;
+        fi->playtime = unstored.samples > 0 ? Quotient(static_cast<double>(unstored.samples), rate) : 0;
+    } else if (s.fmt >= 0) {
         const size_t f = static_cast<size_t>(s.fmt);
         format_tag = d.U16LE(f + 8);
         channels = d.U16LE(f + 10);
@@ -106,9 +179,11 @@ int ParseWavPackFile(FileInfo* fi) {
         block = d.U16LE(f + 20);
         bits = d.U16LE(f + 22);
     }
-    if (s.kind == 'd') data_size = d.U32LE(static_cast<size_t>(s.stop) + 4);
-    const uint64_t frame_rate = uint64_t(block) * rate;
-    fi->playtime = Quotient(data_size, static_cast<double>(frame_rate));
+    if (!from_block) {
+        if (s.kind == 'd') data_size = d.U32LE(static_cast<size_t>(s.stop) + 4);
+        frame_rate = uint64_t(block) * rate;
+        fi->playtime = Quotient(data_size, static_cast<double>(frame_rate));
+    }
 
     if (dsd) {
         const HeadBytes stored(a.head, static_cast<size_t>(s.stop));
@@ -118,7 +193,8 @@ int ParseWavPackFile(FileInfo* fi) {
     } else {
         const std::string codec = AudioFormatTagName(static_cast<uint16_t>(format_tag));
         // The rate over whole seconds; a file under one second uses its exact length.
-        const uint64_t whole = frame_rate != 0 ? data_size / frame_rate : 0;
+        const uint64_t whole = from_block ? static_cast<uint64_t>(fi->playtime)
+                                          : frame_rate != 0 ? data_size / frame_rate : 0;
         const double seconds = whole != 0 ? static_cast<double>(whole) : fi->playtime;
         const double bitrate = Quotient(static_cast<double>(fi->filesize), seconds) * 8;
         const bool lossy = d.U8(24) & 8;

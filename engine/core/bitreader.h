@@ -18,7 +18,7 @@ public:
 
     uint32_t U(int n);  // n 0-32
     bool Flag() { return U(1) != 0; }
-    void Skip(uint64_t n) { pos_ += n; }
+    void Skip(uint64_t n) { pos_ = n > UINT64_MAX - pos_ ? UINT64_MAX : pos_ + n; }
     // ue(v); leading zeros that run to the end, or more than 32 of them, leave
     // the reader past its end and give UINT32_MAX.
     uint32_t Ue();

@@ -169,6 +169,7 @@ int HeaderFix(DetectBuffer& b) {
     if (at(0, "MAC")) return FILETYPE_MONKEY;
     if (riff && at(8, "AVI")) return FILETYPE_AVI;
     if (ogg && (at(29, "video") || at(29, "audio"))) return FILETYPE_OGGMEDIA;
+    if (ogg && at(28, "\x80" "theora")) return FILETYPE_OGGMEDIA;  // Theora video first, audio beside it
     if (ogg && at(29, "vorbi")) return FILETYPE_OGGVORBIS;
     if (ogg && at(28, "Speex")) return FILETYPE_OGGSPEEX;
     if (ogg && at(28, "fLaC")) return FILETYPE_OGGFLAC;

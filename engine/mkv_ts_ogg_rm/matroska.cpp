@@ -189,6 +189,7 @@ int ParseMatroska(FileInfo* fi) {
     WalkTopLevel(s, kMkvTracks, top.tracks);
 
     ParseClusterAndEncodings(s);
+    MeasureBlocks(s);
     ReportMkvVideo(s, fi);
     ReportMkvAudio(s, fi);
     AssembleReport(s, fi);

@@ -55,8 +55,9 @@ struct MkvTrack {
 
 struct MkvVideoTrack : MkvTrack {
     uint32_t default_duration = 0;  // ns
-    double fps = 0;
+    double fps = 0;  // from DefaultDuration, else from the time stamps of the blocks read
     uint32_t pixel_width = 0, pixel_height = 0, display_width = 0, display_height = 0;
+    std::vector<int64_t> block_times;  // time stamps of the blocks read, when there is no DefaultDuration
 };
 
 struct MkvAudioTrack : MkvTrack {
@@ -64,6 +65,11 @@ struct MkvAudioTrack : MkvTrack {
     uint16_t channels = 1;  // the format's default when the track states none
     uint16_t bit_depth = 0;
     uint32_t framesize = 0;  // average frame bytes of the first frame's block
+    // The blocks read (AAC tracks): frame bytes, and the time stamps of the
+    // first and the last block with the bytes of that last one.
+    uint64_t block_bytes = 0, last_block_bytes = 0;
+    int64_t first_time = 0, last_time = 0;
+    uint32_t blocks = 0;
 };
 
 struct MkvState {
@@ -127,6 +133,18 @@ uint32_t GetGroupFrameSize(const BlockProperty& p);
 // First frames of every track in the first Cluster, the MPEG audio start fix
 // and the ContentEncodings of every track.
 void ParseClusterAndEncodings(MkvState& s);
+// The blocks of every Cluster in the bytes read: the frame rate of video
+// tracks without a DefaultDuration, and what the bit rate of AAC tracks is
+// measured from.
+void MeasureBlocks(MkvState& s);
+// Frames per second from block time stamps (in units of `scale` ns): the mean
+// step between successive distinct time stamps, steps far from the median
+// (frames not yet read, reordered) left out; 0 with fewer than two.
+double FrameRateOfTimes(std::vector<int64_t> times, uint32_t scale);
+// Bit/s of the blocks of an audio track read, from the first block's time
+// stamp to the last one's (whose bytes lie beyond that span); 0 when the
+// blocks span no time.
+double MeasuredBitRate(const MkvAudioTrack& a, uint32_t scale);
 // "[ContentEncodings(video:…)(Audio:…)(字幕:…)]"; empty when video slot 0,
 // audio slot 0 and the subtitles have no ContentEncodings.
 std::string ContentEncodingInfo(const MkvState& s);
@@ -137,18 +155,5 @@ std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n);
 // Reports (matroska_video.cpp, matroska_audio.cpp).
 void ReportMkvVideo(const MkvState& s, FileInfo* fi);
 void ReportMkvAudio(const MkvState& s, FileInfo* fi);
-
-// Dolby TrueHD major sync.
-struct TrueHdInfo {
-    int32_t channels = 0;
-    std::string channel_text;
-    int32_t samplerate = 0;
-    uint32_t peak_bitrate = 0;  // bit/s
-    int32_t variable_rate = 0;
-};
-// 0 when found in `n` bytes, -1 no sync, -2 an MLP sync (not TrueHD).
-int ParseTrueHdMajorSync(const uint8_t* b, size_t n, TrueHdInfo& info);
-int TrueHDchannels(uint32_t assignment);
-std::string TrueHdChannelText(int count);
 
 }  // namespace kvx

@@ -1,6 +1,7 @@
 // Matroska audio lines: details from the first frame (MPEG audio, AC-3, DTS,
 // TrueHD) or the codec private data (Vorbis, AAC, WAVEFORMATEX), otherwise
 // the track entry's codec, channels, rate and depth.
+#include <cmath>
 #include <cstring>
 
 #include "bytes.h"
@@ -11,6 +12,7 @@
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
+#include "mpeg/truehd.h"
 #include "record.h"
 
 namespace kvx {
@@ -83,27 +85,25 @@ std::string DtsDetail(const MkvState& s, const MkvAudioTrack& a) {
     return DecodeDtsFrame(FrameStart(s, a, 16).data(), h) ? DtsText(h) : "DTS";
 }
 
-// The AudioSpecificConfig with an average rate estimated from the frame size
-// of the first frame's block (plus 9 bytes a frame).
+// The AudioSpecificConfig with the average rate of the track's blocks read;
+// without blocks that span some time, no rate.
 std::string AacDetail(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p) {
     AacConfig c;
     c.length = a.codec_private_pos != 0 ? a.codec_private_length : 0;
     GetAACConfig(s.head.data() + a.codec_private_pos, c);
-    const uint32_t frame_size = a.framesize + 9;
     c.container_channels = p.channels;
     c.container_rate = p.samplerate;
-    c.average_bitrate = frame_size * 8u * p.samplerate / 1024u;
+    const double measured = MeasuredBitRate(a, s.timecodescale != 0 ? s.timecodescale : 1000000);
+    c.average_bitrate = measured >= 1 && measured < 4294967296.0 ? static_cast<uint32_t>(std::lround(measured)) : 0;
+    c.no_bitrate = c.average_bitrate == 0;
     c.bits = a.bit_depth;
-    c.frame_size = frame_size;
     return AacConfigText(c);
 }
 
 std::string TrueHdDetail(const MkvState& s, const MkvAudioTrack& a) {
     const std::vector<uint8_t> b = FrameStart(s, a, 128);
     TrueHdInfo info;
-    if (ParseTrueHdMajorSync(b.data(), b.size(), info) != 0) return "TrueHD";
-    return Sprintf("Dolby_TrueHD %dHz [%s %s] %.3fkbps", info.samplerate, info.channel_text.c_str(),
-                   info.variable_rate == 1 ? "VBR" : "CBR", info.peak_bitrate / 1000.0);
+    return ParseTrueHdMajorSync(b.data(), b.size(), info) == 0 ? TrueHdLine(info) : "TrueHD";
 }
 
 std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
@@ -135,37 +135,6 @@ std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
 }
 
 }  // namespace
-
-int TrueHDchannels(uint32_t assignment) {
-    static constexpr int kWeights[13] = {2, 1, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1, 1};
-    int channels = 0;
-    for (int bit = 0; bit < 13; ++bit)
-        if (assignment >> bit & 1) channels += kWeights[bit];
-    return channels;
-}
-
-std::string TrueHdChannelText(int count) {
-    if (count == 1 || count == 2) return Sprintf("%dch", count);
-    if (count >= 3 && count <= 20) return Sprintf("%d.1ch", count - 1);
-    return "";
-}
-
-int ParseTrueHdMajorSync(const uint8_t* b, size_t n, TrueHdInfo& info) {
-    size_t s = 0;
-    while (s < 24 && !(s + 16 <= n && b[s] == 0xF8 && b[s + 1] == 0x72 && b[s + 2] == 0x6F)) ++s;
-    if (s == 24) return -1;
-    if (b[s + 3] != 0xBA) return -2;  // 0xBB: MLP
-    const int index = b[s + 4] >> 4;
-    info.samplerate = index == 15 ? 0 : ((index & 8) ? 44100 : 48000) << (index & 7);
-    const uint32_t six = (b[s + 5] & 0x0F) << 1 | b[s + 6] >> 7;
-    const uint32_t eight = (b[s + 6] & 0x1F) << 8 | b[s + 7];
-    info.channels = TrueHDchannels(eight != 0 ? eight : six);
-    info.variable_rate = b[s + 14] >> 7;
-    const uint32_t peak = (b[s + 14] & 0x7F) << 8 | b[s + 15];
-    info.peak_bitrate = static_cast<uint32_t>((uint64_t{peak} * static_cast<uint32_t>(info.samplerate) + 8) / 16);
-    info.channel_text = TrueHdChannelText(info.channels);
-    return 0;
-}
 
 void ReportMkvAudio(const MkvState& s, FileInfo* fi) {
     for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str());

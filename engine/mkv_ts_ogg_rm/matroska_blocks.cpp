@@ -1,11 +1,14 @@
 // Matroska clusters and blocks: the first frame of every track in the first
-// Cluster (lacing included), the tracks' content encodings and the rebuilt
-// start of a frame that was header-stripped or zlib-compressed.
+// Cluster (lacing included), the time stamps and sizes of the blocks read,
+// the tracks' content encodings and the rebuilt start of a frame that was
+// header-stripped or zlib-compressed.
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "buffer.h"
 #include "cp932.h"
 #include "matroska.h"
 #include "record.h"
@@ -163,7 +166,113 @@ int32_t GroupAlgorithm(const Track* tracks) {
     return -1;
 }
 
+// Video block time stamps kept per track: enough for a steady rate, and a
+// bound on the memory whatever the file holds.
+constexpr size_t kMaxBlockTimes = 2048;
+
+uint32_t TimecodeScale(const MkvState& s) { return s.timecodescale != 0 ? s.timecodescale : 1000000; }
+
+bool IsAac(const MkvAudioTrack& a) { return a.codecidname.starts_with("A_AAC"); }
+
+// One block of the measuring walk, at `cluster_time` plus its own signed
+// relative time stamp.
+void MeasureBlock(MkvState& s, const EbmlElement& block, int64_t cluster_time) {
+    BlockProperty p;
+    if (!GetBlockGroupProperty(s.head, block, p)) return;
+    const int64_t time = cluster_time + static_cast<int16_t>(static_cast<uint16_t>(p.timecode));
+    for (int i = 0; i < s.video_count; ++i) {
+        MkvVideoTrack& v = s.video[i];
+        if (v.track_number != p.track || v.default_duration != 0) continue;
+        if (v.block_times.size() < kMaxBlockTimes && TryReserve(v.block_times, kMaxBlockTimes)) v.block_times.push_back(time);
+        return;
+    }
+    for (int i = 0; i < s.audio_count; ++i) {
+        MkvAudioTrack& a = s.audio[i];
+        if (a.track_number != p.track || !IsAac(a)) continue;
+        if (a.blocks++ == 0) a.first_time = time;
+        a.last_time = time;
+        a.block_bytes += p.datasize;
+        a.last_block_bytes = p.datasize;
+        return;
+    }
+}
+
 }  // namespace
+
+void MeasureBlocks(MkvState& s) {
+    bool wanted = false;
+    for (int i = 0; i < s.video_count; ++i) wanted |= s.video[i].default_duration == 0;
+    for (int i = 0; i < s.audio_count; ++i) wanted |= IsAac(s.audio[i]);
+    if (!wanted || s.first_cluster == 0) return;
+    // One flat walk from the first Cluster: Clusters and BlockGroups are
+    // entered (their size may be unknown, as live recordings write them),
+    // every other element is passed over by its size.
+    int64_t cluster_time = 0;
+    uint64_t pos = s.first_cluster;
+    while (pos < s.head.size()) {
+        EbmlElement e;
+        if (!ReadElementHeader(s.head, pos, e)) break;
+        if (e.value == kMkvCluster || e.value == 0xA0) {
+            if (e.value == kMkvCluster) cluster_time = 0;
+            pos = e.data;
+            continue;
+        }
+        if (e.unknown_size) break;
+        if (e.value == 0xE7) cluster_time = ReadEbmlUnsigned(s.head, e);
+        if (e.value == 0xA3 || e.value == 0xA1) MeasureBlock(s, e, cluster_time);
+        pos = e.end();
+    }
+    const uint32_t scale = TimecodeScale(s);
+    for (int i = 0; i < s.video_count; ++i) {
+        MkvVideoTrack& v = s.video[i];
+        if (v.default_duration == 0) v.fps = FrameRateOfTimes(std::move(v.block_times), scale);
+    }
+}
+
+double FrameRateOfTimes(std::vector<int64_t> times, uint32_t scale) {
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.size() < 2 || scale == 0) return 0;
+    std::vector<int64_t> steps(times.size() - 1);
+    for (size_t i = 0; i + 1 < times.size(); ++i) steps[i] = times[i + 1] - times[i];
+    std::vector<int64_t> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = static_cast<double>(sorted[sorted.size() / 2]);
+    double sum = 0;
+    size_t count = 0, runs = 0;
+    bool in_run = false;
+    for (int64_t step : steps) {
+        const bool kept = step >= median * 0.5 && step <= median * 1.5;
+        if (kept) {
+            sum += static_cast<double>(step);
+            ++count;
+            if (!in_run) ++runs;
+        }
+        in_run = kept;
+    }
+    if (count == 0 || sum <= 0) return 0;
+    const double mean = sum / static_cast<double>(count) * scale;  // ns
+    // Time stamps are rounded to the scale: over a run of steps the error is
+    // at most one unit.  A common rate within that error is the rate.
+    static constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0,
+                                              30, 48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
+    const double tolerance = static_cast<double>(runs) * scale / static_cast<double>(count);
+    double best = 0, best_error = tolerance;
+    for (double rate : kCommonRates) {
+        const double error = std::fabs(1e9 / rate - mean);
+        if (error <= best_error) {
+            best = rate;
+            best_error = error;
+        }
+    }
+    return best != 0 ? best : 1e9 / mean;
+}
+
+double MeasuredBitRate(const MkvAudioTrack& a, uint32_t scale) {
+    if (a.blocks < 2 || a.last_time <= a.first_time) return 0;
+    const double seconds = static_cast<double>(a.last_time - a.first_time) * scale / 1e9;
+    return static_cast<double>(a.block_bytes - a.last_block_bytes) * 8 / seconds;
+}
 
 bool GetBlockGroupProperty(ByteView head, const EbmlElement& block, BlockProperty& p) {
     p = BlockProperty{};

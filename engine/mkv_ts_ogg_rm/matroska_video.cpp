@@ -1,15 +1,18 @@
-// Matroska video lines: codec private data (AVC configuration, BITMAPINFOHEADER,
-// RealVideo), DivX/XviD builds, the MPEG-2 sequence header of the first
-// frame, and the codec name from the table.
+// Matroska video lines: codec private data (AVC, AV1 and VP9 configurations,
+// BITMAPINFOHEADER, RealVideo), DivX/XviD builds, the MPEG-2 sequence header,
+// AV1 sequence header or VP9 key frame header of the first frame, and the
+// codec name from the table.
 #include <algorithm>
 
 #include "bytes.h"
 #include "codec.h"
 #include "makeformat.h"
 #include "matroska.h"
+#include "mp4_avi_flv_asf/av1.h"
 #include "mp4_avi_flv_asf/avc.h"
 #include "mp4_avi_flv_asf/divx.h"
 #include "mp4_avi_flv_asf/riff_formats.h"
+#include "mp4_avi_flv_asf/vp9.h"
 #include "mpeg/mpeg_video.h"
 #include "record.h"
 
@@ -22,18 +25,64 @@ constexpr uint64_t kDivXSearchEnd = 0xFFFF0;  // build strings are looked for be
 struct VideoPrivate {
     int bit_depth = 0;
     std::string fourcc;
-    std::string detail;  // "MPEG4_AVC High@4.1 1:1"
-    int interlace = -1;  // frame_mbs_only of the AVC SPS; -1 unknown
+    std::string detail;  // "MPEG4_AVC High@4.1 1:1", "AV1 Main@4.0 4:2:0"
+    int interlace = -1;  // 1 progressive frames only (AVC's frame_mbs_only, AV1, VP9), 0 not; -1 unknown
     double fps = 0;
 };
+
+// The bytes of the first frame worth decoding a header from: the frame as
+// stored, with stripped header bytes put back, or its inflated start.
+std::vector<uint8_t> FirstFrameHead(const MkvState& s, const MkvVideoTrack& v) {
+    constexpr size_t kHeaderBytes = 256;
+    if (v.first_frame_pos == 0) return {};
+    size_t n = static_cast<size_t>(std::min<uint64_t>(v.first_frame_end - std::min(v.first_frame_end, v.first_frame_pos),
+                                                      kHeaderBytes));
+    if (v.contentencodings_pos != 0 && v.compression.compalgo == 3) n = std::min(n + v.compression.strip, kHeaderBytes);
+    if (v.contentencodings_pos != 0 && v.compression.compalgo == 0) n = kHeaderBytes;
+    return FrameStart(s, v, n);
+}
+
+// AV1: the av1C record, or the sequence header that opens the first frame
+// when the record lacks one.  These codecs code progressive frames only.
+void ReadAv1(const MkvState& s, const MkvVideoTrack& v, VideoPrivate& r) {
+    Av1Config c;
+    bool known = v.codec_private_pos != 0 &&
+                 ParseAv1Config(s.head.data() + v.codec_private_pos, v.codec_private_length, c) == 0;
+    if (!c.sequence_header) {
+        const std::vector<uint8_t> frame = FirstFrameHead(s, v);
+        Av1Config from_frame;
+        if (ParseAv1Obus(frame.data(), frame.size(), from_frame) == 0) {
+            c = from_frame;
+            known = true;
+        }
+    }
+    if (!known) return;
+    r.detail = Av1Text(c);
+    r.bit_depth = c.bit_depth;
+    r.interlace = 1;
+}
+
+// VP9: the codec features, completed from the first key frame's header.
+void ReadVp9(const MkvState& s, const MkvVideoTrack& v, VideoPrivate& r) {
+    Vp9Config c;
+    if (v.codec_private_pos != 0) ParseVp9CodecPrivate(s.head.data() + v.codec_private_pos, v.codec_private_length, c);
+    const std::vector<uint8_t> frame = FirstFrameHead(s, v);
+    ParseVp9FrameHeader(frame.data(), frame.size(), c);
+    if (c.profile < 0) return;
+    r.detail = Vp9Text(c);
+    r.bit_depth = c.bit_depth;
+    r.interlace = 1;
+}
 
 VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
     VideoPrivate r;
     r.fps = v.fps;
+    const std::string& codec = v.codecidname;
+    if (codec == "V_AV1") ReadAv1(s, v, r);
+    if (codec == "V_VP9") ReadVp9(s, v, r);
     if (v.codec_private_pos == 0) return r;
     const uint8_t* d = s.head.data() + v.codec_private_pos;
     const uint32_t len = v.codec_private_length;
-    const std::string& codec = v.codecidname;
     if (codec == "V_MS/VFW/FOURCC" && len >= 20) {
         const BitmapInfoHeader bih = ReadBitmapInfoHeader(d);
         r.bit_depth = bih.bit_count & 0xFF;
@@ -120,7 +169,7 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
         return Sprintf("[%s] %s %dBit %.3ffps [%s] %s ", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        avi_name.c_str(), p.fourcc.c_str());
     }
-    if (codec.starts_with("V_MPEG4/ISO/AVC") && p.interlace >= 0)
+    if ((codec.starts_with("V_MPEG4/ISO/AVC") || codec == "V_AV1" || codec == "V_VP9") && p.interlace >= 0)
         return Sprintf("[%s] %s %dBit %.3ffps %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        p.interlace != 0 ? "Progressive" : "Interlace");
     if (codec.starts_with("V_MPEG2")) {

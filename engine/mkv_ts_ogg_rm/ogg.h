@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "buffer.h"
 #include "kvx.h"
@@ -76,6 +77,20 @@ private:
 // lies whole in the window, whose granule position is set, and whose serial
 // is `serial` unless `any_serial`.  `page` then holds file offsets.
 bool FindLastOggPage(TailWindow& tail, bool any_serial, uint32_t serial, OggPage& page);
+
+// Speex and Opus identification packets, and the audio lines the Ogg audio
+// parser and the streams beside Ogg video share.  Bytes past `n` read as 0.
+struct SpeexStreamHeader {
+    std::string version;  // speex_version
+    uint32_t rate = 0;
+    int32_t mode = 0, channels = 0, bitrate = 0, vbr = 0;  // bitrate -1: not fixed
+};
+SpeexStreamHeader ReadSpeexHeader(const uint8_t* packet, size_t n);
+// "Ogg Speex 16000Hz 1ch 27800bps Wide" at a fixed rate, else
+// "Ogg Speex 8000Hz 1ch 8.528kbps ABR Narrow" with `average_bps`.
+std::string SpeexLine(const SpeexStreamHeader& h, double average_bps);
+// "Ogg Opus 44100Hz 2ch 86.797kbps": the input's rate, channels, kbit/s.
+std::string OpusLine(uint32_t input_rate, int channels, double kbps);
 
 // The number of zero bytes that end the file; the holes of a sparse file are
 // passed without reading them.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bytes.h"
 #include "cp932.h"
 #include "mpeg/aac.h"
 #include "makeformat.h"
@@ -22,14 +23,6 @@ constexpr double kOpusRate = 48000;
 // `n` bytes of the head from `at`, zero where the file has none.
 void CopyHead(HeadBytes head, size_t at, uint8_t* out, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = head.U8(at + i);
-}
-
-// The text at `at` up to its NUL, at most `max` bytes, within the head.
-std::string TextInHead(HeadBytes head, size_t at, size_t max) {
-    std::string text;
-    while (text.size() < max && head.Has(at + text.size(), 1) && *head.At(at + text.size()) != 0)
-        text += static_cast<char>(*head.At(at + text.size()));
-    return text;
 }
 
 // The last granule position and the file offset of its page; both 0 when
@@ -61,36 +54,30 @@ void ReportVorbis(HeadBytes head, const LastPage& last, FileInfo* fi) {
     fi->playtime = Quotient(static_cast<double>(last.granule), head.U32LE(40));
 }
 
-std::string SpeexModeText(int32_t mode) {
-    switch (mode) {
-        case 0: return "Narrow";
-        case 1: return "Wide";
-        case 2: return "Ultra-wide";
-        default: return Sprintf("Unknown(%d)", mode);
+// Where the audio of the first page's stream begins: after the last page of
+// its header packets (granule 0), at the first page that ends audio.  0 when
+// the head holds no such page.
+uint64_t FirstAudioPage(HeadBytes head) {
+    OggPage page;
+    const uint32_t serial = head.U32LE(14);
+    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
+        if (page.serial != serial || page.granule == 0) continue;
+        if (page.granule != kOggNoGranule) return page.position;
     }
+    return 0;
 }
 
 void ReportSpeex(HeadBytes head, const LastPage& last, FileInfo* fi) {
-    SetText(fi->writing_app, TextInHead(head, 36, 20).c_str());  // speex_version[20]
-    const uint32_t rate = head.U32LE(64);
-    const std::string mode = SpeexModeText(static_cast<int32_t>(head.U32LE(68)));
-    const int32_t channels = static_cast<int32_t>(head.U32LE(76));
-    const int32_t bitrate = static_cast<int32_t>(head.U32LE(80));
-    const int32_t vbr = static_cast<int32_t>(head.U32LE(88));
-    if (bitrate == -1) {
-        // The bytes before the last page over the whole seconds of the
-        // stream; a stream under one second takes its exact length.
-        const uint64_t seconds = rate != 0 ? last.granule / rate : 0;
-        const double average = seconds != 0
-                                   ? static_cast<double>(last.position * 8 / seconds)
-                                   : Quotient(static_cast<double>(last.position * 8), Quotient(static_cast<double>(last.granule), rate));
-        AddAudioLine(fi, Sprintf("Ogg Speex %dHz %dch %.3fkbps %s %s", static_cast<int>(rate), channels, average / 1000,
-                                 vbr == 1 ? "VBR" : "ABR", mode.c_str())
-                             .c_str());
-    } else {
-        AddAudioLine(fi, Sprintf("Ogg Speex %dHz %dch %dbps %s", static_cast<int>(rate), channels, bitrate, mode.c_str()).c_str());
-    }
-    fi->playtime = Quotient(static_cast<double>(last.granule), rate);
+    uint8_t packet[80];
+    CopyHead(head, kIdPacket, packet, sizeof packet);
+    const SpeexStreamHeader h = ReadSpeexHeader(packet, sizeof packet);
+    SetText(fi->writing_app, h.version.c_str());
+    const double playtime = Quotient(static_cast<double>(last.granule), h.rate);
+    // Every audio page's bytes, the last one's included, over the play time.
+    const uint64_t start = h.bitrate == -1 ? FirstAudioPage(head) : 0;
+    const uint64_t bytes = start != 0 && start < fi->filesize ? fi->filesize - start : 0;
+    AddAudioLine(fi, SpeexLine(h, Quotient(static_cast<double>(bytes) * 8, playtime)).c_str());
+    fi->playtime = playtime;
 }
 
 // The comment header's vendor string and first comment, "vendor/comment".
@@ -122,11 +109,44 @@ void ReportOpus(HeadBytes head, const LastPage& last, FileInfo* fi) {
     const double playtime = last.granule > pre_skip ? (last.granule - pre_skip) / kOpusRate : 0;
     fi->playtime = playtime;
     const double kbps = Quotient(static_cast<double>(fi->filesize) * 8, playtime) / 1000;
-    AddAudioLine(fi, Sprintf("Ogg Opus %dHz %dch %.3fkbps", static_cast<int>(input_rate), channels, kbps).c_str());
+    AddAudioLine(fi, OpusLine(input_rate, channels, kbps).c_str());
     AddExtraLine(fi, SJIS("サンプリングレートは、エンコード元の値を表示しています"));
 }
 
+std::string SpeexModeText(int32_t mode) {
+    switch (mode) {
+        case 0: return "Narrow";
+        case 1: return "Wide";
+        case 2: return "Ultra-wide";
+        default: return Sprintf("Unknown(%d)", mode);
+    }
+}
+
 }  // namespace
+
+SpeexStreamHeader ReadSpeexHeader(const uint8_t* packet, size_t n) {
+    auto u32 = [&](size_t at) { return at + 4 <= n ? ReadU32LE(packet + at) : 0u; };
+    SpeexStreamHeader h;
+    h.version = n > 8 ? TextToNul(packet + 8, std::min<size_t>(20, n - 8)) : "";
+    h.rate = u32(36);
+    h.mode = static_cast<int32_t>(u32(40));
+    h.channels = static_cast<int32_t>(u32(48));
+    h.bitrate = static_cast<int32_t>(u32(52));
+    h.vbr = static_cast<int32_t>(u32(60));
+    return h;
+}
+
+std::string SpeexLine(const SpeexStreamHeader& h, double average_bps) {
+    const std::string mode = SpeexModeText(h.mode);
+    if (h.bitrate == -1)
+        return Sprintf("Ogg Speex %dHz %dch %.3fkbps %s %s", static_cast<int>(h.rate), h.channels, average_bps / 1000,
+                       h.vbr == 1 ? "VBR" : "ABR", mode.c_str());
+    return Sprintf("Ogg Speex %dHz %dch %dbps %s", static_cast<int>(h.rate), h.channels, h.bitrate, mode.c_str());
+}
+
+std::string OpusLine(uint32_t input_rate, int channels, double kbps) {
+    return Sprintf("Ogg Opus %dHz %dch %.3fkbps", static_cast<int>(input_rate), channels, kbps);
+}
 
 int ParseOggAudio(FileInfo* fi) {
     MediaFile f;

@@ -1,10 +1,14 @@
 // Ogg media (OGM) files: the stream headers of the first pages, the frame
 // count from the last video page, the first frames of the MPEG audio, AC-3
 // and DTS streams, the DivX/XviD build of the video, and the report lines.
+// Ogg files that start with Theora video are read the same way, with the
+// Vorbis, Opus, Speex and FLAC streams beside it.
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "bytes.h"
 #include "codec.h"
 #include "mp4_avi_flv_asf/divx.h"
 #include "mp4_avi_flv_asf/riff_formats.h"
@@ -15,6 +19,7 @@
 #include "makeformat.h"
 #include "ogg.h"
 #include "record.h"
+#include "theora.h"
 #include "trace.h"
 
 namespace kvx {
@@ -76,12 +81,23 @@ uint32_t OgmAudioTag(const char (&subtype)[4]) {
     return tag;
 }
 
+// Streams whose first page holds their codec's own identification header
+// rather than an OGM stream header.
+enum class OggCodec { kOther, kTheora, kOpus, kSpeex, kFlac };
+
 struct OgmAudioStream {
     uint32_t serial = 0;
     uint32_t tag = 0;
     bool need_detail = false;
     uint32_t rate = 0;  // samples per second: the play time of a file without video
     std::string line;
+    // Opus, Speex and FLAC: the line waits for the rate measured over the
+    // stream's pages in the head.
+    OggCodec codec = OggCodec::kOther;
+    uint32_t granule_rate = 0;  // granule positions per second
+    SpeexStreamHeader speex;
+    uint32_t input_rate = 0;  // Opus: the encoder's input; FLAC: the stream's rate
+    int channels = 0, bits = 0;
 };
 
 struct OgmStreams {
@@ -91,9 +107,102 @@ struct OgmStreams {
     double fps = 0;
     int bits = 0;
     int width = 0, height = 0;
+    bool theora = false;
+    TheoraHeader theora_header;
     int audio_count = 0;
     OgmAudioStream audio[kOgmAudio];
 };
+
+// The identification packet of a stream's first page, at most `n` bytes of
+// it; bytes past the page read as 0.
+std::vector<uint8_t> FirstPacket(const OggPage& page, const PageBytes& b, size_t n) {
+    std::vector<uint8_t> packet(n);
+    b.Copy(kOggPageHeader + page.segments, packet.data(), n);
+    return packet;
+}
+
+OggCodec CodecOfPage(const OggPage& page, const PageBytes& b) {
+    const std::vector<uint8_t> p = FirstPacket(page, b, 8);
+    if (std::memcmp(p.data(), "\x80theora", 7) == 0) return OggCodec::kTheora;
+    if (std::memcmp(p.data(), "OpusHead", 8) == 0) return OggCodec::kOpus;
+    if (std::memcmp(p.data(), "Speex   ", 8) == 0) return OggCodec::kSpeex;
+    if (std::memcmp(p.data(), "\x7F" "FLAC", 5) == 0) return OggCodec::kFlac;
+    return OggCodec::kOther;
+}
+
+void ReadTheoraHeader(const OggPage& page, const PageBytes& b, OgmStreams& s) {
+    const std::vector<uint8_t> packet = FirstPacket(page, b, 42);
+    if (ParseTheoraHeader(packet.data(), packet.size(), s.theora_header) != 0) return;
+    s.video = s.theora = true;
+    s.video_serial = page.serial;
+    s.fourcc = "THEO";  // Theora's four-character code in AVI and OGM
+    s.fps = TheoraFrameRate(s.theora_header);
+    s.width = static_cast<int>(s.theora_header.width);
+    s.height = static_cast<int>(s.theora_header.height);
+}
+
+// Opus, Speex and FLAC beside the video: their identification headers.
+void ReadCodecAudioHeader(const OggPage& page, const PageBytes& b, OggCodec codec, OgmAudioStream& a) {
+    a.serial = page.serial;
+    a.codec = codec;
+    const std::vector<uint8_t> p = FirstPacket(page, b, 80);
+    if (codec == OggCodec::kOpus) {
+        a.channels = p[9];
+        a.input_rate = ReadU32LE(p.data() + 12);
+        a.granule_rate = 48000;  // Opus counts 48 kHz samples whatever the input
+    } else if (codec == OggCodec::kSpeex) {
+        a.speex = ReadSpeexHeader(p.data(), p.size());
+        a.granule_rate = a.speex.rate;
+    } else {
+        // "\x7FFLAC", version, header count, "fLaC", then the STREAMINFO block.
+        const uint8_t* info = p.data() + 17;
+        a.input_rate = uint32_t{info[10]} << 12 | uint32_t{info[11]} << 4 | info[12] >> 4;
+        a.channels = (info[12] >> 1 & 7) + 1;
+        a.bits = ((info[12] & 1) << 4 | info[13] >> 4) + 1;
+        a.granule_rate = a.input_rate;
+    }
+    a.rate = a.granule_rate;
+}
+
+// Opus, Speex and FLAC lines, with the bit/s of each stream's audio pages in
+// the head: the bytes of the pages after its first audio page over the
+// samples from that page's granule position to the last one's.  One walk
+// serves every stream.
+void MakeCodecAudioLines(HeadBytes head, OgmStreams& s) {
+    struct Span {
+        bool started = false;
+        uint64_t first = 0, last = 0, bytes = 0;
+    } spans[kOgmAudio];
+    bool wanted = false;
+    for (int i = 0; i < s.audio_count; ++i) wanted |= s.audio[i].codec != OggCodec::kOther;
+    if (!wanted) return;
+    OggPage page;
+    for (bool ok = ReadOggPage(head, 0, page); ok; ok = NextOggPage(head, page)) {
+        if (page.granule == 0) continue;  // header pages
+        for (int i = 0; i < s.audio_count; ++i) {
+            if (s.audio[i].codec == OggCodec::kOther || page.serial != s.audio[i].serial) continue;
+            Span& span = spans[i];
+            if (span.started) span.bytes += PageEndInHead(head, page) - page.position;
+            if (page.granule == kOggNoGranule) break;
+            if (!span.started) span.first = page.granule;
+            span.started = true;
+            span.last = page.granule;
+            break;
+        }
+    }
+    for (int i = 0; i < s.audio_count; ++i) {
+        OgmAudioStream& a = s.audio[i];
+        const Span& span = spans[i];
+        const double bps = span.last > span.first && a.granule_rate != 0
+                               ? static_cast<double>(span.bytes) * 8 /
+                                     (static_cast<double>(span.last - span.first) / a.granule_rate)
+                               : 0;
+        if (a.codec == OggCodec::kOpus) a.line = OpusLine(a.input_rate, a.channels, bps / 1000);
+        else if (a.codec == OggCodec::kSpeex) a.line = SpeexLine(a.speex, bps);
+        else if (a.codec == OggCodec::kFlac)
+            a.line = Sprintf("FLAC %dHz %dch %.3fkbps %dbit", static_cast<int>(a.input_rate), a.channels, bps * 0.001, a.bits);
+    }
+}
 
 void ReadVideoHeader(const OgmPage& page, const PageBytes& b, OgmStreams& s) {
     s.video = true;
@@ -140,9 +249,15 @@ void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a)
 void ReadStreamHeaders(HeadBytes head, OgmStreams& s) {
     OgmPage page;
     bool ok = ReadOgmPage(head, 0, page);
-    while (ok && !page.text.empty()) {
+    while (ok) {
         const PageBytes b(head, page);
-        if (page.text.starts_with("video") && page.sequence == 0) {
+        const OggCodec codec = page.sequence == 0 ? CodecOfPage(page, b) : OggCodec::kOther;
+        if (page.text.empty() && codec == OggCodec::kOther) break;
+        if (codec == OggCodec::kTheora) {
+            if (!s.video) ReadTheoraHeader(page, b, s);
+        } else if (codec != OggCodec::kOther) {
+            if (s.audio_count < kOgmAudio) ReadCodecAudioHeader(page, b, codec, s.audio[s.audio_count++]);
+        } else if (page.text.starts_with("video") && page.sequence == 0) {
             ReadVideoHeader(page, b, s);
         } else if ((page.text.starts_with("audio") || page.text.starts_with("vorbis")) && page.sequence == 0 &&
                    s.audio_count < kOgmAudio) {
@@ -242,10 +357,12 @@ int ParseOgm(FileInfo* fi) {
     ReadStreamHeaders(head, s);
     for (int i = 0; i < s.audio_count; ++i)
         if (s.audio[i].need_detail) ReadAudioDetail(head, s.audio[i]);
+    MakeCodecAudioLines(head, s);
 
     if (s.video) {
         const int64_t last = Getlastframe(tail, s.video_serial);
-        const int64_t frames = last >= 0 ? last + 1 : 0;
+        int64_t frames = last >= 0 ? last + 1 : 0;
+        if (s.theora) frames = last >= 0 ? static_cast<int64_t>(TheoraFrameCount(s.theora_header, static_cast<uint64_t>(last))) : 0;
         fi->playtime = Quotient(static_cast<double>(frames), s.fps);
         const std::string codec = VideoCodecText(f, head, s);
         AddVideoLine(fi, Sprintf("%dx%d %dBit %.3ffps %df [%s] %s", s.width, s.height, s.bits, s.fps,

@@ -236,10 +236,12 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
     b.Ue();  // seq_parameter_set_id
     if (cut()) return;
     uint8_t bit_depth_luma_minus8 = 0;
+    uint32_t chroma_format_idc = 1;  // 4:2:0 unless the profile states another
+    bool separate_colour_planes = false;
     if (HasHighProfileFields(profile_idc)) {
-        uint32_t chroma_format_idc = b.Ue();
+        chroma_format_idc = b.Ue();
         if (cut()) return;
-        if (chroma_format_idc == 3) b.U(1);  // separate_colour_plane_flag
+        if (chroma_format_idc == 3) separate_colour_planes = b.U(1) != 0;
         bit_depth_luma_minus8 = static_cast<uint8_t>(b.Ue());
         if (cut()) return;
         b.Ue();  // bit_depth_chroma_minus8
@@ -291,9 +293,14 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
     }
     state.lastpos = static_cast<uint32_t>(std::min<uint64_t>(b.pos(), UINT32_MAX));
 
-    // 4:2:0 crop units whatever the chroma format.
-    const int crop_unit_y = frame_mbs_only != 0 ? 2 : 4;
-    info.width = 16 * (width_mbs_minus1 + 1) - 2 * (crop[0] + crop[1]);
+    // Crop offsets count chroma samples: luma pixels per chroma sample of the
+    // format across and down (one for monochrome and separate colour planes),
+    // and twice that down for field coding.
+    int sub_width = 1, sub_height = 1;
+    if (!separate_colour_planes && chroma_format_idc == 1) sub_width = sub_height = 2;
+    if (!separate_colour_planes && chroma_format_idc == 2) sub_width = 2;
+    const int crop_unit_y = sub_height * (2 - frame_mbs_only);
+    info.width = 16 * (width_mbs_minus1 + 1) - sub_width * (crop[0] + crop[1]);
     info.height = 16 * (height_map_units_minus1 + 1) * (2 - frame_mbs_only) - crop_unit_y * (crop[2] + crop[3]);
     info.bit_depth = static_cast<uint8_t>(bit_depth_luma_minus8 + 8);
     info.codec = "AVC/H.264";
@@ -329,10 +336,11 @@ std::string AvcProfileLevelText(int profile_idc, int level_idc) {
     }
     std::string level;
     switch (level_idc) {
-        case 10: case 20: case 30: case 40: case 50:
+        case 10: case 20: case 30: case 40: case 50: case 60:
             level = Sprintf("%d", level_idc / 10);
             break;
-        case 11: case 12: case 13: case 21: case 22: case 31: case 32: case 41: case 42: case 51:
+        case 11: case 12: case 13: case 21: case 22: case 31: case 32: case 41: case 42: case 51: case 52:
+        case 61: case 62:
             level = Sprintf("%d.%d", level_idc / 10, level_idc % 10);
             break;
         default:

@@ -220,6 +220,18 @@ void EntryPass(PassContext& c) {
     }
 }
 
+// The bytes of each audio slot's chunks and the number of video chunks among
+// all the entries the walk listed (the entry pass may have stopped early).
+void CountWalkedChunks(const std::vector<RiffChainEntry>& entries, AviStruct& a) {
+    for (const RiffChainEntry& e : entries) {
+        if (e.id[2] == 'd' && (e.id[3] == 'c' || e.id[3] == 'b')) ++a.walked_video_chunks;
+        if (e.id[2] != 'w' || e.id[3] != 'b') continue;
+        const int32_t number = ((e.id[0] & 0xFF) << 8 | (e.id[1] & 0xFF)) - 0x3030;
+        for (int i = 0; i < a.slot_count; ++i)
+            if (a.slots[i].number == number) a.slots[i].walked_bytes += e.size;
+    }
+}
+
 // The video codec text: the table's name of the compression code (or of the
 // handler when there is none), or the DivX/XviD build found in the stream.
 std::string VideoCodecText(AviStruct& a) {
@@ -281,6 +293,7 @@ int ParseAvi(FileInfo* fi) {
     if (!Walk(f, reader, entries)) Trace("avi: no memory for more than %zu entries", entries.size());
     PassContext context{f, reader, entries, a, fi};
     EntryPass(context);
+    CountWalkedChunks(entries, a);
     Trace("avi: %zu entries, %d extension RIFFs, movi %llu bytes, %d audio streams, I/L %d/%d", entries.size(),
           a.avix_count, static_cast<unsigned long long>(a.totalmovi), a.audiocnt, a.il_switches, a.il_max);
 

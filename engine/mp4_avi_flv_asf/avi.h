@@ -44,6 +44,7 @@ struct AviAudioSlot {
     int32_t number = 0;  // the two digits of the chunk id as a number
     uint64_t start = 0, length = 0;          // first counted chunk's payload
     uint64_t second_start = 0, second_length = 0;
+    uint64_t walked_bytes = 0;  // payload of all the stream's chunks the walk listed
 };
 
 struct AviStruct {
@@ -64,6 +65,7 @@ struct AviStruct {
     int slot_count = 0;
     AviAudioSlot slots[kAviAudioStreams];
     int32_t video_run = 0, audio_chunks = 0, il_switches = 0, il_max = 0;
+    uint64_t walked_video_chunks = 0;  // video chunks the walk listed: the time its audio bytes cover
     std::string creator, creator1;
     bool info_seen = false, dxsb_seen = false;
     bool divx_searched = false;
@@ -83,7 +85,9 @@ void ReadAviAudioFormat(const uint8_t* data, AviStruct& a);
 // must end (the fifth switch between video and audio).
 bool CountAviAudioChunk(const RiffChainEntry& e, uint8_t first_byte, AviStruct& a);
 // The audio lines, each stream checked against its first chunks.  Returns
-// the kbit/s of all audio streams together, for the video bit rate.
+// the kbit/s of all audio streams together, for the video bit rate; a stream
+// whose header states no average rate (VBR MP3 as ffmpeg writes it) counts
+// with the rate of its chunks the walk listed.
 double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi);
 
 }  // namespace kvx

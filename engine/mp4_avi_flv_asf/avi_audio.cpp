@@ -42,8 +42,9 @@ bool IsFrameSync(const std::vector<uint8_t>& b, uint64_t m) {
 bool BeginsWith(const std::string& text, const char* start) { return text.compare(0, std::strlen(start), start) == 0; }
 
 // MPEG audio: the first frame with a following frame names the stream; its
-// rate kind is decided against the header's average rate.
-void CheckMpegAudio(MediaFile& f, const AviAudioSlot& slot, AviAudioStream& s) {
+// rate kind is decided against the header's average rate.  `average_kbps` is
+// that rate, or the measured one when the header states none.
+void CheckMpegAudio(MediaFile& f, const AviAudioSlot& slot, double average_kbps, AviAudioStream& s) {
     std::vector<uint8_t> b;
     AppendChunk(f, slot.start, slot.length, 0, b);
     if (slot.second_start != 0) AppendChunk(f, slot.second_start, slot.second_length, 0, b);
@@ -76,7 +77,7 @@ void CheckMpegAudio(MediaFile& f, const AviAudioSlot& slot, AviAudioStream& s) {
             // Frames without VBR information whose rate differs from the
             // header's: a variable rate at the header's average.
             s.mp3_detail = false;
-            x.average_bitrate = header_rate;
+            x.average_bitrate = average_kbps;
             x.rate_kind = 2;
             s.detail_text = MpegAudioText(x) + Sprintf(SJIS(" [VBR判定:%.3fkbps]"), static_cast<double>(h.bitrate));
         } else if (cbrboon && !bitrateboon) {
@@ -199,6 +200,13 @@ double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi) {
         const AviAudioSlot none;
         const AviAudioSlot& slot = slot_of[i] >= 0 ? a.slots[slot_of[i]] : none;
         const double kbps = static_cast<double>(s.avg_bytes) * 8 * 0.001;
+        // No average in the header: the stream's chunks over the time of the
+        // video chunks listed beside them.
+        const double seconds = a.scale != 0 && a.rate != 0
+                                   ? static_cast<double>(a.walked_video_chunks) * a.scale / a.rate
+                                   : 0;
+        const double measured_kbps = seconds > 0 ? static_cast<double>(slot.walked_bytes) * 8 / seconds / 1000 : 0;
+        const double average_kbps = s.avg_bytes == 0 ? measured_kbps : kbps;
         const int rate = static_cast<int>(s.samplerate);
         if (s.format_tag == 1 && slot.start != 0)
             s.base_line = Sprintf("%s %dHz %dCh %.3fkbps %dBit [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,
@@ -212,11 +220,11 @@ double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi) {
             s.base_line = Sprintf("%s %dHz %dCh %.3fkbps", s.codec_text.c_str(), rate, s.channels, kbps);
 
         if (slot.start != 0) {
-            if (s.format_tag == 0x55 || s.format_tag == 0x50) CheckMpegAudio(f, slot, s);
+            if (s.format_tag == 0x55 || s.format_tag == 0x50) CheckMpegAudio(f, slot, average_kbps, s);
             else if (s.format_tag == 0x2000 || s.format_tag == 0x2001) CheckSyncFrames(f, slot, s);
             else if (IsVorbisTag(s.format_tag)) CheckVorbis(f, slot, s);
         }
-        total_kbps += s.mp3_detail ? s.detail_bitrate : kbps;
+        total_kbps += s.mp3_detail ? s.detail_bitrate : average_kbps;
 
         std::string line = s.base_line;
         if (!s.detail_text.empty()) line = s.detail_text;

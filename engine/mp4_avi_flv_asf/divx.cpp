@@ -74,26 +74,36 @@ void BuildDivXBinaries(const uint8_t* buffer, size_t length, DivXDetail& d) {
 }
 
 void DivXDetailChange(DivXDetail& d) {
+    // Each build's text follows its own lookup.
+    auto text_of = [](uint32_t result, const std::string& build, std::string& text) {
+        if (result == kCodecNoEntry) text = SJIS("該当無し") + build;
+        if (result == kCodecNoTable) text = SJIS("C無") + build;
+    };
+    if (d.divxfound != 0) text_of(d.divx_result, d.divx_build, d.divx_text);
+    if (d.xvidfound != 0) text_of(d.xvid_result, d.xvid_build, d.xvid_text);
+
     const bool xvid_fourcc = d.fourcc == "XVID";
-    if (d.xvidfound != 0) {
-        if (d.result == kCodecNoEntry && xvid_fourcc) d.xvid_text = SJIS("該当無し") + d.xvid_build;
-        if (d.result == kCodecNoTable) d.xvid_text = SJIS("C無") + d.xvid_build;
-        if (xvid_fourcc) d.codecname = d.xvid_text;
-    }
-    if (d.divxfound != 0) {
-        if (d.result == kCodecNoEntry && !xvid_fourcc) d.divx_text = SJIS("該当無し") + d.divx_build;
-        if (d.result == kCodecNoTable) d.divx_text = SJIS("C無") + d.divx_build;
-        if (!xvid_fourcc) d.codecname = d.divx_text;
-    }
+    const bool own_found = xvid_fourcc ? d.xvidfound != 0 : d.divxfound != 0;
+    const bool other_found = xvid_fourcc ? d.divxfound != 0 : d.xvidfound != 0;
+    const bool own_listed = own_found && (xvid_fourcc ? d.xvid_result : d.divx_result) == kCodecFound;
+    const bool other_listed = other_found && (xvid_fourcc ? d.divx_result : d.xvid_result) == kCodecFound;
+    const std::string& own_text = xvid_fourcc ? d.xvid_text : d.divx_text;
+    const std::string& other_text = xvid_fourcc ? d.divx_text : d.xvid_text;
+    // Re-tagged streams are common (XviD under "DX50" or "DIVX"): the other
+    // kind's build names them when the fourcc's own kind has none.
+    if (own_listed || (own_found && !other_listed)) d.codecname = own_text;
+    else if (other_found) d.codecname = other_text;
     // Packed B-frames written by XviD carry a DivX 999 string as well.
     if (d.divx_build.compare(0, 11, "DivX999b000") == 0 && d.xvidfound != 0) d.codecname = d.xvid_text + "(BVOP)";
 }
 
 void NameDivXStream(DivXDetail& d, std::string& codec_text) {
-    if (d.divxfound != 0) d.result = static_cast<uint32_t>(LookupCodec("[DIVX,XVID]", d.divx_build, d.divx_text));
-    if (d.xvidfound != 0) d.result = static_cast<uint32_t>(LookupCodec("[DIVX,XVID]", d.xvid_build, d.xvid_text));
+    if (d.divxfound != 0)
+        d.divx_result = static_cast<uint32_t>(LookupCodec("[DIVX,XVID]", d.divx_build, d.divx_text));
+    if (d.xvidfound != 0)
+        d.xvid_result = static_cast<uint32_t>(LookupCodec("[DIVX,XVID]", d.xvid_build, d.xvid_text));
     DivXDetailChange(d);
-    if (d.divxfound != 0 || d.xvidfound != 0) codec_text = d.codecname;
+    if (!d.codecname.empty()) codec_text = d.codecname;
 }
 
 void AppendDivXAspect(const DivXDetail& d, std::string& codec_text) {

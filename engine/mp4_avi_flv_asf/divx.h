@@ -20,7 +20,8 @@ struct DivXDetail {
     uint32_t search_length = 0;  // bytes searched
     uint32_t divx_pos = 0;       // offset in the search buffer of the last "DivX" seen
     uint32_t xvid_pos = 0;       // offset of the last "XviD" seen
-    uint32_t result = 0;         // code of the last build lookup (0 found, 1 not listed, 2 no table)
+    uint32_t divx_result = 0;    // code of each build's lookup (0 found, 1 not listed, 2 no table)
+    uint32_t xvid_result = 0;
     std::string divx_build;      // "DivX503b1393"
     std::string xvid_build;      // "XviD0067"
     std::string fourcc;          // the stream's four-character code
@@ -47,11 +48,14 @@ int SearchDivXBuilds(const uint8_t* buffer, size_t length, DivXDetail& d);
 // Cuts the build strings out of the searched bytes at divx_pos and xvid_pos.
 void BuildDivXBinaries(const uint8_t* buffer, size_t length, DivXDetail& d);
 
-// Chooses `codecname` from the looked-up names and the fourcc.
+// Chooses `codecname` from the looked-up names and the fourcc: the build of
+// the fourcc's own kind (XviD for "XVID", DivX for the others) unless only
+// the other kind's build is listed in the table; a build the table does not
+// name gives its not-found form.  Empty when no build was found.
 void DivXDetailChange(DivXDetail& d);
 
 // Looks the found builds up in "[DIVX,XVID]", runs DivXDetailChange and, when
-// a build string was found, replaces `codec_text` with `codecname`.
+// it chose a name, replaces `codec_text` (the fourcc's table name) with it.
 void NameDivXStream(DivXDetail& d, std::string& codec_text);
 
 // Appends one space (when `codec_text` is not empty) and the aspect text.

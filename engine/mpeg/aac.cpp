@@ -143,6 +143,9 @@ AacConfigFacts DescribeAacConfig(AacConfig& c) {
 std::string AacConfigText(AacConfig& c) {
     const AacConfigFacts facts = DescribeAacConfig(c);
     const int rate = facts.rate;
+    if (c.no_bitrate)
+        return Sprintf("[%s] %dHz %s %dBit", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(),
+                       static_cast<int>(c.bits));
     if (c.average_bitrate == 0) {
         uint64_t estimate = static_cast<uint64_t>(c.frame_size) * static_cast<uint64_t>(rate > 0 ? rate : 0) / 128;
         c.average_bitrate = estimate < 128 ? c.max_bitrate : static_cast<uint32_t>(estimate);

@@ -27,6 +27,7 @@ struct AacConfig {
     uint32_t average_bitrate = 0;     // caller, bit/s
     uint32_t bits = 0;                // caller
     uint32_t frame_size = 0;          // caller, average bytes per frame
+    bool no_bitrate = false;          // caller: the rate is not known; the line ends after the bits
 };
 
 struct AdtsHeader {

@@ -54,7 +54,14 @@ ByteVector Dsdiff(const DsdiffFields& f) {
     prop.Append(Chunk("CMPR", Bytes().Text("DSD ").Raw({14}).Text("not compressed").Zeros(1).data));
     Bytes form;
     form.Text("DSD ").Append(Chunk("FVER", {1, 5, 0, 0})).Append(Chunk("PROP", prop.data));
-    form.Append(Chunk("DSD ", ByteVector(f.sound, 0x69)));
+    if (f.dst_frames != 0) {
+        Bytes frte;
+        frte.U32BE(f.dst_frames).U16BE(75);
+        form.Append(Chunk("DST ", Bytes().Append(Chunk("FRTE", frte.data)).Append(Chunk("DSTF", ByteVector(f.sound, 0x69))).data));
+    } else {
+        form.Append(Chunk("DSD ", ByteVector(f.sound, 0x69)));
+    }
+    if (f.trailing != 0) form.Append(Chunk("ID3 ", ByteVector(f.trailing, 0x20)));
     Bytes file;
     file.Text("FRM8");
     return U64BE(file, form.size()).Append(form.data).data;
@@ -62,13 +69,13 @@ ByteVector Dsdiff(const DsdiffFields& f) {
 
 ByteVector Dsf(const DsfFields& f) {
     const uint64_t data = f.sound * f.channels;
-    const ByteVector tag = f.metadata ? Id3v2Tag(64) : ByteVector{};
+    const ByteVector tag = f.metadata ? Id3v2Tag(f.tag_size) : ByteVector{};
     const uint64_t total = 28 + 52 + 12 + data + tag.size();
     Bytes b;
     b.Text("DSD ");
     U64LE(U64LE(U64LE(b, 28), total), f.metadata ? total - tag.size() : 0);
     U64LE(b.Text("fmt "), 52).U32LE(1).U32LE(0).U32LE(f.channel_type).U32LE(f.channels).U32LE(f.rate).U32LE(f.bits);
-    U64LE(b, f.sound * 8).U32LE(4096).U32LE(0);
+    U64LE(b, f.samples != 0 ? f.samples : f.sound * 8).U32LE(4096).U32LE(0);
     U64LE(b.Text("data"), 12 + data).Fill(data, 0x69).Append(tag);
     return b.data;
 }
@@ -195,12 +202,24 @@ ByteVector WavPack(const WavPackFields& f) {
         const uint32_t words = static_cast<uint32_t>(data.size() / 2);
         U24LE(b.Raw({sub_id | 0x80}), words).Append(data);
     };
-    auto block = [](Bytes& b, uint32_t flags, const ByteVector& body) {
-        b.Text("wvpk").U32LE(static_cast<uint32_t>(24 + body.size())).U16LE(0x410).Raw({0, 0}).U32LE(44100);
-        b.U32LE(0).U32LE(44100).U32LE(flags).U32LE(0).Append(body);
+    auto block = [&f](Bytes& b, uint32_t flags, const ByteVector& body) {
+        b.Text("wvpk").U32LE(static_cast<uint32_t>(24 + body.size())).U16LE(0x410).Raw({0, f.total_samples_high});
+        b.U32LE(f.total_samples).U32LE(0).U32LE(44100).U32LE(flags).U32LE(0).Append(body);
     };
     Bytes body;
-    sub_block(body, id, stored);
+    if (f.unstored) {
+        // The short form for small sub-blocks, with the odd-size mark.
+        auto small = [&body](int sub_id, ByteVector data) {
+            const bool odd = data.size() & 1;
+            if (odd) data.push_back(0);
+            body.Raw({sub_id | (odd ? 0x40 : 0), static_cast<int>(data.size() / 2)}).Append(data);
+        };
+        small(0x02, {0x11, 0x22});  // decorrelation terms
+        if (!f.channel_info.empty()) small(0x0D, f.channel_info);
+        if (!f.sample_rate.empty()) small(0x27, f.sample_rate);
+    } else {
+        sub_block(body, id, stored);
+    }
     sub_block(body, 0x0A, ByteVector(f.audio & ~size_t{1}, 0x5A));
     Bytes b;
     block(b, f.flags, body.data);

@@ -18,13 +18,17 @@ struct DsdiffFields {
     int channels = -1;  // -1: the number of identifiers
     uint32_t rate = 2822400;
     uint64_t sound = 8192;
+    uint32_t dst_frames = 0;  // not 0: DST-compressed sound of that many frames at 75 a second
+    size_t trailing = 0;      // bytes of a tag chunk after the sound data
 };
 ByteVector Dsdiff(const DsdiffFields& f);
 
 struct DsfFields {
     uint32_t channel_type = 2, channels = 2, rate = 2822400, bits = 1;
     uint64_t sound = 8192;  // per channel: whole blocks of 4,096 bytes
+    uint64_t samples = 0;   // per channel; 0: every bit of `sound`
     bool metadata = false;  // an ID3v2 tag at the end, named by the header
+    uint32_t tag_size = 64;  // its bytes (a cover picture makes it large)
 };
 ByteVector Dsf(const DsfFields& f);
 
@@ -117,6 +121,14 @@ struct WavPackFields {
     ByteVector stored = {};  // a DSDIFF or DSF header stored instead of the wave header
     bool md5 = false;   // a last block whose first sub-block is an MD5 checksum
     size_t audio = 30000;
+    // No source header stored (as ffmpeg writes the format): the block's own
+    // flags (rate index, bytes per sample, mono...) and sample count tell
+    // everything, with these sub-blocks before the audio.
+    bool unstored = false;
+    uint32_t total_samples = 44100;
+    uint8_t total_samples_high = 0;
+    ByteVector channel_info = {};  // ID_CHANNEL_INFO data
+    ByteVector sample_rate = {};   // ID_SAMPLE_RATE data
 };
 ByteVector WavPack(const WavPackFields& f);
 

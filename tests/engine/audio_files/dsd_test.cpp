@@ -9,8 +9,36 @@ TEST(Dsd, Dsdiff) {
     FileInfo fi = kvxtest::AnalyzeBytes(kvxtest::Dsdiff({}), "f.dff");
     EXPECT_EQ(fi.filetype, FILETYPE_DSDIFF);
     EXPECT_EQ(kvxtest::Report(fi),
-              "DSDIFF[1.5.0.0] 2822400Hz 2ch(L+R) 5644.800kbps 1Bit\r\n 8,322Byte 0:00:00.011(0.0118sec)\r\n");
-    EXPECT_DOUBLE_EQ(fi.playtime, 8322 * 8 / 2822400.0 / 2);
+              "DSDIFF[1.5.0.0] 2822400Hz 2ch(L+R) 5644.800kbps 1Bit\r\n 8,322Byte 0:00:00.011(0.0116sec)\r\n");
+    EXPECT_DOUBLE_EQ(fi.playtime, 8192 * 8 / 2822400.0 / 2);
+}
+
+// The play time is that of the sound, not of the file: tags and pictures
+// after the sound data, and the padding of DSF's last block, do not count.
+TEST(Dsd, PlayTimeOfTheSoundAlone) {
+    kvxtest::DsdiffFields tagged;
+    tagged.trailing = 300000;  // an ID3 chunk with a cover picture
+    EXPECT_DOUBLE_EQ(kvxtest::AnalyzeBytes(kvxtest::Dsdiff(tagged), "f.dff").playtime, 8192 * 8 / 2822400.0 / 2);
+
+    kvxtest::DsdiffFields dst;  // DST-compressed: 150 frames at 75 a second
+    dst.dst_frames = 150;
+    dst.trailing = 1000;
+    FileInfo fi = kvxtest::AnalyzeBytes(kvxtest::Dsdiff(dst), "f.dff");
+    EXPECT_DOUBLE_EQ(fi.playtime, 2.0);
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "DSDIFF[1.5.0.0] 2822400Hz 2ch(L+R) 5644.800kbps 1Bit");
+
+    kvxtest::DsfFields cover;
+    cover.metadata = true;
+    cover.tag_size = 300000;
+    cover.samples = 60000;  // the last 4,096-byte block is padded
+    fi = kvxtest::AnalyzeBytes(kvxtest::Dsf(cover), "f.dsf");
+    EXPECT_DOUBLE_EQ(fi.playtime, 60000 / 2822400.0);
+    EXPECT_EQ(kvxtest::Utf8(fi.extra_line[0]), "ID3V2");
+
+    // Without a sample count, the data chunk's size.
+    std::vector<uint8_t> no_count = kvxtest::Dsf(cover);
+    std::fill(no_count.begin() + 64, no_count.begin() + 72, 0);
+    EXPECT_DOUBLE_EQ(kvxtest::AnalyzeBytes(no_count, "f.dsf").playtime, 8192 * 2 * 8 / 2822400.0 / 2);
 }
 
 TEST(Dsd, DsdiffChannelTexts) {
@@ -42,7 +70,7 @@ TEST(Dsd, Dsf) {
     FileInfo fi = kvxtest::AnalyzeBytes(kvxtest::Dsf(f), "f.dsf");
     EXPECT_EQ(fi.filetype, FILETYPE_DSF);
     EXPECT_EQ(kvxtest::Report(fi),
-              "DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 16,540Byte 0:00:00.023(0.0234sec)\r\n");
+              "DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 16,540Byte 0:00:00.023(0.0232sec)\r\n");
 
     struct Case {
         uint32_t type;

@@ -27,9 +27,23 @@ const Pinned kReports[] = {
     // ffmpeg writes 32-bit float as WAVE_FORMAT_EXTENSIBLE.
     {"wavpack_float.wv",
      "Wavpack4 Lossless WAVE_FORMAT_EXTENSIBLE 44100Hz 2ch 357.376kbps 32bit\r\n 134,016Byte 0:00:03.000(3.0000sec)\r\n"},
-    // The stored DSF header gives the play time from its file size, headers and padding included.
+    // The stored DSF header gives the play time from its sample count.
     {"wavpack_dsd.wv",
-     "Wavpack DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 123,680Byte 0:00:00.511(0.5110sec)\r\n"},
+     "Wavpack DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\nID3V2\r\n 123,680Byte 0:00:00.500(0.5000sec)\r\n"},
+    // ffmpeg stores no RIFF header: the first block's header and sub-blocks tell all.
+    {"wavpack_ffmpeg.wv",
+     "Wavpack4 Lossless PCM 44100Hz 2ch 339.780kbps 16bit\r\n"
+     "APETAG\r\n"
+     " 84,945Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"wavpack_ffmpeg_51.wv",
+     "Wavpack4 Lossless PCM 48000Hz 6ch 784.616kbps 32bit\r\n"
+     "APETAG\r\n"
+     " 98,077Byte 0:00:01.000(1.0000sec)\r\n"},
+    // The cover picture does not lengthen the play time (ffprobe counts it: 0.128 s).
+    {"dsf_cover_art.dsf",
+     "DSF[version 1] 2822400Hz stereo 5644.800kbps 1Bit\r\n"
+     "ID3V2\r\n"
+     " 90,222Byte 0:00:00.100(0.1000sec)\r\n"},
     // Stream version 8 ("MPCK"), as Debian's mpcenc writes it.
     {"musepack.mpc", "MusePack SV8.0 44100Hz Stereo/MS 63.176kbps\r\n 23,691Byte 0:00:03.000(3.0000sec)\r\n"},
 };

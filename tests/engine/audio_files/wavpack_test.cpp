@@ -47,6 +47,47 @@ TEST(WavPack, StoredHeaderMissingOrIncomplete) {
               " 30,084Byte 0:00:00.000(0.0000sec)\r\n");
 }
 
+// Without a stored source header the first block tells rate, channels,
+// depth and the sample count: the table rate or the sample-rate sub-block,
+// the mono flag or the channel sub-block (both of its forms), bytes per
+// sample less the shift, float data.
+TEST(WavPack, NoStoredHeader) {
+    constexpr uint32_t k44100 = 9u << 23, k48000 = 10u << 23, kCustom = 15u << 23;
+    constexpr uint32_t kMono = 4, kFloat = 0x80, kFirstAndLast = 0x1800;
+    struct Case {
+        const char* what;
+        WavPackFields fields;
+        const char* line;
+        double playtime;
+    } cases[] = {
+        {"16-bit stereo", {.flags = k44100 | kFirstAndLast | 1, .unstored = true, .total_samples = 88200},
+         "Wavpack4 Lossless PCM 44100Hz 2ch 120.160kbps 16bit", 2},
+        {"24-bit mono, hybrid", {.flags = k48000 | kFirstAndLast | kMono | 8 | 2, .unstored = true, .total_samples = 72000},
+         "Wavpack4 Lossy PCM 48000Hz 1ch 240.320kbps 24bit", 1.5},
+        {"20 bits: three bytes less a shift of 4", {.flags = k48000 | 2 | 4u << 13, .unstored = true, .total_samples = 96000},
+         "Wavpack4 Lossless PCM 48000Hz 2ch 120.160kbps 20bit", 2},
+        {"float", {.flags = k44100 | kFloat | 3, .unstored = true, .total_samples = 44100},
+         "Wavpack4 Lossless IEEE Float 44100Hz 2ch 240.320kbps 32bit", 1},
+        {"5.1 in the channel sub-block", {.flags = k48000 | 3, .unstored = true, .total_samples = 48000, .channel_info = {6, 0x3F, 0, 0, 0}},
+         "Wavpack4 Lossless PCM 48000Hz 6ch 240.384kbps 32bit", 1},
+        {"the long channel form", {.flags = k48000 | 1, .unstored = true, .total_samples = 48000, .channel_info = {0x0F, 0, 0x01, 0, 0, 0}},
+         "Wavpack4 Lossless PCM 48000Hz 272ch 240.384kbps 16bit", 1},
+        {"a rate outside the table", {.flags = kCustom | 1, .unstored = true, .total_samples = 88200, .sample_rate = {0x44, 0xAC, 0}},
+         "Wavpack4 Lossless PCM 44100Hz 2ch 120.184kbps 16bit", 2},
+        {"a 40-bit sample count", {.flags = k44100 | 1, .unstored = true, .total_samples = 1, .total_samples_high = 1},
+         "Wavpack4 Lossless PCM 44100Hz 2ch 0.002kbps 16bit", 4294967296.0 / 44100},
+        {"an unknown sample count", {.flags = k44100 | 1, .unstored = true, .total_samples = 0xFFFFFFFF},
+         "Wavpack4 Lossless PCM 44100Hz 2ch 0.000kbps 16bit", 0},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = kvxtest::AnalyzeBytes(kvxtest::WavPack(c.fields), "f.wv");
+        EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), c.line) << c.what;
+        EXPECT_DOUBLE_EQ(fi.playtime, c.playtime) << c.what;
+        EXPECT_EQ(fi.format_count, 0) << c.what;
+        EXPECT_EQ(fi.audio_count, 1) << c.what;
+    }
+}
+
 TEST(WavPack, DsdiffHeaderStoredInside) {
     kvxtest::DsdiffFields dsd;
     dsd.sound = 0;

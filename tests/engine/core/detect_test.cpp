@@ -123,6 +123,8 @@ TEST(Detection, Checks) {
         {"Ogg Vorbis", Bytes().Text("OggS").Zeros(24).Raw({1}).Text("vorbis").Zeros(20).data, 109},
         {"Ogg Opus", Bytes().Text("OggS").Zeros(24).Text("OpusHead").Zeros(20).data, 112},
         {"Ogg video stream", Bytes().Text("OggS").Zeros(25).Text("video").Zeros(20).data, 16},
+        {"Ogg Theora first", Bytes().Text("OggS").Zeros(24).Raw({0x80}).Text("theora").Zeros(20).data, 16},
+        {"Ogg Theora comment header first", Bytes().Text("OggS").Zeros(24).Raw({0x81}).Text("theora").Zeros(20).data, 0},
         {"Ogg FLAC", Bytes().Text("OggS").Zeros(24).Text("fLaC").Zeros(20).data, 111},
         {"Ogg FLAC, FLAC 1.1 mapping", Bytes().Text("OggS").Zeros(24).Raw({0x7F}).Text("FLAC").Zeros(20).data, 111},
         {"one TS packet", ts188, 18},
@@ -212,6 +214,15 @@ TEST(Detection, Samples) {
         {"mp4_gst_finalised.mp4", 24},  {"mp4_gst_hevc.mp4", 24},       {"mp4_gst_opus_mono.mp4", 24},
         {"mp4_hevc.mp4", 24},           {"mp4_opus.mp4", 24},           {"mp4_truehd.mp4", 24},
         {"mp4_vp9.mp4", 24},            {"mkv_hevc.mkv", 26},           {"mkv_mkvmerge_hevc.mkv", 26},
+        {"avi_mpeg4_500k_mp3vbr.avi", 12}, {"dsf_cover_art.dsf", 131},
+        {"mkv_av1_svt_10bit_opus.mkv", 26}, {"mkv_gst_av1_444.mkv", 26}, {"mkv_gst_h264_vfr_aac.mkv", 26},
+        {"mkv_gst_vp9_vorbis.mkv", 26}, {"mkv_h264_aac_no_default_duration.mkv", 26}, {"mkv_truehd_50.mkv", 26},
+        {"mkv_truehd_50_mkvmerge.mkv", 26}, {"mkv_truehd_51.mkv", 26}, {"mkv_vp9_444_mkvmerge.mkv", 26},
+        {"webm_gst_live_vp8_opus.webm", 26}, {"webm_vp9_10bit.webm", 26},
+        {"ogg_gst_speex_nb.spx", 110},
+        {"ogg_theora_vorbis.ogv", 16}, {"ogg_theora_opus.ogv", 16}, {"ogg_theora_flac.ogv", 16},  // Theora first
+        {"ogg_gst_theora_vorbis.ogv", 16}, {"ogg_gst_theora_speex.ogv", 16},
+        {"wavpack_ffmpeg.wv", 125}, {"wavpack_ffmpeg_51.wv", 125},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

@@ -112,18 +112,87 @@ TEST(MatroskaBlocks, FirstFramesOfTheFirstCluster) {
     }
 }
 
-// With AAC as the first audio track, audio blocks of the first second are
-// passed over: the frame size comes from the block at 1002.
-TEST(MatroskaBlocks, AacFrameSizeFromTheFirstBlockAfterOneSecond) {
-    Data blocks;
-    for (int t = 0; t < 1002; t += 23) {
-        const Data b = Block(1, t, Data(100, 0x21));
-        blocks.insert(blocks.end(), b.begin(), b.end());
+namespace {
+
+// A Cluster at `time` (in timecode units) with its blocks; `unknown_size`
+// leaves its size open, as live recordings write it.
+Data TimedCluster(uint64_t time, const Data& blocks, bool unknown_size = false) {
+    const Data body = Cat({Uint(0xE7, time), blocks});
+    return unknown_size ? ElSized(0x1F43B675, 0x7F, body, 1) : El(0x1F43B675, body);
+}
+
+// SimpleBlocks of track 1 at the given relative times, `bytes` each.
+Data BlocksAt(std::initializer_list<int> times, size_t bytes = 60) {
+    Data out;
+    for (int t : times) out = Cat({out, Block(1, t, Data(bytes, 0x21))});
+    return out;
+}
+
+Data Steps(int from, int step, int count, size_t bytes = 60) {
+    Data out;
+    for (int i = 0; i < count; ++i) out = Cat({out, Block(1, from + i * step, Data(bytes, 0x21))});
+    return out;
+}
+
+std::string VideoLine(const Data& clusters, std::initializer_list<Data> track_rest = {}) {
+    const Data tracks = Tracks({Track(1, 1, "V_VP8", {Cat(track_rest), Video(176, 144)})});
+    FileInfo fi = AnalyzeBytes(File({kInfo, tracks, clusters}));
+    return fi.video_count == 1 ? kvxtest::Utf8(fi.video_line[0]) : "(no video line)";
+}
+
+}  // namespace
+
+// Without a DefaultDuration the rate comes from the time stamps of the
+// blocks of every Cluster read: reordered frames, a frame not yet read and
+// the millisecond rounding of the stamps do not move it off the true rate.
+TEST(MatroskaBlocks, FrameRateFromBlockTimeStamps) {
+    struct Case {
+        const char* what;
+        Data clusters;
+        const char* fps;
+    };
+    const Case cases[] = {
+        {"25 fps over two Clusters", Cat({TimedCluster(0, Steps(0, 40, 10)), TimedCluster(400, Steps(0, 40, 10))}),
+         "25.000fps"},
+        {"30 fps in whole milliseconds", TimedCluster(0, BlocksAt({0, 33, 67, 100, 133, 167, 200, 233, 267, 300, 333})),
+         "30.000fps"},
+        {"29.97 fps in whole milliseconds",
+         TimedCluster(0, BlocksAt({0, 33, 67, 100, 133, 167, 200, 234, 267, 300, 334, 367, 400, 434, 467, 500, 534})),
+         "29.970fps"},
+        {"B-frames in decoding order, the last ones not yet read",
+         TimedCluster(0, BlocksAt({0, 120, 40, 80, 240, 160, 200, 360, 280, 320, 480})), "25.000fps"},
+        {"Clusters of unknown size", Cat({TimedCluster(0, Steps(0, 20, 10), true), TimedCluster(200, Steps(0, 20, 10), true)}),
+         "50.000fps"},
+        {"BlockGroups", TimedCluster(0, Cat({BlockGroup(1, 0, Data(9, 1)), BlockGroup(1, 100, Data(9, 1)),
+                                             BlockGroup(1, 200, Data(9, 1))})),
+         "10.000fps"},
+        {"an uncommon rate", TimedCluster(0, Steps(0, 37, 30)), "27.027fps"},
+        {"one block: no rate", TimedCluster(0, BlocksAt({0})), "0.000fps"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = VideoLine(c.clusters);
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), c.fps) << c.what << ": " << line;
     }
-    blocks = Cat({blocks, Block(1, 1002, Data(371, 0x21)), Block(1, 1025, Data(100, 0x21))});
-    const Data file = File({kInfo, Tracks({Track(1, 2, "A_AAC", {CodecPrivate({0x11, 0x88}), Audio(48000, 1)})}),
-                            El(0x1F43B675, Cat({Uint(0xE7, 0), blocks}))});
-    EXPECT_EQ(AudioLine(AnalyzeBytes(file)), "[AAC LC] 48000Hz mono(C) 0Bit 142.500kbps");
+    // A DefaultDuration is the rate, whatever the blocks say.
+    EXPECT_EQ(VideoLine(TimedCluster(0, Steps(0, 40, 10)), {El(0x23E383, {0x01, 0xFC, 0xA0, 0x55})}),
+              "[VP8] 176x144 0Bit 30.000fps");
+}
+
+// AAC: the frame bytes of the track's blocks read over the time from the
+// first block to the last (whose own bytes lie beyond that span); without
+// blocks that span any time the line states no rate.
+TEST(MatroskaBlocks, AacBitRateFromTheBlocksRead) {
+    const Data track = Tracks({Track(1, 2, "A_AAC", {CodecPrivate({0x11, 0x88}), Audio(48000, 1)})});
+    auto line = [&](const Data& clusters) { return AudioLine(AnalyzeBytes(File({kInfo, track, clusters}))); };
+    // 384 bytes every 32 ms: 96 kbit/s, across Clusters and BlockGroups.
+    EXPECT_EQ(line(Cat({TimedCluster(0, Steps(0, 32, 25, 384)),
+                        TimedCluster(800, Cat({BlockGroup(1, 0, Data(384, 1)), Steps(32, 32, 24, 384)}))})),
+              "[AAC LC] 48000Hz mono(C) 0Bit 96.000kbps");
+    // Large frames: the bytes count in 64 bits.
+    EXPECT_EQ(line(TimedCluster(0, Steps(0, 21, 40, 60000))), "[AAC LC] 48000Hz mono(C) 0Bit 22857.143kbps");
+    // One block, or blocks at one time: nothing to measure, nothing guessed.
+    EXPECT_EQ(line(TimedCluster(0, BlocksAt({0}, 371))), "[AAC LC] 48000Hz mono(C) 0Bit");
+    EXPECT_EQ(line(TimedCluster(0, BlocksAt({5, 5}, 371))), "[AAC LC] 48000Hz mono(C) 0Bit");
 }
 
 TEST(MatroskaBlocks, MpegAudioStartsAfterZeroBytes) {

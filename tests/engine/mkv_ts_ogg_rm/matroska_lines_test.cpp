@@ -66,6 +66,18 @@ Data TrueHdUnit(uint8_t kind) {
     return b;
 }
 
+// The av1C record ffmpeg writes for a 176x144 Main stream: its four bytes,
+// then a sequence header OBU (level 2.0, 8-bit 4:2:0).
+const Data kAv1SequenceHeaderObu = {0x0A, 0x0B, 0x00, 0x00, 0x00, 0x03, 0xBD, 0x7C, 0x79, 0xB5, 0xF2, 0x00, 0x80};
+Data Av1Record() { return Cat({{0x81, 0x00, 0x0C, 0x00}, kAv1SequenceHeaderObu}); }
+
+// The start of a VP9 key frame: profile 2, 10-bit, 4:2:0, 176x144.
+Data Vp9KeyFrame() {
+    return Cat({BitWriter().Put(2, 2).Put(0, 1).Put(1, 1).Put(0, 4).Put(0x498342, 24).Put(0, 1).Put(1, 3).Put(0, 1)
+                    .Put(175, 16).Put(143, 16).Bytes(),
+                Data(40, 0)});
+}
+
 // One VOL with aspect code 1 behind a VOS header.
 Data VolSquarePixels() {
     return Cat({{0, 0, 1, 0xB0, 0xF5}, BitWriter().Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(0, 1).Put(1, 4).Bytes(12)});
@@ -106,6 +118,20 @@ TEST(MatroskaLines, Video) {
         {"RealVideo", Track(1, 1, "V_REAL/RV40", {CodecPrivate(real), Video(320, 240)}), {},
          "[RealVideo 9/10] 320x240 24Bit 30.000fps"},
         {"codec without a table entry", Track(1, 1, "V_XYZ", {Video(320, 240)}), {}, "[該当無しV_XYZ] 320x240 0Bit 0.000fps"},
+        // AV1 and VP9: profile, level, chroma and bit depth from the codec
+        // private data, else from the first frame; progressive frames only.
+        {"AV1 configuration record", Track(1, 1, "V_AV1", {CodecPrivate(Av1Record()), k25fps, Video(176, 144)}), {},
+         "[AV1 Main@2.0 4:2:0] 176x144 8Bit 25.000fps Progressive"},
+        {"AV1 sequence header in the first frame", Track(1, 1, "V_AV1", {k25fps, Video(176, 144)}),
+         Cat({{0x12, 0x00}, kAv1SequenceHeaderObu, {0x32, 0x05, 1, 2, 3, 4, 5}}),
+         "[AV1 Main@2.0 4:2:0] 176x144 8Bit 25.000fps Progressive"},
+        {"AV1 without either", Track(1, 1, "V_AV1", {k25fps, Video(176, 144)}), {}, "[AV1] 176x144 0Bit 25.000fps"},
+        {"VP9 codec features", Track(1, 1, "V_VP9", {CodecPrivate({1, 1, 0, 2, 1, 21, 3, 1, 8, 4, 1, 1}), k25fps,
+                                                      Video(176, 144)}),
+         {}, "[VP9 Profile 0@2.1 4:2:0] 176x144 8Bit 25.000fps Progressive"},
+        {"VP9 key frame without codec features", Track(1, 1, "V_VP9", {k25fps, Video(176, 144)}), Vp9KeyFrame(),
+         "[VP9 Profile 2 4:2:0] 176x144 10Bit 25.000fps Progressive"},
+        {"VP9 without either", Track(1, 1, "V_VP9", {k25fps, Video(176, 144)}), {}, "[VP9] 176x144 0Bit 25.000fps"},
     };
     for (const Case& c : cases) EXPECT_EQ(VideoLineOf(c.track, c.frame), c.line) << c.what;
 }
@@ -142,20 +168,4 @@ TEST(MatroskaLines, Audio) {
          "OggVorbis 44100Hz [CBR Stereo] 128.000kbps"},
     };
     for (const Case& c : cases) EXPECT_EQ(AudioLineOf(c.track, c.frame), c.line) << c.what;
-}
-
-TEST(MatroskaLines, TrueHdChannels) {
-    EXPECT_EQ(kvx::TrueHDchannels(0x4F), 8);      // bits 0, 1, 2, 3, 6
-    EXPECT_EQ(kvx::TrueHDchannels(0x1FFF), 20);   // every speaker
-    EXPECT_EQ(kvx::TrueHDchannels(0x02), 1);
-    const std::pair<int, const char*> texts[] = {{1, "1ch"}, {2, "2ch"}, {3, "2.1ch"}, {6, "5.1ch"},
-                                                 {8, "7.1ch"}, {20, "19.1ch"}, {0, ""}, {21, ""}};
-    for (const auto& [count, text] : texts) EXPECT_EQ(kvx::TrueHdChannelText(count), text) << count;
-    // The sync is searched at offsets 0 to 23 only.
-    kvx::TrueHdInfo info;
-    Data late(24, 0);
-    late = Cat({late, TrueHdUnit(0xBA)});
-    EXPECT_EQ(kvx::ParseTrueHdMajorSync(late.data(), late.size(), info), -1);
-    const Data mlp = TrueHdUnit(0xBB);
-    EXPECT_EQ(kvx::ParseTrueHdMajorSync(mlp.data(), mlp.size(), info), -2);
 }

@@ -13,6 +13,7 @@ struct Pinned {
     int video, audio, subtitles;  // the tracks ffprobe lists
     bool tracks_seen;             // false: the Tracks element lies after the first Cluster
     const char* report;
+    bool duration_stated = true;  // false: no Duration element (ffprobe reads the blocks to the end)
 };
 
 const Pinned kReports[] = {
@@ -38,8 +39,8 @@ const Pinned kReports[] = {
      "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
      "[3 audios]\r\n"
      "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 99.569kbps\r\n"
-     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 61.125kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 64.872kbps\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 48.061kbps\r\n"
      "Lavf59.27.100\r\n"
      "字幕 SSA(0) ASS(1) VOBSUB(0) UTF8(1) jpn,eng\r\n"
      "[matroska] 116,097Byte 0:00:03.026(3.0260sec)\r\n"},
@@ -47,8 +48,8 @@ const Pinned kReports[] = {
      "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
      "[3 audios]\r\n"
      "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 72.696kbps\r\n"
-     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 50.250kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 32Bit 64.743kbps\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 48.044kbps\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[2 extras]\r\n"
      "字幕 SSA(0) ASS(1) VOBSUB(0) UTF8(1) jpn\r\n"
@@ -76,7 +77,7 @@ const Pinned kReports[] = {
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[matroska] 113,531Byte 0:00:03.030(3.0300sec)\r\n"},
     {"webm_av1_opus.webm", 1, 1, 0, true,
-     "[AV1] 176x144 0Bit 25.000fps\r\n"
+     "[AV1 Main@2.0 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
      "[Opus] 1ch 48000Hz 16Bit\r\n"
      "Lavf59.27.100\r\n"
      "[matroska] 67,289Byte 0:00:03.008(3.0080sec)\r\n"},
@@ -86,7 +87,7 @@ const Pinned kReports[] = {
      "Lavf59.27.100\r\n"
      "[matroska] 86,868Byte 0:00:03.003(3.0030sec)\r\n"},
     {"webm_vp9_opus_mkvmerge.webm", 1, 1, 0, true,
-     "[VP9] 176x144 0Bit 25.000fps\r\n"
+     "[VP9 Profile 0 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
      "[Opus] 1ch 48000Hz 16Bit\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
@@ -100,6 +101,68 @@ const Pinned kReports[] = {
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "Blockが使われています\r\n"
      "[matroska] 16,406Byte 0:00:01.000(1.0000sec)\r\n"},
+    // AV1 and VP9: profile, level and chroma from the codec private data or the
+    // first frame (ffmpeg writes no VP9 codec features), the bit depth in its field.
+    {"mkv_av1_svt_10bit_opus.mkv", 1, 1, 0, true,
+     "[AV1 Main@2.0 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "[Opus] 1ch 48000Hz 16Bit\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 55,044Byte 0:00:02.008(2.0080sec)\r\n"},
+    {"mkv_gst_av1_444.mkv", 1, 0, 0, true,
+     "[AV1 High@2.0 4:4:4] 176x144 8Bit 25.000fps Progressive\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 59,365Byte 0:00:01.000(1.0000sec)\r\n"},
+    {"mkv_gst_h264_vfr_aac.mkv", 1, 1, 0, true,
+     "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 30.000fps Progressive\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 0Bit 96.612kbps\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 100,585Byte 0:00:03.029(3.0293sec)\r\n"},
+    {"mkv_gst_vp9_vorbis.mkv", 1, 1, 0, true,
+     "[VP9 Profile 0 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
+     "OggVorbis 44100Hz [QB Mono] 60.000kbps\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 34,320Byte 0:00:02.000(2.0000sec)\r\n"},
+    // Without a DefaultDuration the blocks' time stamps give the frame rate;
+    // AAC rates are measured from the blocks read.
+    {"mkv_h264_aac_no_default_duration.mkv", 1, 1, 0, true,
+     "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 30.000fps Progressive\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 64.516kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 59,436Byte 0:00:03.021(3.0210sec)\r\n"},
+    // TrueHD: the LFE bit of the channel assignment decides the ".1".
+    {"mkv_truehd_50.mkv", 0, 1, 0, true,
+     "Dolby_TrueHD 48000Hz [5ch VBR] 9597.000kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 65,118Byte 0:00:00.500(0.5000sec)\r\n"},
+    {"mkv_truehd_50_mkvmerge.mkv", 0, 1, 0, true,
+     "Dolby_TrueHD 48000Hz [5ch VBR] 9597.000kbps\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[matroska] 70,425Byte 0:00:00.499(0.4998sec)\r\n"},
+    {"mkv_truehd_51.mkv", 0, 1, 0, true,
+     "Dolby_TrueHD 48000Hz [5.1ch VBR] 9597.000kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 75,879Byte 0:00:00.500(0.5000sec)\r\n"},
+    {"mkv_vp9_444_mkvmerge.mkv", 1, 0, 0, true,
+     "[VP9 Profile 1 4:4:4] 176x144 8Bit 25.000fps Progressive\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 41,975Byte 0:00:02.000(2.0000sec)\r\n"},
+    // A live WebM: Segment and Clusters of unknown size, no Duration element.
+    {"webm_gst_live_vp8_opus.webm", 1, 1, 0, true,
+     "[VP8] 176x144 0Bit 25.000fps\r\n"
+     "[Opus] 1ch 48000Hz 0Bit\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 84,210Byte 0:00:00.000(0.0000sec)\r\n",
+     false},
+    {"webm_vp9_10bit.webm", 1, 0, 0, true,
+     "[VP9 Profile 2 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 29,164Byte 0:00:02.000(2.0000sec)\r\n"},
 };
 
 // Subtitle tracks counted in the extra line "字幕 SSA(a) ASS(b) VOBSUB(c) UTF8(d) …".
@@ -126,7 +189,7 @@ TEST(MatroskaSamples, AgreeWithFfprobe) {
     for (const Pinned& p : kReports) {
         const kvxtest::ProbeRow& probe = kvxtest::ProbeTable().at(p.sample);
         FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
-        EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
+        EXPECT_NEAR(fi.playtime, p.duration_stated ? probe.duration : 0, std::max(0.25, probe.duration * 0.05)) << p.sample;
         if (!p.tracks_seen) {
             EXPECT_EQ(fi.video_count + fi.audio_count + SubtitlesOf(fi), 0) << p.sample;
             continue;

@@ -191,7 +191,7 @@ TEST(Matroska, EntryRules) {
     const Data aac = {0x12, 0x10};         // AAC LC, 44100 Hz, stereo
     const Data other = {0x13, 0x88};       // AAC LC, 22050 Hz, mono
     fi = AnalyzeBytes(File({Tracks({Track(1, 2, "A_AAC", {CodecPrivate(aac), CodecPrivate(other), Audio(44100, 2)})})}));
-    EXPECT_EQ(AudioLine(fi, 0), "[AAC LC] 44100Hz stereo(L,R) 0Bit 3.100kbps");
+    EXPECT_EQ(AudioLine(fi, 0), "[AAC LC] 44100Hz stereo(L,R) 0Bit");  // no blocks: no rate
 }
 
 TEST(Matroska, TracksAfterTheFirstClusterAreNotSeen) {

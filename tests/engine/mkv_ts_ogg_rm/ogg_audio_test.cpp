@@ -23,8 +23,15 @@ Data Stream(const Data& id, const Data& comment, uint64_t granule, size_t data_b
                 Page({.sequence = 3, .granule = granule, .header_type = 4}, {Data(100, 0x55)})});
 }
 
-// The offset of the last page of a file that Stream built.
-size_t LastPageAt(const Data& file) { return file.size() - (27 + 1 + 100); }
+// The bytes of the audio pages of a file that Stream built: from its third
+// page (the first after the two header pages) to its end.
+size_t AudioPageBytes(const Data& file) {
+    size_t found = 0;
+    for (size_t i = 0; i + 4 <= file.size(); ++i)
+        if (file[i] == 'O' && file[i + 1] == 'g' && file[i + 2] == 'g' && file[i + 3] == 'S' && ++found == 3)
+            return file.size() - i;
+    return 0;
+}
 
 std::string AudioLine(const FileInfo& fi) { return fi.audio_count > 0 ? kvxtest::Utf8(fi.audio_line[0]) : ""; }
 
@@ -37,6 +44,7 @@ const Data kComment = Cat({Text("\x03vorbis"), Data(12, 0)});
 TEST(OggAudio, LinesAndPlayTimes) {
     const Data speex_abr = Stream(SpeexHeader({.rate = 8000, .mode = 0}), kComment, 8000 * 4, 3000);
     const Data speex_short = Stream(SpeexHeader({.rate = 16000, .vbr = 1}), kComment, 8000);
+    const Data speex_fraction = Stream(SpeexHeader({.rate = 8000, .mode = 0}), kComment, 20000, 2000);
     const Data opus = Stream(OpusHead(2, 312, 44100), OpusTags("v", {}), 2880312);
     struct Case {
         const char* what;
@@ -51,12 +59,14 @@ TEST(OggAudio, LinesAndPlayTimes) {
          "OggVorbis 48000Hz [VBR 5ch] 192.000kbps", 1},
         {"Speex wideband at a fixed rate", Stream(SpeexHeader({.rate = 16000, .mode = 1, .bitrate = 27800}), kComment, 160000),
          110, "Ogg Speex 16000Hz 1ch 27800bps Wide", 10},
-        // The bytes before the last page over the whole seconds.
+        // Every audio page's bytes, the last page's included, over the play
+        // time; the header pages do not count.
         {"Speex narrowband, average rate", speex_abr, 110,
-         kvx::Sprintf("Ogg Speex 8000Hz 1ch %.3fkbps ABR Narrow", LastPageAt(speex_abr) * 8 / 4 / 1000.0), 4},
-        // Under one second: over the exact length.
+         kvx::Sprintf("Ogg Speex 8000Hz 1ch %.3fkbps ABR Narrow", AudioPageBytes(speex_abr) * 8 / 4 / 1000.0), 4},
         {"Speex under one second", speex_short, 110,
-         kvx::Sprintf("Ogg Speex 16000Hz 1ch %.3fkbps VBR Wide", LastPageAt(speex_short) * 8 / 0.5 / 1000), 0.5},
+         kvx::Sprintf("Ogg Speex 16000Hz 1ch %.3fkbps VBR Wide", AudioPageBytes(speex_short) * 8 / 0.5 / 1000), 0.5},
+        {"Speex of 2.5 s", speex_fraction, 110,
+         kvx::Sprintf("Ogg Speex 8000Hz 1ch %.3fkbps ABR Narrow", AudioPageBytes(speex_fraction) * 8 / 2.5 / 1000), 2.5},
         {"Speex of an unknown mode", Stream(SpeexHeader({.rate = 32000, .mode = 7, .channels = 2, .bitrate = 5000}), kComment, 32000),
          110, "Ogg Speex 32000Hz 2ch 5000bps Unknown(7)", 1},
         // Opus counts 48 kHz samples after the pre-skip, whatever the input rate.

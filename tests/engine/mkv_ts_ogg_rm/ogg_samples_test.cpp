@@ -1,6 +1,6 @@
-// Reports of real Ogg files made by oggenc, opusenc, speexenc, flac, ffmpeg
-// and ogmmerge, pinned line by line, and their numbers checked against
-// ffprobe.
+// Reports of real Ogg files made by oggenc, opusenc, speexenc, flac, ffmpeg,
+// ogmmerge and GStreamer, pinned line by line, and their numbers checked
+// against ffprobe.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -27,11 +27,10 @@ const Pinned kReports[] = {
     {"ogg_opus_ffmpeg.opus",
      "Ogg Opus 48000Hz 2ch 68.403kbps\r\n[2 extras]\r\nLavf59.27.100/encoder=Lavc59.37.100 libopus\r\n"
      "サンプリングレートは、エンコード元の値を表示しています\r\n[Ogg] 25,651Byte 0:00:03.000(3.0000sec)\r\n"},
-    // speexenc states no fixed bit rate: the average counts the bytes before
-    // the last page, which for a small narrowband file holds nearly all data.
-    {"ogg_speex.spx", "Ogg Speex 44100Hz 1ch 45.386kbps ABR Ultra-wide\r\n1.2.1\r\n[Ogg] 19,231Byte 0:00:03.000(3.0000sec)\r\n"},
-    {"ogg_speex_nb.spx", "Ogg Speex 8000Hz 1ch 0.448kbps ABR Narrow\r\n1.2.1\r\n[Ogg] 3,366Byte 0:00:03.000(3.0000sec)\r\n"},
-    {"ogg_speex_wb_vbr.spx", "Ogg Speex 16000Hz 1ch 22.992kbps VBR Wide\r\n1.2.1\r\n[Ogg] 10,830Byte 0:00:03.000(3.0000sec)\r\n"},
+    // speexenc states no fixed bit rate: the average counts every audio page.
+    {"ogg_speex.spx", "Ogg Speex 44100Hz 1ch 50.835kbps ABR Ultra-wide\r\n1.2.1\r\n[Ogg] 19,231Byte 0:00:03.000(3.0000sec)\r\n"},
+    {"ogg_speex_nb.spx", "Ogg Speex 8000Hz 1ch 8.528kbps ABR Narrow\r\n1.2.1\r\n[Ogg] 3,366Byte 0:00:03.000(3.0000sec)\r\n"},
+    {"ogg_speex_wb_vbr.spx", "Ogg Speex 16000Hz 1ch 28.432kbps VBR Wide\r\n1.2.1\r\n[Ogg] 10,830Byte 0:00:03.000(3.0000sec)\r\n"},
     {"ogg_speex_wb_ffmpeg.spx", "Ogg Speex 16000Hz 1ch 27800bps Wide\r\n1.2.1\r\n[Ogg] 10,922Byte 0:00:02.991(2.9911sec)\r\n"},
     {"ogm_mp3_only.ogm",
      "MPEG1-LayerIII 44100Hz [CBR Stereo] 64.00kbps [Lavc59.37] [208bpf/116f] [Lavc59.37]\r\n"
@@ -41,6 +40,33 @@ const Pinned kReports[] = {
      "176x144 24Bit 25.000fps 76f [XviD 1.3.7 custom 1:1] XVID\r\n[3 audios]\r\n"
      "MPEG1-LayerIII 44100Hz [CBR Single Channel(mono)] 64.00kbps [208bpf] \r\nAC3 48000Hz [2Ch(2/0) L+R CM] 96kbps\r\n"
      "OggVorbis 44100Hz [QB Stereo] 64.000kbps\r\n[Ogg] 136,183Byte 0:00:03.040(3.0400sec)\r\n"},
+    // GStreamer's speexenc states no fixed bit rate either.
+    {"ogg_gst_speex_nb.spx",
+     "Ogg Speex 8000Hz 1ch 8.832kbps ABR Narrow\r\n"
+     "1.2.1\r\n"
+     "[Ogg] 3,518Byte 0:00:03.000(3.0000sec)\r\n"},
+    // Theora first (ffmpeg, GStreamer's oggmux): the video from its header,
+    // Opus, Speex and FLAC at the rate of their pages in the head.
+    {"ogg_theora_vorbis.ogv",
+     "176x144 0Bit 25.000fps 50f [Theora] THEO\r\n"
+     "OggVorbis 44100Hz [QB Mono] 60.000kbps\r\n"
+     "[Ogg] 49,929Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"ogg_gst_theora_vorbis.ogv",
+     "176x144 0Bit 25.000fps 50f [Theora] THEO\r\n"
+     "OggVorbis 44100Hz [QB Stereo] 80.000kbps\r\n"
+     "[Ogg] 47,775Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"ogg_theora_opus.ogv",
+     "176x144 0Bit 25.000fps 50f [Theora] THEO\r\n"
+     "Ogg Opus 48000Hz 1ch 43.016kbps\r\n"
+     "[Ogg] 53,565Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"ogg_theora_flac.ogv",
+     "176x144 0Bit 25.000fps 50f [Theora] THEO\r\n"
+     "FLAC 44100Hz 1ch 98.168kbps 16bit\r\n"
+     "[Ogg] 67,794Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"ogg_gst_theora_speex.ogv",
+     "320x240 0Bit 29.970fps 60f [Theora] THEO\r\n"
+     "Ogg Speex 16000Hz 1ch 29.120kbps ABR Wide\r\n"
+     "[Ogg] 85,472Byte 0:00:02.002(2.0020sec)\r\n"},
 };
 
 // FLAC in Ogg (flac --ogg) is named, not read.
@@ -72,8 +98,9 @@ TEST(OggSamples, AgreeWithFfprobe) {
         if (probe.width != 0) {
             const std::string video = kvxtest::Utf8(fi.video_line[0]);
             EXPECT_EQ(video.substr(0, video.find(' ')), std::to_string(probe.width) + "x" + std::to_string(probe.height));
-            EXPECT_NE(video.find(" 25.000fps "), std::string::npos) << video;
-            EXPECT_EQ(probe.frame_rate, "25/1");
+            std::smatch fps;
+            ASSERT_TRUE(std::regex_search(video, fps, std::regex(R"( ([0-9.]+)fps )"))) << video;
+            EXPECT_NEAR(std::stod(fps[1]), kvxtest::FrameRate(probe.frame_rate), 0.0005) << p.sample;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "mediafile.h"
 #include "mkv_ts_ogg_rm/ogg.h"
 #include "ogg_builder.h"
+#include "record.h"
 
 using namespace oggtest;
 
@@ -174,4 +175,98 @@ TEST(Ogm, ReadsTheHeadAndTheLastPagesOnly) {
     EXPECT_EQ(VideoLine(fi), "32x32 24Bit 25.000fps 2500000f [H.264/AVC] H264");
     EXPECT_DOUBLE_EQ(fi.playtime, 100000);
     EXPECT_EQ(AudioLines(fi), std::vector<std::string>{kMp3Line});
+}
+
+namespace {
+
+// A Theora identification header: picture size, frame rate, key frame shift 6.
+Data TheoraId(uint32_t width, uint32_t height, uint32_t rate_num, uint32_t rate_den, int revision = 1) {
+    Data d = Cat({{0x80}, Text("theora"), {3, 2, static_cast<uint8_t>(revision)}});
+    auto be = [&d](uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) d.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    be((width + 15) / 16, 2);
+    be((height + 15) / 16, 2);
+    be(width, 3);
+    be(height, 3);
+    d.push_back(0);
+    d.push_back(0);
+    be(rate_num, 4);
+    be(rate_den, 4);
+    be(1, 3);  // pixel aspect
+    be(1, 3);
+    d.push_back(0);  // colour space
+    be(200000, 3);
+    d.push_back(10 << 2 | 0);  // quality, then the shift 6 across the two bytes
+    d.push_back(6 << 5);
+    return d;
+}
+
+// The FLAC mapping's first packet: "\x7FFLAC", version, header count, then
+// "fLaC" and a STREAMINFO block (44.1 kHz, stereo, 24 bits).
+Data OggFlacId() {
+    Data d = Cat({{0x7F}, Text("FLAC"), {1, 0, 0, 1}, Text("fLaC"), {0x80, 0, 0, 34}, {0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0}});
+    const uint32_t rate = 44100;
+    d.push_back(static_cast<uint8_t>(rate >> 12));
+    d.push_back(static_cast<uint8_t>(rate >> 4));
+    d.push_back(static_cast<uint8_t>((rate & 15) << 4 | 1 << 1 | 1));  // two channels, bits - 1 = 23
+    d.push_back(0x70);
+    return Cat({d, Data(20, 0)});
+}
+
+constexpr uint32_t kTheora = 0x100, kAudio = 0x200;
+
+// Theora first, one audio stream beside it, the video's comment page, and
+// two audio pages: the second holds `audio_bytes` and ends a second after
+// the first (in `rate` granule units).
+Data TheoraFile(const Data& audio_id, uint64_t first_granule, uint64_t rate, size_t audio_bytes, uint64_t last_video_granule,
+                int revision = 1) {
+    return Cat({HeaderPage(kTheora, TheoraId(176, 144, 30000, 1001, revision)), HeaderPage(kAudio, audio_id),
+                Page({.serial = kTheora, .sequence = 1}, {Cat({{0x81}, Text("theora"), Data(20, 0)})}),
+                Page({.serial = kAudio, .sequence = 1}, {Data(30, 0)}),
+                Page({.serial = kAudio, .sequence = 2, .granule = first_granule}, {Data(500, 0x55)}),
+                Page({.serial = kTheora, .sequence = 2, .granule = 1 << 6}, {Data(900, 0x66)}),
+                Page({.serial = kAudio, .sequence = 3, .granule = first_granule + rate}, {Data(audio_bytes, 0x55)}),
+                Page({.serial = kTheora, .sequence = 3, .granule = last_video_granule, .header_type = 4}, {Data(90, 0x66)})});
+}
+
+}  // namespace
+
+// An Ogg file that starts with Theora: the picture size and frame rate from
+// its header, the frame count from the last video granule position (key
+// frame number and frames since), and the Vorbis, Opus, Speex or FLAC
+// stream beside it with the bit rate of its pages.
+TEST(Ogm, TheoraWithAudioBeside) {
+    const double page_kbps = (27 + 24 + 6000) * 8 / 1000.0;  // the second audio page over its second
+    struct Case {
+        const char* what;
+        Data file;
+        std::string audio;
+        int frames;
+    } cases[] = {
+        {"Vorbis", TheoraFile(VorbisId(2, 44100, -1, 112000, -1), 1024, 44100, 6000, 280 << 6 | 19),
+         "OggVorbis 44100Hz [VBR Stereo] 112.000kbps", 299},
+        {"Opus", TheoraFile(OpusHead(2, 312, 44100), 960, 48000, 6000, 299 << 6),
+         kvx::Sprintf("Ogg Opus 44100Hz 2ch %.3fkbps", page_kbps), 299},
+        {"Speex at no fixed rate", TheoraFile(SpeexHeader({.rate = 16000, .mode = 1}), 320, 16000, 6000, 299 << 6),
+         kvx::Sprintf("Ogg Speex 16000Hz 1ch %.3fkbps ABR Wide", page_kbps), 299},
+        {"Speex at a fixed rate", TheoraFile(SpeexHeader({.rate = 8000, .mode = 0, .bitrate = 8000}), 160, 8000, 6000, 299 << 6),
+         "Ogg Speex 8000Hz 1ch 8000bps Narrow", 299},
+        {"FLAC", TheoraFile(OggFlacId(), 4096, 44100, 6000, 299 << 6), kvx::Sprintf("FLAC 44100Hz 2ch %.3fkbps 24bit", page_kbps),
+         299},
+        {"a stream of Theora 3.2.0 counts from 0", TheoraFile(OpusHead(1, 312, 48000), 960, 48000, 6000, 299 << 6, 0),
+         kvx::Sprintf("Ogg Opus 48000Hz 1ch %.3fkbps", page_kbps), 300},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeBytes(c.file);
+        EXPECT_EQ(fi.filetype, FILETYPE_OGGMEDIA) << c.what;
+        EXPECT_EQ(VideoLine(fi), kvx::Sprintf("176x144 0Bit 29.970fps %df [Theora] THEO", c.frames)) << c.what;
+        EXPECT_EQ(AudioLines(fi), std::vector<std::string>{c.audio}) << c.what;
+        EXPECT_NEAR(fi.playtime, c.frames / (30000 / 1001.0), 1e-9) << c.what;
+    }
+    // An audio stream whose pages in the head span no time states a rate of 0.
+    FileInfo fi = AnalyzeBytes(Cat({HeaderPage(kTheora, TheoraId(320, 240, 25, 1)), HeaderPage(kAudio, OpusHead(2, 312, 48000)),
+                                    Page({.serial = kTheora, .sequence = 1, .granule = 10 << 6, .header_type = 4}, {Data(50, 1)})}));
+    EXPECT_EQ(VideoLine(fi), "320x240 0Bit 25.000fps 10f [Theora] THEO");
+    EXPECT_EQ(AudioLines(fi), std::vector<std::string>{"Ogg Opus 48000Hz 2ch 0.000kbps"});
 }

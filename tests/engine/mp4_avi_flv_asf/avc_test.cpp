@@ -185,6 +185,15 @@ TEST(AvcSps, FieldsOfBuiltParameterSets) {
         {"1080i: 34 map units, bottom crop 2", With([](Sps& s) { s.width_mbs = 120; s.height_units = 34; s.frame_mbs_only = 0; s.crop[3] = 2; }),
          1920, 1080, 8, "High@3", "Unspecified", 0, 0},
         {"side crop, progressive", With([](Sps& s) { s.crop[0] = 1; s.crop[1] = 2; }), 170, 144, 8, "High@3", "Unspecified", 0, 1},
+        // Crop offsets count in chroma samples of the stream's own format.
+        {"4:4:4 1080p: bottom crop 8 lines", With([](Sps& s) { s.profile = 244; s.chroma = 3; s.width_mbs = 120; s.height_units = 68; s.crop[3] = 8; }),
+         1920, 1080, 8, "High 4:4:4@3", "Unspecified", 0, 1},
+        {"4:2:2 480x270: bottom crop 2 lines", With([](Sps& s) { s.profile = 122; s.chroma = 2; s.width_mbs = 30; s.height_units = 17; s.crop[3] = 2; }),
+         480, 270, 8, "High 4:2:2@3", "Unspecified", 0, 1},
+        {"4:2:2 interlaced: two lines a unit", With([](Sps& s) { s.profile = 122; s.chroma = 2; s.width_mbs = 120; s.height_units = 34; s.frame_mbs_only = 0; s.crop[0] = 1; s.crop[3] = 4; }),
+         1918, 1080, 8, "High 4:2:2@3", "Unspecified", 0, 0},
+        {"monochrome: one pixel a unit", With([](Sps& s) { s.chroma = 0; s.crop[1] = 3; s.crop[3] = 1; }),
+         173, 143, 8, "High@3", "Unspecified", 0, 1},
         {"side crop, interlaced", With([](Sps& s) { s.crop[0] = 1; s.crop[1] = 2; s.frame_mbs_only = 0; s.height_units = 5; }),
          170, 160, 8, "High@3", "Unspecified", 0, 0},
         {"29.97 fps", With([](Sps& s) { s.vui = true; s.num_units = 1001; s.time_scale = 60000; }),
@@ -337,7 +346,11 @@ TEST(AvcSps, ProfileLevelAndAspectTexts) {
     EXPECT_EQ(kvx::AvcProfileLevelText(100, 41), "High@4.1");
     EXPECT_EQ(kvx::AvcProfileLevelText(77, 50), "Main@5");
     EXPECT_EQ(kvx::AvcProfileLevelText(88, 13), "Extended@1.3");
-    EXPECT_EQ(kvx::AvcProfileLevelText(122, 52), "High 4:2:2@UnknownLevel(52)");
+    EXPECT_EQ(kvx::AvcProfileLevelText(122, 52), "High 4:2:2@5.2");
+    EXPECT_EQ(kvx::AvcProfileLevelText(100, 60), "High@6");
+    EXPECT_EQ(kvx::AvcProfileLevelText(100, 61), "High@6.1");
+    EXPECT_EQ(kvx::AvcProfileLevelText(100, 62), "High@6.2");
+    EXPECT_EQ(kvx::AvcProfileLevelText(100, 63), "High@UnknownLevel(63)");
     EXPECT_EQ(kvx::AvcProfileLevelText(244, 14), "High 4:4:4@UnknownLevel(14)");
     EXPECT_EQ(kvx::AvcProfileLevelText(0, 10), "UnknownProfile(0)@1");
     EXPECT_EQ(kvx::AvcAspectText(0), "Unspecified");

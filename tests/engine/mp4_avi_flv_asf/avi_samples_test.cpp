@@ -30,13 +30,23 @@ const Pinned kReports[] = {
      "(Flag) [非I/L] \r\n"
      "[RIFF(AVI2.0)] 98,508Byte 0:00:03.000(3.0000sec)\r\n"},
     {"avi_h264_mp3vbr.avi",
-     "176x144 24Bit 25.000fps 75f 124.000kbps [H.264/AVC] [H264/H264]\r\n"
-     "MPEG1-LayerIII 44100Hz [VBR Single Channel(mono)] 0.00kbps [626bpf]  [VBR判定:192.000kbps]\r\n"
+     "176x144 24Bit 25.000fps 75f 90.437kbps [H.264/AVC] [H264/H264]\r\n"
+     "MPEG1-LayerIII 44100Hz [VBR Single Channel(mono)] 33.56kbps [626bpf]  [VBR判定:192.000kbps]\r\n"
      "Lavf59.27.100\r\n"
      "[2 extras]\r\n"
      "40000μs/f (25/1) INFOTAG\r\n"
      "(Flag) [I/L(2)] \r\n"
      "[RIFF(AVI1.0)] 59,604Byte 0:00:03.000(3.0000sec)\r\n"},
+    // VBR MP3 as ffmpeg writes it (no average rate in the stream header):
+    // measured from the audio chunks, and taken off the video rate.
+    {"avi_mpeg4_500k_mp3vbr.avi",
+     "176x144 24Bit 25.000fps 51f 769.004kbps [FFmpeg MPEG-4] [FMP4/FMP4]\r\n"
+     "MPEG1-LayerIII 44100Hz [VBR Single Channel(mono)] 40.80kbps [731bpf]  [VBR判定:224.000kbps]\r\n"
+     "Lavf59.27.100\r\n"
+     "[2 extras]\r\n"
+     "40000μs/f (25/1) INFOTAG\r\n"
+     "(Flag) [I/L(2)] \r\n"
+     "[RIFF(AVI1.0)] 218,642Byte 0:00:02.040(2.0400sec)\r\n"},
     {"avi_libxvid_pcm.avi",
      "176x144 24Bit 25.000fps 75f 261.067kbps [XviD] [xvid/xvid]\r\n"
      "PCM 44100Hz 1Ch 705.600kbps 16Bit [wb:0x3c46]\r\n"

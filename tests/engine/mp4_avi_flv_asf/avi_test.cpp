@@ -256,6 +256,11 @@ TEST(Avi, DivXAndXvidBuilds) {
         {"DX50", Vol(15, 12, 11), "[DivX 5 custom 12:11] [DX50/DX50]"},
         {"FMP4", Join({Vol(2), UserData("DivX503b1393p")}), "[FFmpeg MPEG-4] [FMP4/FMP4]"},
         {"xvid", Join({Vol(2), UserData("XviD0067")}), "[XviD] [xvid/xvid]"},
+        // Re-tagged streams: the build found names them, whatever the fourcc.
+        {"DX50", Join({Vol(1), UserData("XviD0067")}), "[XviD 1.3.5 1:1] [DX50/DX50]"},
+        {"XVID", Join({Vol(2), UserData("DivX503b1393p")}), "[DivX 5.0.3 4:3 PAL] [XVID/XVID]"},
+        // An unlisted DivX build gives way to the listed XviD build beside it.
+        {"DIVX", Join({Vol(1), UserData("DivX7b1p"), Frame(3, 0), UserData("XviD0067")}), "[XviD 1.3.5 1:1] [DIVX/DIVX]"},
     };
     for (const Case& c : cases) {
         FileInfo fi = AnalyzeBytes(Avi({VideoStream(c.fourcc)}, List("movi", {Chunk("00dc", Join({Frame(3, 0), c.frame, Frame(8, 0)}))})));
@@ -312,6 +317,25 @@ TEST(Avi, MpegAudioChecks) {
         EXPECT_EQ(Line(fi.audio_line[0]).substr(0, c.line.size()), c.line) << c.what;
         EXPECT_NEAR(KbpsOf(Line(fi.video_line[0])), (movi_size * 8 / 1000) / 10.0 - c.audio_kbps, 0.0005) << c.what;
     }
+}
+
+// VBR MP3 as ffmpeg writes it states no average rate: the stream's chunks
+// over the time of the video chunks beside them give it, for the line and
+// for the video bit rate.  Every chunk the walk listed counts, also those
+// after the interleave count stopped.
+TEST(Avi, VbrMpegAudioWithoutAnAverageRate) {
+    const Data frames = kvxtest::Mp3Frames(3);  // 1,251 bytes, 128 kbit/s frames
+    Bytes movi;
+    movi.Text("movi");
+    for (int i = 0; i < 25; ++i) {  // one second of video, an audio chunk after every fifth frame
+        movi.Append(Chunk("00dc", Frame(400)));
+        if (i % 5 == 4) movi.Append(Chunk("01wb", frames));
+    }
+    const uint32_t movi_size = static_cast<uint32_t>(movi.size());
+    FileInfo fi = AnalyzeBytes(Avi({VideoStream("MJPG", 1, 25, 25), AudioStream(0x55, 2, 44100, 0, 0)}, Chunk("LIST", movi.data)));
+    EXPECT_EQ(Line(fi.audio_line[0]),
+              "MPEG1-LayerIII 44100Hz [VBR Joint Stereo /MS] 50.04kbps [417bpf]  [VBR判定:128.000kbps]");
+    EXPECT_NEAR(KbpsOf(Line(fi.video_line[0])), (movi_size * 8 / 1000) - 5 * 1251 * 8 / 1000.0, 0.0005);
 }
 
 TEST(Avi, SyncFramesAndVorbis) {

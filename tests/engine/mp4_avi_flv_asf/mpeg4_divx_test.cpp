@@ -82,41 +82,54 @@ TEST(DivX, DetailChangeChoosesTheName) {
     struct Case {
         const char* fourcc;
         const char* divx_build;  // nullptr: not found
+        uint32_t divx_result;    // of its own lookup: 0 listed, 1 not listed, 2 no table
         const char* xvid_build;
-        uint32_t result;         // of the last lookup
+        uint32_t xvid_result;
         const char* codecname;
     };
     const Case cases[] = {
-        {"DX50", "DivX503b1393", nullptr, 0, "DivX 5.0.3"},
-        {"XVID", nullptr, "XviD0067", 0, "XviD 1.3.5"},
-        {"XVID", "DivX999b000", "XviD0067", 0, "XviD 1.3.5(BVOP)"},
-        {"DIVX", "DivX999b000", "XviD0067", 0, "XviD 1.3.5(BVOP)"},
-        {"XVID", "DivX503b1393", "XviD0067", 0, "XviD 1.3.5"},
-        {"DX50", "DivX503b1393", "XviD0067", 0, "DivX 5.0.3"},
-        {"DX50", nullptr, "XviD0067", 0, ""},  // neither branch chose a text
-        {"DIVX", "DivX7b1", nullptr, 1, "該当無しDivX7b1"},
-        {"XVID", nullptr, "XviD7", 1, "該当無しXviD7"},
-        {"DIVX", nullptr, "XviD7", 1, ""},
-        {"XVID", "DivX7b1", nullptr, 2, ""},
-        {"DIVX", "DivX503b1393", nullptr, 2, "C無DivX503b1393"},
-        {"XVID", nullptr, "XviD0067", 2, "C無XviD0067"},
+        {"DX50", "DivX503b1393", 0, nullptr, 0, "DivX 5.0.3"},
+        {"XVID", nullptr, 0, "XviD0067", 0, "XviD 1.3.5"},
+        {"XVID", "DivX999b000", 0, "XviD0067", 0, "XviD 1.3.5(BVOP)"},
+        {"DIVX", "DivX999b000", 0, "XviD0067", 0, "XviD 1.3.5(BVOP)"},
+        {"XVID", "DivX503b1393", 0, "XviD0067", 0, "XviD 1.3.5"},
+        {"DX50", "DivX503b1393", 0, "XviD0067", 0, "DivX 5.0.3"},
+        {"DIVX", "DivX7b1", 1, nullptr, 0, "該当無しDivX7b1"},
+        {"XVID", nullptr, 0, "XviD7", 1, "該当無しXviD7"},
+        {"DIVX", "DivX503b1393", 2, nullptr, 0, "C無DivX503b1393"},
+        {"XVID", nullptr, 0, "XviD0067", 2, "C無XviD0067"},
+        // Re-tagged XviD, and a DivX stream under an XviD fourcc: the build
+        // that was found names the stream.
+        {"DX50", nullptr, 0, "XviD0067", 0, "XviD 1.3.5"},
+        {"DIVX", nullptr, 0, "XviD7", 1, "該当無しXviD7"},
+        {"XVID", "DivX503b1393", 0, nullptr, 0, "DivX 5.0.3"},
+        {"XVID", "DivX7b1", 2, nullptr, 0, "C無DivX7b1"},
+        // A build the table does not list gives way to a listed one of the
+        // other kind; when neither is listed, the fourcc's own kind shows.
+        {"DX50", "DivX7b1", 1, "XviD0067", 0, "XviD 1.3.5"},
+        {"XVID", "DivX503b1393", 0, "XviD7", 1, "DivX 5.0.3"},
+        {"DX50", "DivX7b1", 1, "XviD7", 1, "該当無しDivX7b1"},
+        // Nothing found, nothing chosen: the caller keeps the fourcc's name.
+        {"DX50", nullptr, 0, nullptr, 0, ""},
     };
     for (const Case& c : cases) {
         DivXDetail d;
         d.fourcc = c.fourcc;
-        d.result = c.result;
         if (c.divx_build) {
             d.divxfound = 1;
             d.divx_build = c.divx_build;
-            d.divx_text = c.result == 0 ? "DivX 5.0.3" : "";
+            d.divx_result = c.divx_result;
+            d.divx_text = c.divx_result == 0 ? "DivX 5.0.3" : "";
         }
         if (c.xvid_build) {
             d.xvidfound = 1;
             d.xvid_build = c.xvid_build;
-            d.xvid_text = c.result == 0 ? "XviD 1.3.5" : "";
+            d.xvid_result = c.xvid_result;
+            d.xvid_text = c.xvid_result == 0 ? "XviD 1.3.5" : "";
         }
         kvx::DivXDetailChange(d);
-        EXPECT_EQ(kvxtest::Utf8(d.codecname), c.codecname) << c.fourcc << " " << (c.divx_build ? c.divx_build : "-");
+        EXPECT_EQ(kvxtest::Utf8(d.codecname), c.codecname)
+            << c.fourcc << " " << (c.divx_build ? c.divx_build : "-") << " " << (c.xvid_build ? c.xvid_build : "-");
     }
 }
 
