@@ -1,32 +1,88 @@
 #include "bytes.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kvx {
 
+namespace {
+
+// The positions i of 00 00 01 with i in [from, to), by plain comparison.
+size_t ScanStartCode(const uint8_t* b, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (b[i + 2] == 1 && b[i + 1] == 0 && b[i] == 0) return i;
+    return SIZE_MAX;
+}
+
+}  // namespace
+
 size_t FindStartCode(const uint8_t* b, size_t n, size_t from) {
     if (from > n || n - from < 3) return n;
-    for (size_t i = from + 2; i < n;) {
-        const void* one = std::memchr(b + i, 1, n - i);
-        if (one == nullptr) return n;
-        i = static_cast<size_t>(static_cast<const uint8_t*>(one) - b);
-        if (b[i - 1] == 0 && b[i - 2] == 0) return i - 2;
-        ++i;
+    const size_t last = n - 2;  // one past the last position a code can start at
+    size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen candidate positions at a time: the byte two on must be 01 and
+    // the two before it 00.  MPEG payload holds few 01 bytes, so most
+    // blocks are passed on that test alone.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    for (; i + 16 <= last; i += 16) {
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 2));
+        const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(third, one));
+        if (ones == 0) continue;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+        const int hits = ones & _mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)) &
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(second, zero));
+        if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
     }
-    return n;
+#else
+    // Without vector compares: the 01 bytes, found with memchr.
+    for (; i < last;) {
+        const void* one = std::memchr(b + i + 2, 1, n - i - 2);
+        if (one == nullptr) return n;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(one) - b) - 2;
+        if (b[at] == 0 && b[at + 1] == 0) return at;
+        i = at + 1;
+    }
+#endif
+    const size_t at = ScanStartCode(b, i, last);
+    return at == SIZE_MAX ? n : at;
 }
 
 size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before) {
-    // The 0x01 of a code at i sits at i + 2, and i + 3 must be inside.
+    // A code at i needs its next byte, i + 3, inside the block.
     if (n < 4) return n;
-    size_t hi = std::min(before, n - 3) + 2;  // one past the last 0x01 position
-    while (hi > 2) {
-        const void* one = memrchr(b + 2, 1, hi - 2);
-        if (one == nullptr) return n;
-        size_t p = static_cast<size_t>(static_cast<const uint8_t*>(one) - b);
-        if (b[p - 1] == 0 && b[p - 2] == 0) return p - 2;
-        hi = p;
+    size_t end = std::min(before, n - 3);  // candidates are [0, end)
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    while (end >= 16) {
+        const size_t i = end - 16;
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 2));
+        const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(third, one));
+        if (ones != 0) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+            const int hits = ones & _mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)) &
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(second, zero));
+            if (hits != 0) return i + 31 - static_cast<size_t>(__builtin_clz(static_cast<unsigned>(hits)));
+        }
+        end = i;
     }
+#else
+    while (end > 0) {
+        const void* one = memrchr(b + 2, 1, end);
+        if (one == nullptr) return n;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(one) - b) - 2;
+        if (b[at] == 0 && b[at + 1] == 0) return at;
+        end = at;
+    }
+#endif
+    for (size_t i = end; i-- > 0;)
+        if (b[i + 2] == 1 && b[i + 1] == 0 && b[i] == 0) return i;
     return n;
 }
 

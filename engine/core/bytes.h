@@ -50,8 +50,8 @@ inline std::string TextToNul(const uint8_t* p, size_t max) {
 
 inline double ReadFixed16BE(const uint8_t* p) { return ReadU16BE(p) + ReadU16BE(p + 2) / 65536.0; }
 
-// MPEG start codes (00 00 01) in a block of `n` bytes, found with memchr
-// rather than byte by byte.  FindStartCode: the first position >= `from`
+// MPEG start codes (00 00 01) in a block of `n` bytes, tested sixteen
+// positions at a time with vector compares where the compiler offers them.  FindStartCode: the first position >= `from`
 // where one starts, or `n`.  FindLastStartCode: the last position below
 // `before` where one starts with its next byte inside the block, or `n`.
 size_t FindStartCode(const uint8_t* b, size_t n, size_t from);

@@ -8,6 +8,7 @@
 #include "dispatch.h"
 #include "kvx.h"
 #include "makeformat.h"
+#include "read_cache.h"
 #include "record.h"
 #include "trace.h"
 
@@ -51,6 +52,9 @@ KVX_EXPORT void SetPath(const char16_t* folder) {
 KVX_EXPORT void GetFileFormat(FileInfo* info) {
     if (info == nullptr) return;
     try {
+        // What detection read is kept for the analysis of the same file
+        // that normally follows.
+        ReadCacheScope cache(PathOf(info), ReadCacheScope::kKeepForNextCall);
         DetectInto(info);
     } catch (...) {
         Trace("GetFileFormat: exception caught");
@@ -62,6 +66,7 @@ KVX_EXPORT void GetFileFormat(FileInfo* info) {
 KVX_EXPORT int32_t GetInfo(FileInfo* info) {
     if (info == nullptr) return FILETYPE_ERROR;
     try {
+        ReadCacheScope cache(PathOf(info));  // detection and the parser share what was read
         DetectInto(info);
         switch (info->filetype) {
             case FILETYPE_UNKNOWN:

@@ -35,11 +35,7 @@ size_t ExtensionStart(std::u16string_view path) {
     return dot == std::u16string_view::npos || dot < name ? path.size() : dot;
 }
 
-thread_local uint64_t t_bytes_read = 0;
-
 }  // namespace
-
-uint64_t ThreadBytesRead() { return t_bytes_read; }
 
 int OpenMediaFile(MediaFile& f, std::u16string_view path) {
     f = MediaFile{};
@@ -54,6 +50,9 @@ int OpenMediaFile(MediaFile& f, std::u16string_view path) {
     }
     f.handle = fd;
     f.size = static_cast<uint64_t>(st.st_size);
+    f.dev = static_cast<uint64_t>(st.st_dev);
+    f.ino = static_cast<uint64_t>(st.st_ino);
+    f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return 0;
 }
 
@@ -69,17 +68,8 @@ uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin) {
 
 uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count) {
     if (f.handle < 0) return 0;
-    auto* out = static_cast<unsigned char*>(dst);
-    uint32_t done = 0;
-    while (done < count) {
-        ssize_t r = ::pread(f.handle, out + done, count - done,
-                            static_cast<off_t>(f.position + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        done += static_cast<uint32_t>(r);
-    }
+    const uint32_t done = CachedRead(f, f.position, dst, count);
     f.position += done;
-    t_bytes_read += done;
     return done;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "buffer.h"
+#include "read_cache.h"
 
 struct FileInfo;
 
@@ -18,6 +19,10 @@ struct MediaFile {
     int handle = -1;
     uint64_t position = 0;  // set by every seek, advanced by every read
     uint64_t size = 0;      // taken when the file is opened
+    // The file's identity, so that reads through another open of the same
+    // file in one analysis share what was read.
+    uint64_t dev = 0, ino = 0;
+    int64_t mtime_ns = 0;
 };
 
 enum SeekOrigin { kSeekBegin, kSeekCurrent, kSeekEnd };
@@ -29,10 +34,6 @@ uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin);
 // Bytes read (0 at the end or on failure); the position grows by that number.
 uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count);
 void CloseMediaFile(MediaFile& f);
-
-// Bytes this thread has read through ReadMediaFile since it started, so that a
-// caller can hold a parser to its read budget.
-uint64_t ThreadBytesRead();
 
 // Closes the file on every path out of a scope.
 struct MediaFileCloser {

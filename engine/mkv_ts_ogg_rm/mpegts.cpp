@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint32_t kHeadBytes = 10 * 1024 * 1024;
 constexpr uint32_t kTailPackets = 10000;
+constexpr uint32_t kFirstTailPackets = 512;  // the part of the tail window read first
 constexpr uint64_t kTailSearchMs = 5000;
 
 uint64_t SteadyMilliseconds() {
@@ -121,13 +122,19 @@ int ReadTsProperties(MediaFile& f, TsProperties& p) {
 
 void SetTsClockForTests(TsClock clock) { t_clock = clock; }
 
-uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props, bool& time_limit, int pid) {
-    time_limit = false;
+namespace {
+
+// The backward search of the tail window, run over a growing part of it:
+// `searched` packets at the end are done, the rest of the `size` bytes (the
+// last packets of the window, all of them once it has grown whole) go next.
+// The clock started once for the whole search.  Sets `found` or `time_limit`
+// when the search has ended.
+uint32_t SearchTail(const uint8_t* tail, size_t size, size_t searched, const TsProperties& props, uint64_t start,
+                    int pid, bool& found, bool& time_limit) {
     const size_t ps = props.packet_size;
-    if (size <= 16) return 0;
-    const uint64_t start = Now();
     uint8_t padded[188];
-    for (size_t k = size / ps; k-- > 0;) {
+    const size_t packets = size / ps;
+    for (size_t k = packets > searched ? packets - searched : 0; k-- > 0;) {
         if (Now() - start > kTailSearchMs) {
             time_limit = true;
             return 0;
@@ -139,9 +146,21 @@ uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props
         uint32_t pts = 0;
         if (!h.unit_start || (h.adaptation & 1) == 0) continue;
         // The first found is the last in file order: the search ends there.
-        if (pid < 0 ? FindVideoPts(p, pts) : h.pid == pid && FindPayloadPts(p, pts)) return pts;
+        if (pid < 0 ? FindVideoPts(p, pts) : h.pid == pid && FindPayloadPts(p, pts)) {
+            found = true;
+            return pts;
+        }
     }
     return 0;
+}
+
+}  // namespace
+
+uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props, bool& time_limit, int pid) {
+    time_limit = false;
+    if (size <= 16) return 0;
+    bool found = false;
+    return SearchTail(tail, size, 0, props, Now(), pid, found, time_limit);
 }
 
 int ParseMpegTs(FileInfo* fi) {
@@ -173,17 +192,7 @@ int ParseMpegTs(FileInfo* fi) {
 
     const uint64_t tail_size = std::min<uint64_t>(uint64_t{pr.packet_size} * kTailPackets, data_size);
     const uint64_t tail_at = pr.headerdummy + data_size - tail_size;  // file position
-    const uint8_t* tail = nullptr;
-    if (tail_at + tail_size <= pr.headerdummy + t.head_size) {
-        tail = t.head + (tail_at - pr.headerdummy);
-    } else {
-        if (!TryResize(tail_block, static_cast<size_t>(tail_size))) return 1;
-        SeekMediaFile(f, static_cast<int64_t>(tail_at), kSeekBegin);
-        if (ReadMediaFile(f, tail_block.data(), static_cast<uint32_t>(tail_size)) != tail_size) return 1;
-        tail = tail_block.data();
-    }
-    CloseMediaFile(f);
-
+    const bool tail_in_head = tail_at + tail_size <= pr.headerdummy + t.head_size;
     if (PatSeek(t) != 0) return Fail(fi, "[MPEG2-TS]PATが見つかりません。");
     if (ParsePmts(t) != 0) return Fail(fi, "[MPEG2-TS]PMT Stream Count が0です。");
     ScanTablePositions(t);
@@ -194,7 +203,31 @@ int ParseMpegTs(FileInfo* fi) {
     const int audio = t.first_audio_pid;
     const bool by_audio = !t.start_pts_found && audio >= 0 && t.pts_seen.test(static_cast<size_t>(audio));
     if (by_audio) t.start_pts = t.first_pts[audio];
-    t.last_pts = FindLastPts(tail, static_cast<size_t>(tail_size), pr, t.time_limit, by_audio ? audio : -1);
+    const int pts_pid = by_audio ? audio : -1;
+    if (tail_in_head) {
+        t.last_pts = FindLastPts(t.head + (tail_at - pr.headerdummy), static_cast<size_t>(tail_size), pr,
+                                 t.time_limit, pts_pid);
+    } else {
+        // The tail window is read from its end in growing parts: the last
+        // PTS normally lies in the last packets, and the search goes back
+        // from there, so the packets searched and the result are those of
+        // the whole window.
+        const uint64_t start = Now();
+        const uint64_t packets = tail_size / pr.packet_size;
+        uint64_t searched = 0;
+        bool found = false;
+        for (uint64_t part = std::min<uint64_t>(packets, kFirstTailPackets);; part = std::min(packets, part * 4)) {
+            const uint64_t bytes = part * pr.packet_size;
+            if (!TryResize(tail_block, static_cast<size_t>(bytes))) return 1;
+            SeekMediaFile(f, static_cast<int64_t>(pr.headerdummy + data_size - bytes), kSeekBegin);
+            if (ReadMediaFile(f, tail_block.data(), static_cast<uint32_t>(bytes)) != bytes) return 1;
+            t.last_pts = SearchTail(tail_block.data(), static_cast<size_t>(bytes), static_cast<size_t>(searched), pr,
+                                    start, pts_pid, found, t.time_limit);
+            if (found || t.time_limit || part == packets) break;
+            searched = part;
+        }
+    }
+    CloseMediaFile(f);
     if (t.last_pts != 0) {
         fi->playtime = static_cast<uint32_t>(t.last_pts - t.start_pts) / 90000.0;
     } else {

@@ -1,6 +1,8 @@
 // Text helpers, byte readers and bit readers.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "bytes.h"
 #include "makeformat.h"
 
@@ -121,4 +123,29 @@ TEST(BitReaders, CursorReadsFieldsInOrderAndFailsOnZeroShift) {
     EXPECT_FALSE(bits.failed());
     bits.Read(0);
     EXPECT_TRUE(bits.failed());
+}
+
+// The vector scan finds exactly the codes a byte-by-byte scan finds, at
+// every alignment, near both ends of the block, and among runs of zeros.
+TEST(StartCodes, AgreeWithAPlainScan) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        const size_t n = rng() % 200;
+        std::vector<uint8_t> b(n);
+        for (auto& v : b) v = (rng() % 4 == 0) ? 0 : static_cast<uint8_t>(rng() % 3);  // many 00 and 01
+        auto first = [&](size_t from) {
+            for (size_t i = from; i + 2 < n; ++i)
+                if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) return i;
+            return n;
+        };
+        auto last = [&](size_t before) {
+            for (size_t i = std::min(before, n < 3 ? 0 : n - 3); i-- > 0;)
+                if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) return i;
+            return n;
+        };
+        for (size_t from = 0; from <= n + 1; ++from)
+            ASSERT_EQ(kvx::FindStartCode(b.data(), n, from), first(from)) << n << " from " << from;
+        for (size_t before = 0; before <= n + 1; ++before)
+            ASSERT_EQ(kvx::FindLastStartCode(b.data(), n, before), n < 4 ? n : last(before)) << n << " before " << before;
+    }
 }

@@ -361,8 +361,52 @@ TEST(MpegTs, ReportLines) {
     EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x0101"));
 }
 
+// The tail window of a large file is read from its end in growing parts
+// (512, 2,048, 8,192 and its whole 10,000 packets) until a PTS is found; the
+// search and its result are those of the whole window.
+TEST(MpegTs, TailReadFromItsEndInGrowingParts) {
+    const struct {
+        int nulls_after_pts;      // packets without a PTS after the last one with it
+        double playtime;
+        uint64_t tail_packets_read;
+    } kCases[] = {{0, 1000, 512}, {3000, 1000, 8192}, {20000, 0, 10000}};
+    for (const auto& c : kCases) {
+        kvxtest::TempDir dir;
+        const std::string path = dir.File("big.ts");
+        const uint64_t size = uint64_t{64} << 20;
+        const Data head = kvxtest::TsFile(Join({Tables({kAc3}), Ac3Pes(), Video(900000)}));
+        Packets end = Video(900000 + int64_t{90000} * 1000);
+        for (int i = 0; i < c.nulls_after_pts; ++i) end.push_back(kvxtest::TsPacket(0x1FFF, false, {}));
+        const Data tail = kvxtest::TsFile(end);
+        const uint64_t tail_end = size - size % 188;
+        int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tail_end - tail.size())),
+                  static_cast<ssize_t>(tail.size()));
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ::close(fd);
+
+        // Through the analysis's read cache, as GetInfo reads: each part
+        // fetches only what the part before did not hold (in whole pages).
+        uint64_t bytes_read = 0;
+        int result = -1;
+        FileInfo fi;
+        {
+            kvx::ReadCacheScope cache;
+            fi = ParseOnly(path, &result, &bytes_read);
+        }
+        EXPECT_EQ(result, 0) << c.nulls_after_pts;
+        EXPECT_DOUBLE_EQ(fi.playtime, c.playtime) << c.nulls_after_pts;
+        const uint64_t least = 10 * 1024 * 1024 + c.tail_packets_read * 188;
+        EXPECT_GE(bytes_read, least) << c.nulls_after_pts;
+        EXPECT_LE(bytes_read, least + 2 * 4096) << c.nulls_after_pts;
+    }
+}
+
 // A file of 4 GiB with packets at its head and tail and a hole between: only
-// the layout block, the 10 MiB head window and the tail window are read.
+// the layout block, the 10 MiB head window and the end of the tail window
+// (its last 512 packets, which hold the last PTS) are read.
 TEST(MpegTs, SparseFourGibibytes) {
     kvxtest::TempDir dir;
     const std::string path = dir.File("big.ts");
@@ -382,7 +426,7 @@ TEST(MpegTs, SparseFourGibibytes) {
     int result = -1;
     FileInfo fi = ParseOnly(path, &result, &bytes_read);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(bytes_read, 1024u + 10 * 1024 * 1024 + 10000u * 188);
+    EXPECT_EQ(bytes_read, 1024u + 10 * 1024 * 1024 + 512u * 188);
     EXPECT_EQ(Extras(fi)[0], kvx::Sprintf("Header skip 0Byte/余剰size %dByte/総パケット数 %d", static_cast<int>(size % 188),
                                           static_cast<int>(size / 188)));
     EXPECT_DOUBLE_EQ(fi.playtime, 1000);

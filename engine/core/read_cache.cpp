@@ -1,0 +1,263 @@
+// The per-analysis cache of read bytes: page-aligned extents per open file,
+// bounded, and the counters of bytes fetched from the file system.
+#include "read_cache.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "buffer.h"
+#include "mediafile.h"
+
+namespace kvx {
+namespace {
+
+constexpr uint64_t kPage = 4096;
+constexpr size_t kChunk = 1 << 20;          // the arena grows by at least this
+constexpr size_t kArenaKept = 8u << 20;     // and keeps this much for the next analysis
+
+// The memory the extents live in: chunks handed out front to back and all
+// given back at once when the cache is dropped.  The chunks stay with the
+// thread for its next analysis, so that a folder of files does not fault in
+// fresh pages for every file.
+class Arena {
+public:
+    ~Arena() {
+        for (Chunk& c : chunks_) std::free(c.base);
+    }
+    uint8_t* Take(size_t n) {
+        for (; current_ < chunks_.size(); ++current_) {
+            Chunk& c = chunks_[current_];
+            if (c.size - c.used >= n) {
+                uint8_t* p = c.base + c.used;
+                c.used += n;
+                return p;
+            }
+        }
+        const size_t size = std::max(n, kChunk);
+        if (!AllocationAllowed(size)) return nullptr;
+        auto* base = static_cast<uint8_t*>(std::malloc(size));
+        if (base == nullptr) return nullptr;
+        try {
+            chunks_.push_back({base, size, n});
+        } catch (...) {
+            std::free(base);
+            return nullptr;
+        }
+        current_ = chunks_.size() - 1;
+        return base;
+    }
+    // Every chunk free again; beyond kArenaKept they go back to the system.
+    void Reset() {
+        size_t kept = 0;
+        std::vector<Chunk> keep;
+        for (Chunk& c : chunks_) {
+            if (kept + c.size <= kArenaKept) {
+                kept += c.size;
+                c.used = 0;
+                keep.push_back(c);
+            } else {
+                std::free(c.base);
+            }
+        }
+        chunks_.swap(keep);
+        current_ = 0;
+    }
+
+private:
+    struct Chunk {
+        uint8_t* base;
+        size_t size, used;
+    };
+    std::vector<Chunk> chunks_;
+    size_t current_ = 0;
+};
+
+thread_local Arena t_arena;
+
+struct Extent {
+    const uint8_t* data;
+    size_t size;
+};
+
+struct CachedFile {
+    uint64_t dev = 0, ino = 0, size = 0;
+    int64_t mtime_ns = 0;
+    std::map<uint64_t, Extent> extents;       // start -> bytes; never overlapping
+    std::map<uint64_t, uint64_t> ever_read;   // start -> end, merged: every range fetched so far
+};
+
+struct ReadCache {
+    std::vector<CachedFile> files;
+    size_t held = 0;  // bytes in every extent
+};
+
+thread_local int t_depth = 0;
+thread_local std::unique_ptr<ReadCache> t_cache;
+thread_local std::unique_ptr<ReadCache> t_pending;  // left by the last call for the next
+thread_local std::u16string t_pending_path;
+thread_local uint64_t t_bytes_read = 0;
+thread_local uint64_t t_fetched_again = 0;
+
+uint32_t ReadAt(int fd, uint64_t pos, uint8_t* out, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t r = ::pread(fd, out + done, count - done, static_cast<off_t>(pos + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<uint32_t>(r);
+    }
+    t_bytes_read += done;
+    return done;
+}
+
+// Records [start, end) as fetched and counts the part fetched before.
+void NoteFetched(CachedFile& c, uint64_t start, uint64_t end) {
+    if (start >= end) return;
+    auto it = c.ever_read.upper_bound(start);
+    if (it != c.ever_read.begin() && std::prev(it)->second >= start) --it;
+    uint64_t lo = start, hi = end;
+    while (it != c.ever_read.end() && it->first <= end) {
+        const uint64_t a = std::max(start, it->first), b = std::min(end, it->second);
+        if (b > a) t_fetched_again += b - a;
+        lo = std::min(lo, it->first);
+        hi = std::max(hi, it->second);
+        it = c.ever_read.erase(it);
+    }
+    c.ever_read.emplace(lo, hi);
+}
+
+CachedFile& EntryOf(ReadCache& cache, const MediaFile& f) {
+    for (CachedFile& c : cache.files) {
+        if (c.dev != f.dev || c.ino != f.ino) continue;
+        if (c.size != f.size || c.mtime_ns != f.mtime_ns) {
+            // The file changed between two opens: what was kept is stale.
+            for (auto& [start, bytes] : c.extents) cache.held -= bytes.size;
+            c.extents.clear();
+            c.size = f.size;
+            c.mtime_ns = f.mtime_ns;
+        }
+        return c;
+    }
+    CachedFile c;
+    c.dev = f.dev;
+    c.ino = f.ino;
+    c.size = f.size;
+    c.mtime_ns = f.mtime_ns;
+    cache.files.push_back(std::move(c));
+    return cache.files.back();
+}
+
+void DropAll(ReadCache& cache) {
+    for (CachedFile& c : cache.files) c.extents.clear();
+    cache.held = 0;
+    t_arena.Reset();
+}
+
+// Drops a cache and gives its extents' memory back to the arena (one cache
+// at most lives on a thread: the running one or the one left for the next call).
+void Drop(std::unique_ptr<ReadCache>& cache) {
+    if (!cache) return;
+    cache.reset();
+    t_arena.Reset();
+}
+
+}  // namespace
+
+ReadCacheScope::ReadCacheScope(std::u16string_view path, Handover handover) : path_(path), handover_(handover) {
+    if (t_depth++ != 0) return;
+    if (t_pending && !path.empty() && path == t_pending_path) {
+        t_cache = std::move(t_pending);
+    } else {
+        Drop(t_pending);
+        t_cache.reset(new (std::nothrow) ReadCache);
+        t_fetched_again = 0;
+    }
+    t_pending_path.clear();
+}
+
+ReadCacheScope::~ReadCacheScope() {
+    if (--t_depth != 0) return;
+    if (handover_ == kKeepForNextCall && t_cache && t_cache->held <= kHandOverBytes && !path_.empty()) {
+        try {
+            t_pending_path.assign(path_);
+            t_pending = std::move(t_cache);
+        } catch (...) {
+            t_pending_path.clear();
+        }
+    }
+    Drop(t_cache);
+}
+
+uint64_t ThreadBytesRead() { return t_bytes_read; }
+uint64_t ThreadBytesFetchedAgain() { return t_fetched_again; }
+
+uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
+    auto* out = static_cast<uint8_t*>(dst);
+    if (!t_cache) return ReadAt(f.handle, pos, out, count);
+    ReadCache& cache = *t_cache;
+    CachedFile& c = EntryOf(cache, f);
+    const bool keep = count <= kReadCacheBytes / 2;
+    uint32_t done = 0;
+    while (done < count) {
+        const uint64_t p = pos + done;
+        auto next = c.extents.upper_bound(p);
+        if (next != c.extents.begin()) {
+            auto held = std::prev(next);
+            const uint64_t end = held->first + held->second.size;
+            if (p < end) {  // served from memory
+                const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, end - p));
+                std::memcpy(out + done, held->second.data + (p - held->first), n);
+                done += n;
+                continue;
+            }
+        }
+        // A gap up to the next kept extent (or the end of the request).
+        const uint64_t want_end = pos + count;
+        const uint64_t gap_end = next != c.extents.end() ? std::min(want_end, next->first) : want_end;
+        if (!keep) {
+            const uint32_t n = static_cast<uint32_t>(gap_end - p);
+            const uint32_t got = ReadAt(f.handle, p, out + done, n);
+            NoteFetched(c, p, p + got);
+            done += got;
+            if (got < n) break;
+            continue;
+        }
+        // Whole pages, without overlapping the kept extents on either side.
+        uint64_t lo = p / kPage * kPage;
+        if (next != c.extents.begin()) {
+            auto prev = std::prev(next);
+            lo = std::max(lo, prev->first + prev->second.size);
+        }
+        uint64_t hi = (gap_end + kPage - 1) / kPage * kPage;
+        if (next != c.extents.end()) hi = std::min(hi, next->first);
+        if (c.size > gap_end) hi = std::min(hi, std::max<uint64_t>(c.size, gap_end));
+        const size_t span = static_cast<size_t>(hi - lo);
+        if (cache.held + span > kReadCacheBytes) DropAll(cache);
+        uint8_t* bytes = t_arena.Take(span);
+        if (bytes == nullptr) {  // no memory for the cache: read past it
+            const uint32_t n = static_cast<uint32_t>(gap_end - p);
+            const uint32_t got = ReadAt(f.handle, p, out + done, n);
+            NoteFetched(c, p, p + got);
+            done += got;
+            if (got < n) break;
+            continue;
+        }
+        const uint32_t got = ReadAt(f.handle, lo, bytes, static_cast<uint32_t>(span));
+        NoteFetched(c, lo, lo + got);
+        if (got == 0) break;
+        cache.held += got;
+        c.extents.emplace(lo, Extent{bytes, got});
+        if (got <= p - lo) break;  // the file ends before `p`
+    }
+    return done;
+}
+
+}  // namespace kvx

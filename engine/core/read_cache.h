@@ -1,0 +1,56 @@
+// The bytes one analysis has read, kept in memory while the analysis runs, so
+// that detection, the tag scans and the parser never fetch the same bytes twice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+struct MediaFile;
+
+// While a scope lives on a thread, every read of that thread through the file
+// layer goes through the cache: regions already read are served from memory,
+// missing ones are read in page-aligned runs and kept.  The cache belongs to
+// the outermost scope and is dropped when it ends, with one exception: a
+// caller detects a file and then analyses it (GetFileFormat, then GetInfo on
+// the same record), and the bytes detection read are what the analysis reads
+// first.  A scope made with kKeepForNextCall leaves its cache, when it holds
+// at most kHandOverBytes, to the next scope of the thread if that one names
+// the same path; any other next scope drops it.  Without a scope, reads go
+// straight to the file.
+class ReadCacheScope {
+public:
+    enum Handover { kDrop, kKeepForNextCall };
+    explicit ReadCacheScope(std::u16string_view path = {}, Handover handover = kDrop);
+    ~ReadCacheScope();
+    ReadCacheScope(const ReadCacheScope&) = delete;
+    ReadCacheScope& operator=(const ReadCacheScope&) = delete;
+
+private:
+    std::u16string path_;
+    Handover handover_;
+};
+
+// Reads `count` bytes at `pos` of an open file into `dst`, through the cache
+// when one is active: the bytes read (short at the end of the file or on a
+// failure).  Adds the bytes fetched from the file system to the thread's
+// counters.
+uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count);
+
+// Bytes this thread has fetched from the file system since it started, and the
+// part of them that the running analysis had already fetched once (only a
+// cache that had to drop regions to stay within its bound fetches a byte twice).
+uint64_t ThreadBytesRead();
+uint64_t ThreadBytesFetchedAgain();
+
+// The most the cache holds at once; a read larger than half of it bypasses the
+// cache for the bytes it does not hold.
+constexpr size_t kReadCacheBytes = 32u << 20;
+// The most a cache handed from one call to the next holds (detection reads
+// at most 5 MiB).
+constexpr size_t kHandOverBytes = 8u << 20;
+
+}  // namespace kvx

@@ -1,0 +1,98 @@
+// The per-analysis read cache: bytes already read are served from memory,
+// across opens of the same file, and no analysis of a sample fetches a byte
+// twice or more bytes than the file holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include "mediafile.h"
+#include "test_support.h"
+
+using namespace kvx;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Counting(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return v;
+}
+
+}  // namespace
+
+TEST(ReadCache, ServesWhatWasReadAcrossOpensAndCountsEachByteOnce) {
+    kvxtest::TempDir dir;
+    const std::vector<uint8_t> data = Counting(100000);
+    kvxtest::WriteFile(dir.File("a.bin"), data);
+    const std::u16string path = kvxtest::Wide(dir.File("a.bin"));
+    const uint64_t before = ThreadBytesRead();
+    {
+        ReadCacheScope scope;
+        MediaFile f, g;
+        ASSERT_EQ(OpenMediaFile(f, path), 0);
+        ASSERT_EQ(OpenMediaFile(g, path), 0);
+        // Overlapping and scattered reads through two handles, then the tail past the end.
+        const struct { MediaFile* file; uint64_t at; uint32_t n; } reads[] = {
+            {&f, 10, 100}, {&g, 0, 5000}, {&f, 4000, 9000}, {&g, 70000, 20000}, {&f, 3, 99000}, {&g, 99990, 64}};
+        for (const auto& r : reads) {
+            std::vector<uint8_t> got(r.n);
+            SeekMediaFile(*r.file, static_cast<int64_t>(r.at), kSeekBegin);
+            const uint32_t n = ReadMediaFile(*r.file, got.data(), r.n);
+            const uint32_t expected = static_cast<uint32_t>(std::min<uint64_t>(r.n, data.size() - r.at));
+            ASSERT_EQ(n, expected) << r.at;
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, data.begin() + static_cast<long>(r.at))) << r.at;
+            EXPECT_EQ(r.file->position, r.at + n);
+        }
+        CloseMediaFile(f);
+        CloseMediaFile(g);
+        EXPECT_EQ(ThreadBytesRead() - before, data.size());
+        EXPECT_EQ(ThreadBytesFetchedAgain(), 0u);
+    }
+    // Without a scope every read goes to the file.
+    MediaFile f;
+    ASSERT_EQ(OpenMediaFile(f, path), 0);
+    uint8_t b[16];
+    const uint64_t start = ThreadBytesRead();
+    for (int i = 0; i < 3; ++i) {
+        SeekMediaFile(f, 0, kSeekBegin);
+        ReadMediaFile(f, b, sizeof b);
+    }
+    CloseMediaFile(f);
+    EXPECT_EQ(ThreadBytesRead() - start, 3 * sizeof b);
+}
+
+TEST(ReadCache, AFileChangedBetweenOpensIsReadAgain) {
+    kvxtest::TempDir dir;
+    kvxtest::WriteFile(dir.File("a.bin"), std::string(8192, 'a'));
+    const std::u16string path = kvxtest::Wide(dir.File("a.bin"));
+    ReadCacheScope scope;
+    MediaFile f;
+    uint8_t b[4];
+    ASSERT_EQ(OpenMediaFile(f, path), 0);
+    ASSERT_EQ(ReadMediaFile(f, b, 4), 4u);
+    CloseMediaFile(f);
+    kvxtest::WriteFile(dir.File("a.bin"), std::string(9000, 'b'));
+    ASSERT_EQ(OpenMediaFile(f, path), 0);
+    ASSERT_EQ(ReadMediaFile(f, b, 4), 4u);
+    CloseMediaFile(f);
+    EXPECT_EQ(b[0], 'b');
+}
+
+// Detection, the tag scans and the parser read through one cache: the
+// analysis of every sample fetches no byte twice and at most the file's size
+// (with the companion files a parser opens beside it).
+TEST(ReadCache, EverySampleIsReadAtMostOnce) {
+    for (const auto& e : fs::directory_iterator(kvxtest::SamplesDir())) {
+        const std::string name = e.path().filename().string();
+        if (name == "ffprobe.tsv") continue;
+        uint64_t allowed = fs::file_size(e.path());
+        if (name.ends_with(".wv") && fs::exists(e.path().string() + "c")) allowed += fs::file_size(e.path().string() + "c");
+        FileInfo fi = kvxtest::Record(e.path().string());
+        const uint64_t before = ThreadBytesRead();
+        GetInfo(&fi);
+        EXPECT_LE(ThreadBytesRead() - before, allowed) << name;
+        EXPECT_EQ(ThreadBytesFetchedAgain(), 0u) << name;
+    }
+}
