@@ -3,16 +3,35 @@
 # side in one run with hyperfine; peak memory of each from /usr/bin/time.
 #
 #   tools/benchmarks/compare.sh [COPIES]      (default 8 copies of samples/)
+#   tools/benchmarks/compare.sh --families [FOLDER...] [-- families.py options]
 #
 # Prints the medians, their ratio, the peak resident memory of both tools on
 # that folder and of kvxinfo on a folder ten times larger, and how kvxinfo
 # -j 2 scales against -j 1.
+#
+# With --families: per format family of samples/ (or of the folders given),
+# each file linked ten times, the time of both tools, their ratio and the
+# bytes each reads (tools/benchmarks/families.py).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/setup.sh
 KVX_PACKAGES=(mediainfo hyperfine time python3)
 kvx_install_missing
 [ -x build/bin/kvxinfo ] || kvx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+
+if [ "${1:-}" = --families ]; then
+  shift
+  KVX_PACKAGES=(strace)
+  kvx_install_missing
+  folders=() options=()
+  while [ $# -gt 0 ]; do
+    [ "$1" = -- ] && { shift; options=("$@"); break; }
+    folders+=("$1")
+    shift
+  done
+  [ ${#folders[@]} -gt 0 ] || folders=(samples)
+  exec python3 tools/benchmarks/families.py "$PWD/build/bin/kvxinfo" "${folders[@]}" "${options[@]}"
+fi
 
 copies=${1:-8}
 work=$(mktemp -d)
