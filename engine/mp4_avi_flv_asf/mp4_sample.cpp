@@ -16,6 +16,7 @@
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
+#include "mpeg/truehd.h"
 #include "record.h"
 #include "riff_formats.h"
 #include "vp9.h"
@@ -190,6 +191,19 @@ std::string Ac3AtChunk(Mp4Reader& r, const QtStruct& q) {
         ParseAc3Header(b, h) == 0)
         return Ac3Text(h);
     return {};
+}
+
+// TrueHD: the channel count (LFE included) from the major sync that opens
+// the first access unit at the first chunk; the sound entry states 2
+// whatever the stream holds.
+void CheckTrueHd(Mp4Reader& r, const QtStruct& q, int index, Mp4Audio& a) {
+    uint64_t pos = 0;
+    uint8_t b[40];
+    TrueHdInfo info;
+    if (!StartOffset(q, index, pos)) return;
+    const size_t got = r.Read(pos, b, sizeof b);
+    if (ParseTrueHdMajorSync(b, got, info) != 0 || info.channels <= 0) return;
+    a.channels = static_cast<uint16_t>(info.channels);
 }
 
 void CheckDts(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
@@ -526,7 +540,9 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
         NameVideo(q, c.config, v);
         return;
     }
-    NameAudio(r, q, stsd_index, b, n, q.audio[q.audio_count]);
+    Mp4Audio& a = q.audio[q.audio_count];
+    if (a.fourcc == "mlpa") CheckTrueHd(r, q, stsd_index, a);
+    NameAudio(r, q, stsd_index, b, n, a);
 }
 
 void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {

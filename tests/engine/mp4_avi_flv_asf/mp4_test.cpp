@@ -1,7 +1,7 @@
 // QuickTime and ISO media files built box by box: the report of a whole
 // movie, broken movies, 64-bit times, constant sample sizes, fragments, the
-// sample descriptions and codec checks (HEVC, AV1 and VP9 configurations),
-// the box sizes that end a walk, and boxes that claim more
+// sample descriptions and codec checks (HEVC, AV1 and VP9 configurations,
+// TrueHD channels), the box sizes that end a walk, and boxes that claim more
 // than their parent holds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -203,6 +203,15 @@ Data VisualConfig(int profile, int aspect) {
     BitWriter vol;
     vol.Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(1, 1).Put(2, 4).Put(1, 3).Put(aspect, 4).Put(0x155, 10);
     return Join({Bytes().Raw({0, 0, 1, 0xB0, profile, 0, 0, 1, 0xB5, 0x09, 0, 0, 1, 0}).data, vol.Bytes(12)});
+}
+
+// A TrueHD access unit: its 4-byte header, then a major sync at 48 kHz with
+// the 8-channel presentation's assignment (0x0F: L/R, C, LFE, Ls/Rs).
+Data TrueHdUnit(uint8_t assignment) {
+    Data b = {0x10, 0x00, 0x00, 0x00, 0xF8, 0x72, 0x6F, 0xBA, 0x00, 0x00, 0x00, assignment};
+    b.resize(32, 0);
+    b[4 + 14] = 0x9A;  // variable rate, peak data rate 0x1A00
+    return b;
 }
 
 // The SPS x265 writes for 176x144 Main@2 4:2:0 with square pixels, and for
@@ -455,6 +464,18 @@ TEST(Mp4, SampleDescriptions) {
         {"TrueHD, whose rate fills the 32-bit field",
          AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(96000).data)),
          "[Dolby TrueHD] 96000Hz 2ch 16Bit 1411.200kbps"},
+        {"TrueHD channels, LFE included, from the major sync at the first chunk",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(48000).data), 2,
+                    TrueHdUnit(0x0F)),
+         "[Dolby TrueHD] 48000Hz 6ch 16Bit 1411.200kbps"},
+        {"TrueHD 5.0: no LFE",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(48000).data), 2,
+                    TrueHdUnit(0x0B)),
+         "[Dolby TrueHD] 48000Hz 5ch 16Bit 1411.200kbps"},
+        {"TrueHD whose first chunk holds no major sync",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(48000).data), 2,
+                    Data(64, 0x72)),
+         "[Dolby TrueHD] 48000Hz 2ch 16Bit 1411.200kbps"},
         {"FLAC at 96 kHz, 24 bits, from its STREAMINFO",
          AudioTrack(AudioEntry("fLaC", 2, 16, 0, FullBox("dfLa", 0, 0, Join({Bytes().Raw({0x80, 0, 0, 34}).data, flac_info})))),
          "[FLAC] 96000Hz 2ch 24Bit 1411.200kbps"},
