@@ -1,4 +1,4 @@
-// Matroska video lines: codec private data (AVC, AV1 and VP9 configurations,
+// Matroska video lines: codec private data (AVC, HEVC, AV1 and VP9 configurations,
 // BITMAPINFOHEADER, RealVideo), DivX/XviD builds, the MPEG-2 sequence header,
 // AV1 sequence header or VP9 key frame header of the first frame, and the
 // codec name from the table.
@@ -11,6 +11,7 @@
 #include "mp4_avi_flv_asf/av1.h"
 #include "mp4_avi_flv_asf/avc.h"
 #include "mp4_avi_flv_asf/divx.h"
+#include "mp4_avi_flv_asf/hevc.h"
 #include "mp4_avi_flv_asf/riff_formats.h"
 #include "mp4_avi_flv_asf/vp9.h"
 #include "mpeg/mpeg_video.h"
@@ -25,8 +26,10 @@ constexpr uint64_t kDivXSearchEnd = 0xFFFF0;  // build strings are looked for be
 struct VideoPrivate {
     int bit_depth = 0;
     std::string fourcc;
-    std::string detail;  // "MPEG4_AVC High@4.1 1:1", "AV1 Main@4.0 4:2:0"
-    int interlace = -1;  // 1 progressive frames only (AVC's frame_mbs_only, AV1, VP9), 0 not; -1 unknown
+    std::string detail;  // "MPEG4_AVC High@4.1 1:1", "MPEGH_HEVC Main 10@4 1:1 4:2:0", "AV1 Main@4.0 4:2:0"
+    // 1 progressive frames only (AVC's frame_mbs_only, HEVC without fields,
+    // AV1, VP9), 0 not; -1 unknown
+    int interlace = -1;
     double fps = 0;
 };
 
@@ -95,6 +98,16 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         ParseAvcSps(d + 8, sps_length, info, state);
         r.detail = Sprintf("MPEG4_AVC %s %s", profile_level.c_str(), info.aspect.c_str());
         r.interlace = info.frame_mbs_only;
+    } else if (codec == "V_MPEGH/ISO/HEVC") {
+        // An HEVC decoder configuration record: the SPS gives profile, level,
+        // aspect, chroma format and bit depth, and tells field coding.
+        HevcSpsInfo info;
+        if (ParseHevcConfig(d, len, info) == 0) {
+            r.detail = Sprintf("MPEGH_HEVC %s %s", info.profile_level.c_str(), info.aspect.c_str());
+            AppendText(r.detail, HevcChromaText(info.chroma_format_idc), kJoinSpace);
+            r.bit_depth = info.bit_depth;
+            r.interlace = info.interlaced ? 0 : 1;
+        }
     } else if (codec.starts_with("V_REAL") && len >= 24) {
         r.bit_depth = d[17];
         r.fps = ReadU16BE(d + 22);
@@ -168,7 +181,8 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
         return Sprintf("[%s] %s %dBit %.3ffps [%s] %s ", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        avi_name.c_str(), p.fourcc.c_str());
     }
-    if ((codec.starts_with("V_MPEG4/ISO/AVC") || codec == "V_AV1" || codec == "V_VP9") && p.interlace >= 0)
+    if ((codec.starts_with("V_MPEG4/ISO/AVC") || codec == "V_MPEGH/ISO/HEVC" || codec == "V_AV1" || codec == "V_VP9") &&
+        p.interlace >= 0)
         return Sprintf("[%s] %s %dBit %.3ffps %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        p.interlace != 0 ? "Progressive" : "Interlace");
     if (codec.starts_with("V_MPEG2")) {

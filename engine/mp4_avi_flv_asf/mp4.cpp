@@ -408,7 +408,8 @@ void Timing(QtStruct& q) {
 }
 
 void WriteVideoLines(QtStruct& q, FileInfo* fi) {
-    const char* scan = q.sps_parsed && q.sps.frame_mbs_only != 0 ? "Progressive" : "interlace";
+    // The last AVC SPS speaks for the tracks whose entry states no scan.
+    const char* avc_scan = q.sps_parsed && q.sps.frame_mbs_only != 0 ? "Progressive" : "interlace";
     for (int i = 0; i < q.video_count; ++i) {
         const Mp4Track* t = i < q.video_id_count ? FindTrack(q, q.video_ids[i]) : nullptr;
         uint32_t frames = t != nullptr ? t->frames : 0;
@@ -422,6 +423,7 @@ void WriteVideoLines(QtStruct& q, FileInfo* fi) {
             }
         }
         const Mp4Video& v = q.video[i];
+        const char* scan = v.scan.empty() ? avc_scan : v.scan.c_str();
         AddVideoLine(fi, Sprintf("%dx%d [%s] %dBit %.3ffps %.3fkbps %uf %s", v.width, v.height, v.codec.c_str(), v.depth,
                                  Figure(t != nullptr ? t->frame_rate : 0), (t != nullptr ? t->bitrate : 0) * 0.001,
                                  frames, scan)

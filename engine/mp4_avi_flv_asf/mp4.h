@@ -93,9 +93,10 @@ struct Mp4Track {
 };
 
 struct Mp4Video {
-    uint16_t width = 0, height = 0, depth = 0;
+    uint16_t width = 0, height = 0, depth = 0;  // depth: the entry's, or the HEVC/AV1/VP9 bit depth
     std::string fourcc;
     std::string codec;
+    std::string scan;  // "Progressive"/"interlace" from an hvcC, av1C or vpcC; empty: the AVC rule
 };
 
 // How an AAC line is made once the track's bytes and duration are known.

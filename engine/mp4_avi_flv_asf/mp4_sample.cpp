@@ -1,20 +1,25 @@
 // QuickTime and ISO media sample descriptions: video and audio entries, esds,
-// avcC, pasp and ALAC configurations, audio streams checked at their first
-// chunk, codec names, iTunes metadata, chapters and the brand lines.
+// avcC, hvcC, av1C, vpcC, pasp and the audio codecs' configurations, audio
+// streams checked at their first chunk, codec names, iTunes metadata,
+// chapters and the brand lines.
 #include <algorithm>
 #include <cstring>
 
 #include "bytes.h"
 #include "codec.h"
 #include "cp932.h"
+#include "av1.h"
+#include "hevc.h"
 #include "makeformat.h"
 #include "mp4.h"
 #include "mpeg/aac.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
+#include "mpeg/truehd.h"
 #include "record.h"
 #include "riff_formats.h"
+#include "vp9.h"
 
 namespace kvx {
 namespace {
@@ -188,6 +193,19 @@ std::string Ac3AtChunk(Mp4Reader& r, const QtStruct& q) {
     return {};
 }
 
+// TrueHD: the channel count (LFE included) from the major sync that opens
+// the first access unit at the first chunk; the sound entry states 2
+// whatever the stream holds.
+void CheckTrueHd(Mp4Reader& r, const QtStruct& q, int index, Mp4Audio& a) {
+    uint64_t pos = 0;
+    uint8_t b[40];
+    TrueHdInfo info;
+    if (!StartOffset(q, index, pos)) return;
+    const size_t got = r.Read(pos, b, sizeof b);
+    if (ParseTrueHdMajorSync(b, got, info) != 0 || info.channels <= 0) return;
+    a.channels = static_cast<uint16_t>(info.channels);
+}
+
 void CheckDts(Mp4Reader& r, const QtStruct& q, Mp4Audio& a) {
     uint64_t pos = 0;
     uint8_t b[16];
@@ -301,7 +319,94 @@ void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b
     if (a.line != a.aac_line) a.aac_form = Mp4AacForm::kNone;  // a decoder named the stream
 }
 
-void NameVideo(const QtStruct& q, Mp4Video& v) {
+// A video entry's own configuration box, for the codecs that state their
+// bit depth and chroma format there.  AV1 and VP9 code progressive frames
+// only; HEVC may code fields, which its SPS tells.
+struct VideoConfig {
+    enum Kind : uint8_t { kNone, kHevc, kAv1, kVp9 } kind = kNone;
+    HevcSpsInfo hevc;
+    Av1Config av1;
+    Vp9Config vp9;
+    uint32_t pasp_h = 0, pasp_v = 0;  // this description's pixel aspect box
+};
+
+// hvcC, av1C or vpcC data (`len` bytes at `d`); a box that does not parse
+// leaves what an earlier entry gave.
+void ReadVideoConfig(const uint8_t* type, const uint8_t* d, size_t len, VideoConfig& config) {
+    if (std::memcmp(type, "hvcC", 4) == 0) {
+        HevcSpsInfo info;
+        if (ParseHevcConfig(d, len, info) != 0) return;
+        config.kind = VideoConfig::kHevc;
+        config.hevc = info;
+    } else if (std::memcmp(type, "av1C", 4) == 0) {
+        Av1Config c;
+        if (ParseAv1Config(d, len, c) != 0) return;
+        config.kind = VideoConfig::kAv1;
+        config.av1 = c;
+    } else if (std::memcmp(type, "vpcC", 4) == 0) {
+        Vp9Config c;
+        if (ParseVp9Config(d, len, c) != 0) return;
+        config.kind = VideoConfig::kVp9;
+        config.vp9 = c;
+    }
+}
+
+// An AV1 or VP9 entry whose configuration box lacks what the line needs:
+// GStreamer writes an av1C without its fields, and a vpcC of version 0 states
+// no chroma format.  The first sample at the track's first chunk holds an AV1
+// sequence header or a VP9 key frame header that tells it.
+void CompleteFromFirstSample(Mp4Reader& r, const QtStruct& q, int index, const std::string& fourcc,
+                             VideoConfig& config) {
+    const bool av1 = fourcc == "av01" && config.kind != VideoConfig::kAv1;
+    const bool vp9 = fourcc == "vp09" && (config.kind != VideoConfig::kVp9 || config.vp9.subsampling_x < 0);
+    uint64_t pos = 0;
+    if ((!av1 && !vp9) || !StartOffset(q, index, pos)) return;
+    uint8_t b[256];
+    const size_t got = r.Read(pos, b, sizeof b);
+    if (av1) {
+        Av1Config c;
+        if (ParseAv1Obus(b, got, c) != 0) return;
+        config.kind = VideoConfig::kAv1;
+        config.av1 = c;
+    } else {
+        Vp9Config c = config.kind == VideoConfig::kVp9 ? config.vp9 : Vp9Config{};
+        if (ParseVp9FrameHeader(b, got, c) != 0) return;
+        config.kind = VideoConfig::kVp9;
+        config.vp9 = c;
+    }
+}
+
+// The codec text, depth field and scan of an HEVC, AV1 or VP9 entry: the
+// codec with its profile@level (HEVC: and the aspect, the description's pasp
+// box before the SPS's, as for AVC) and chroma format; the depth field holds
+// the stream's bit depth.
+void NameConfiguredVideo(const VideoConfig& config, Mp4Video& v) {
+    int bit_depth = 0;
+    if (config.kind == VideoConfig::kHevc) {
+        const HevcSpsInfo& h = config.hevc;
+        const std::string aspect =
+            config.pasp_h != 0 && config.pasp_v != 0
+                ? Sprintf("%d:%d", static_cast<int>(config.pasp_h), static_cast<int>(config.pasp_v))
+                : h.aspect;
+        v.codec = Sprintf("HEVC/H265 %s %s", h.profile_level.c_str(), aspect.c_str());
+        AppendText(v.codec, HevcChromaText(h.chroma_format_idc), kJoinSpace);
+        bit_depth = h.bit_depth;
+        v.scan = h.interlaced ? "interlace" : "Progressive";
+    } else if (config.kind == VideoConfig::kAv1) {
+        v.codec = Av1Text(config.av1);
+        bit_depth = config.av1.bit_depth;
+    } else if (config.kind == VideoConfig::kVp9) {
+        v.codec = Vp9Text(config.vp9);
+        bit_depth = config.vp9.bit_depth;
+    }
+    if (bit_depth > 0) v.depth = static_cast<uint16_t>(bit_depth);
+    // AV1 and VP9 code no fields, whatever their configuration tells.
+    if (config.kind == VideoConfig::kAv1 || config.kind == VideoConfig::kVp9 || v.fourcc == "av01" ||
+        v.fourcc == "vp09")
+        v.scan = "Progressive";
+}
+
+void NameVideo(const QtStruct& q, const VideoConfig& config, Mp4Video& v) {
     v.codec = CodecName("[QT-VIDEO]", Upper(v.fourcc));
     if (!q.avcprofiles.empty()) {
         v.codec = q.pasp_h != 0 && q.pasp_v != 0
@@ -314,6 +419,9 @@ void NameVideo(const QtStruct& q, Mp4Video& v) {
         v.codec = Sprintf("MPEG4 %s %s", Mpeg4ProfileLevelText(static_cast<int>(q.esds.mpeg4_profile)).c_str(),
                           vol.aspect_text.c_str());
     }
+    // The entry's own configuration speaks for this track alone; the AVC and
+    // MPEG-4 texts above may be left from an earlier track.
+    NameConfiguredVideo(config, v);
 }
 
 // Where a sample entry's child boxes start: after the visual fields, or
@@ -350,10 +458,12 @@ struct EntryChildren {
     int stsd_index;
     const uint8_t* b;
     ChunkCheck ac3, mpeg;
+    VideoConfig config;
 };
 
 // The child boxes in [from, to) of the sample description bytes, walked by
-// their sizes: esds, avcC and pasp, the audio codecs' own configurations,
+// their sizes: esds, avcC, pasp, the video codecs' configurations (hvcC,
+// av1C, vpcC), the audio codecs' own configurations,
 // and inside a QuickTime sound entry the boxes of its 'wave' extension.  A
 // box that reaches past `to` is taken up to it and ends the walk.
 void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
@@ -374,8 +484,10 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
         } else if (std::memcmp(type, "avcC", 4) == 0) {
             ReadAvcConfig(c.b + data, len, q);
         } else if (std::memcmp(type, "pasp", 4) == 0 && len >= 8) {
-            q.pasp_h = ReadU32BE(c.b + data);
-            q.pasp_v = ReadU32BE(c.b + data + 4);
+            q.pasp_h = c.config.pasp_h = ReadU32BE(c.b + data);
+            q.pasp_v = c.config.pasp_v = ReadU32BE(c.b + data + 4);
+        } else if (c.video) {
+            ReadVideoConfig(type, c.b + data, len, c.config);
         } else if (std::memcmp(type, "wave", 4) == 0 && depth == 0) {
             ReadEntryChildren(c, data, data + len, depth + 1);
         } else if (!c.video) {
@@ -400,7 +512,7 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     // last one gives the track's), then the child boxes of each.
     const uint8_t version = b[8];
     const uint32_t count = ReadU32BE(b + 12);
-    EntryChildren c{r, q, video, stsd_index, b, {}, {}};
+    EntryChildren c{r, q, video, stsd_index, b, {}, {}, {}};
     for (int pass = 0; pass < 2; ++pass) {
         size_t at = 16;
         for (uint32_t k = 0; k < count && n - at >= 8; ++k) {
@@ -421,8 +533,15 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
         }
     }
 
-    if (video) NameVideo(q, q.video[q.video_count]);
-    else NameAudio(r, q, stsd_index, b, n, q.audio[q.audio_count]);
+    if (video) {
+        Mp4Video& v = q.video[q.video_count];
+        CompleteFromFirstSample(r, q, stsd_index, v.fourcc, c.config);
+        NameVideo(q, c.config, v);
+        return;
+    }
+    Mp4Audio& a = q.audio[q.audio_count];
+    if (a.fourcc == "mlpa") CheckTrueHd(r, q, stsd_index, a);
+    NameAudio(r, q, stsd_index, b, n, a);
 }
 
 void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {

@@ -223,6 +223,9 @@ TEST(Detection, Samples) {
         {"ogg_theora_vorbis.ogv", 16}, {"ogg_theora_opus.ogv", 16}, {"ogg_theora_flac.ogv", 16},  // Theora first
         {"ogg_gst_theora_vorbis.ogv", 16}, {"ogg_gst_theora_speex.ogv", 16},
         {"wavpack_ffmpeg.wv", 125}, {"wavpack_ffmpeg_51.wv", 125},
+        {"mp4_hevc10.mp4", 24}, {"mov_hevc_422_10bit.mov", 15}, {"mp4_hevc_fields.mp4", 24},
+        {"mp4_av1_svt_10bit.mp4", 24}, {"mp4_gst_av1.mp4", 24}, {"mp4_vp9_444_10bit.mp4", 24},
+        {"mp4_truehd_50.mp4", 24}, {"mkv_mkvmerge_hevc_422_10bit.mkv", 26},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

@@ -91,16 +91,23 @@ const Pinned kReports[] = {
      "[Opus] 1ch 48000Hz 16Bit\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "[matroska] 74,543Byte 0:00:03.008(3.0080sec)\r\n"},
+    // HEVC: profile, level, aspect and chroma from the SPS of the codec private
+    // record, the bit depth in its field.
     {"mkv_hevc.mkv", 1, 0, 0, true,
-     "[H.265/HEVC] 176x144 0Bit 25.000fps\r\n"
+     "[MPEGH_HEVC Main@2 1:1 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
      "Lavf59.27.100\r\n"
      "Blockが使われています\r\n"
      "[matroska] 8,822Byte 0:00:01.000(1.0000sec)\r\n"},
     {"mkv_mkvmerge_hevc.mkv", 1, 0, 0, true,
-     "[H.265/HEVC] 176x144 0Bit 25.000fps\r\n"
+     "[MPEGH_HEVC Main@2 1:1 4:2:0] 176x144 8Bit 25.000fps Progressive\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "Blockが使われています\r\n"
      "[matroska] 16,406Byte 0:00:01.000(1.0000sec)\r\n"},
+    {"mkv_mkvmerge_hevc_422_10bit.mkv", 1, 0, 0, true,
+     "[MPEGH_HEVC Main 4:2:2 10@2 1:1 4:2:2] 176x144 10Bit 25.000fps Progressive\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 13,966Byte 0:00:00.400(0.4000sec)\r\n"},
     // AV1 and VP9: profile, level and chroma from the codec private data or the
     // first frame (ffmpeg writes no VP9 codec features), the bit depth in its field.
     {"mkv_av1_svt_10bit_opus.mkv", 1, 1, 0, true,

@@ -1,7 +1,8 @@
 // Reports of today's ISO media and Flash video files, pinned line by line
 // and checked against ffprobe: fragmented movies from ffmpeg and GStreamer
 // (with and without mehd), a movie whose audio outlasts its video, mono AAC,
-// FLAC, Opus, ALAC and TrueHD in ISO files, HEVC, AV1 and VP9, and FLVs
+// FLAC, Opus, ALAC and TrueHD (5.1 and 5.0) in ISO files, HEVC, AV1 and VP9
+// (8-bit 4:2:0 and beyond, HEVC coded as fields), and FLVs
 // without a duration in their metadata or with a variable-rate AVC stream.
 // (The family's HEVC Matroska files are pinned with the other Matroska
 // samples.)
@@ -100,7 +101,7 @@ const Pinned kReports[] = {
      "moov chunk 58,283\r\n"
      "[Quick Time] 59,124Byte 0:00:01.023(1.0239sec)\r\n"},
     {"mp4_truehd.mp4",
-     "[Dolby TrueHD] 48000Hz 2ch 16Bit 1146.640kbps\r\n"
+     "[Dolby TrueHD] 48000Hz 6ch 16Bit 1146.640kbps\r\n"
      "Lavf59.27.100\r\n"
      "[3 extras]\r\n"
      "[ISO Base Media]\r\n"
@@ -108,7 +109,7 @@ const Pinned kReports[] = {
      "moov chunk 143,378\r\n"
      "[Quick Time] 149,179Byte 0:00:01.000(1.0000sec)\r\n"},
     {"mp4_hevc.mp4",
-     "176x144 [H.265/HEVC] 24Bit 25.000fps 45.456kbps 25f interlace\r\n"
+     "176x144 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 45.456kbps 25f Progressive\r\n"
      "Lavf59.27.100\r\n"
      "[3 extras]\r\n"
      "[ISO Base Media]\r\n"
@@ -116,14 +117,14 @@ const Pinned kReports[] = {
      "moov chunk 5,726\r\n"
      "[Quick Time] 9,270Byte 0:00:01.000(1.0000sec)\r\n"},
     {"mp4_gst_hevc.mp4",
-     "176x144 [H.265/HEVC] 24Bit 25.000fps 136.040kbps 25f interlace\r\n"
+     "176x144 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 136.040kbps 25f Progressive\r\n"
      "[3 extras]\r\n"
      "[MP4 v2]\r\n"
      "MetaData\r\n"
      "moov chunk 17,053\r\n"
      "[Quick Time] 18,322Byte 0:00:01.000(1.0000sec)\r\n"},
     {"mp4_av1.mp4",
-     "176x144 [AV1] 24Bit 25.000fps 50.128kbps 25f interlace\r\n"
+     "176x144 [AV1 Main@2.0 4:2:0] 8Bit 25.000fps 50.128kbps 25f Progressive\r\n"
      "Lavf59.27.100\r\n"
      "[3 extras]\r\n"
      "[ISO Base Media]\r\n"
@@ -131,13 +132,70 @@ const Pinned kReports[] = {
      "moov chunk 6,314\r\n"
      "[Quick Time] 7,206Byte 0:00:01.000(1.0000sec)\r\n"},
     {"mp4_vp9.mp4",
-     "176x144 [VP9] 24Bit 25.000fps 107.824kbps 25f interlace\r\n"
+     "176x144 [VP9 Profile 0@1 4:2:0] 8Bit 25.000fps 107.824kbps 25f Progressive\r\n"
      "Lavf59.27.100\r\n"
      "[3 extras]\r\n"
      "[ISO Base Media]\r\n"
      "MetaData\r\n"
      "moov chunk 13,522\r\n"
      "[Quick Time] 14,409Byte 0:00:01.000(1.0000sec)\r\n"},
+    // Beyond 8-bit 4:2:0: HEVC under ffmpeg's default hev1 code, in a
+    // QuickTime movie, and coded as fields; AV1 10-bit; GStreamer's AV1,
+    // whose av1C holds no fields (the first sample's sequence header tells);
+    // VP9 profile 3.  TrueHD 5.0: five channels, no LFE.
+    {"mp4_hevc10.mp4",
+     "176x144 [HEVC/H265 Main 10@2 1:1 4:2:0] 10Bit 25.000fps 63.740kbps 10f Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 3,231\r\n"
+     "[Quick Time] 6,570Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mov_hevc_422_10bit.mov",
+     "176x144 [HEVC/H265 Main 4:2:2 10@2 1:1 4:2:2] 10Bit 25.000fps 67.140kbps 10f Progressive\r\n"
+     "[2 extras]\r\n"
+     "[QuickTime]\r\n"
+     "moov chunk 3,393\r\n"
+     "[Quick Time] 6,689Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mp4_hevc_fields.mp4",
+     "176x72 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 50.000fps 50.940kbps 20f interlace\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 2,591\r\n"
+     "[Quick Time] 6,076Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mp4_av1_svt_10bit.mp4",
+     "176x144 [AV1 Main@2.0 4:2:0] 10Bit 25.000fps 122.120kbps 10f Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 6,154\r\n"
+     "[Quick Time] 7,008Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mp4_gst_av1.mp4",
+     "176x144 [AV1 Main@2.0 4:2:0] 8Bit 25.000fps 465.720kbps 10f Progressive\r\n"
+     "[3 extras]\r\n"
+     "[MP4 v2]\r\n"
+     "MetaData\r\n"
+     "moov chunk 23,334\r\n"
+     "[Quick Time] 24,187Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mp4_vp9_444_10bit.mp4",
+     "176x144 [VP9 Profile 3@1 4:4:4] 10Bit 25.000fps 202.380kbps 10f Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 10,163\r\n"
+     "[Quick Time] 10,990Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mp4_truehd_50.mp4",
+     "[Dolby TrueHD] 48000Hz 5ch 16Bit 980.608kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 30,692\r\n"
+     "[Quick Time] 32,669Byte 0:00:00.250(0.2500sec)\r\n"},
     {"flv_flv1_mp3_nometa.flv",
      "176x144 [Sorenson H.263] 0.000kbps 25.000fps\r\n"
      "MPEG1-LayerIII 44100Hz [CBR Single Channel(mono)] 64.00kbps [208bpf] \r\n"
@@ -171,8 +229,7 @@ TEST(ModernSamples, PinnedReports) {
 
 // Size, frame rate, sampling rate, channels and play time against ffprobe.
 // An FLV's frame rate counted from its tags' millisecond time stamps is
-// within 0.1 %; the others are exact.  The TrueHD sound entry states two
-// channels whatever the stream holds, and the line has only that count.
+// within 0.1 %; the others are exact.
 TEST(ModernSamples, AgreeWithFfprobe) {
     for (const Pinned& p : kReports) {
         const std::string name = p.sample;
@@ -193,7 +250,7 @@ TEST(ModernSamples, AgreeWithFfprobe) {
             const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
             ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
             EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << name;
-            if (name != "mp4_truehd.mp4") EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << name;
+            EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << name;
         }
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.1, probe.duration * 0.05)) << name;
     }

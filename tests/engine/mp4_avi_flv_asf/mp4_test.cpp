@@ -1,7 +1,8 @@
 // QuickTime and ISO media files built box by box: the report of a whole
 // movie, broken movies, 64-bit times, constant sample sizes, fragments, the
-// sample descriptions and codec checks, the box sizes that end a walk, and
-// boxes that claim more than their parent holds.
+// sample descriptions and codec checks (HEVC, AV1 and VP9 configurations,
+// TrueHD channels), the box sizes that end a walk, and boxes that claim more
+// than their parent holds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -202,6 +203,43 @@ Data VisualConfig(int profile, int aspect) {
     BitWriter vol;
     vol.Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(1, 1).Put(2, 4).Put(1, 3).Put(aspect, 4).Put(0x155, 10);
     return Join({Bytes().Raw({0, 0, 1, 0xB0, profile, 0, 0, 1, 0xB5, 0x09, 0, 0, 1, 0}).data, vol.Bytes(12)});
+}
+
+// A TrueHD access unit: its 4-byte header, then a major sync at 48 kHz with
+// the 8-channel presentation's assignment (0x0F: L/R, C, LFE, Ls/Rs).
+Data TrueHdUnit(uint8_t assignment) {
+    Data b = {0x10, 0x00, 0x00, 0x00, 0xF8, 0x72, 0x6F, 0xBA, 0x00, 0x00, 0x00, assignment};
+    b.resize(32, 0);
+    b[4 + 14] = 0x9A;  // variable rate, peak data rate 0x1A00
+    return b;
+}
+
+// The SPS x265 writes for 176x144 Main@2 4:2:0 with square pixels, and for
+// the same picture coded as fields (176x72, field_seq_flag set).
+const Data kHevcSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x90, 0x00, 0x00, 0x03, 0x00,
+                       0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x24, 0x59, 0x65, 0x65, 0x4a, 0x4c, 0x2f,
+                       0x01, 0x68, 0x08, 0x00, 0x00, 0x03, 0x00, 0x08, 0x00, 0x00, 0x03, 0x00, 0xc8, 0x40};
+const Data kHevcFieldSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x40, 0x00, 0x00, 0x03, 0x00,
+                            0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x51, 0xf2, 0xe5, 0x95, 0x95, 0x29, 0x30,
+                            0xbc, 0x05, 0xa1, 0xa0, 0x00, 0x00, 0x03, 0x00, 0x20, 0x00, 0x00, 0x03, 0x00, 0x64, 0x41};
+
+// An hvcC record with one array holding `sps`, or with no array at all.
+Data HvcC(const Data& sps) {
+    Bytes b;
+    b.Raw({1, 1, 0x60, 0, 0, 0, 0x90, 0, 0, 0, 0, 0, 0x3C, 0xF0, 0, 0xFC, 0xFD, 0xF8, 0xF8, 0, 0, 0x0F});
+    if (sps.empty()) return Box("hvcC", b.Raw({0}).data);
+    return Box("hvcC", b.Raw({1, 0xA1, 0, 1}).U16BE(static_cast<uint32_t>(sps.size())).Append(sps).data);
+}
+
+// A sequence header OBU for 176x144 Main@2.0, 8-bit 4:2:0, as ffmpeg's av1C
+// carries it.
+const Data kAv1SequenceHeaderObu = {0x0A, 0x0B, 0x00, 0x00, 0x00, 0x03, 0xBD, 0x7C, 0x79, 0xB5, 0xF2, 0x00, 0x80};
+
+// The start of a VP9 key frame: profile 2, 10-bit, 4:2:0, 176x144.
+Data Vp9KeyFrame() {
+    return Join({BitWriter().Put(2, 2).Put(0, 1).Put(1, 1).Put(0, 4).Put(0x498342, 24).Put(0, 1).Put(1, 3).Put(0, 1)
+                     .Put(175, 16).Put(143, 16).Bytes(),
+                 Data(40, 0)});
 }
 
 Track AudioTrack(const Data& entry, uint32_t id = 2, const Data& chunk = {}) {
@@ -426,6 +464,18 @@ TEST(Mp4, SampleDescriptions) {
         {"TrueHD, whose rate fills the 32-bit field",
          AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(96000).data)),
          "[Dolby TrueHD] 96000Hz 2ch 16Bit 1411.200kbps"},
+        {"TrueHD channels, LFE included, from the major sync at the first chunk",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(48000).data), 2,
+                    TrueHdUnit(0x0F)),
+         "[Dolby TrueHD] 48000Hz 6ch 16Bit 1411.200kbps"},
+        {"TrueHD 5.0: no LFE",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(48000).data), 2,
+                    TrueHdUnit(0x0B)),
+         "[Dolby TrueHD] 48000Hz 5ch 16Bit 1411.200kbps"},
+        {"TrueHD whose first chunk holds no major sync",
+         AudioTrack(Box("mlpa", Bytes().Zeros(6).U16BE(1).Zeros(8).U16BE(2).U16BE(16).U32BE(0).U32BE(48000).data), 2,
+                    Data(64, 0x72)),
+         "[Dolby TrueHD] 48000Hz 2ch 16Bit 1411.200kbps"},
         {"FLAC at 96 kHz, 24 bits, from its STREAMINFO",
          AudioTrack(AudioEntry("fLaC", 2, 16, 0, FullBox("dfLa", 0, 0, Join({Bytes().Raw({0x80, 0, 0, 34}).data, flac_info})))),
          "[FLAC] 96000Hz 2ch 24Bit 1411.200kbps"},
@@ -453,6 +503,68 @@ TEST(Mp4, SampleDescriptions) {
             EXPECT_EQ(Line(fi.audio_line[0]), c.line) << c.what;
         }
     }
+}
+
+// HEVC, AV1 and VP9 entries: profile, level and chroma in the codec text,
+// the stream's bit depth in the depth field, and the scan from the
+// configuration (HEVC may code fields; AV1 and VP9 never do).  Where the
+// box lacks them, AV1 and VP9 take them from the first sample.
+TEST(Mp4, HevcAv1Vp9Entries) {
+    const Data pasp = Box("pasp", Bytes().U32BE(4).U32BE(3).data);
+    // vpcC: profile, level, bit depth with chroma code and range, colour codes.
+    const Data vpcc_v1 = FullBox("vpcC", 1, 0, Bytes().Raw({0, 21, 8 << 4 | 1 << 1, 2, 2, 2}).U16BE(0).data);
+    const Data vpcc_v0 = FullBox("vpcC", 0, 0, Bytes().Raw({2, 10, 10 << 4, 2, 2, 2}).U16BE(0).data);
+    struct Case {
+        const char* what;
+        Data entry, chunk;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"HEVC", VideoEntry("hvc1", 176, 144, HvcC(kHevcSps)), {},
+         "176x144 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"HEVC with a pixel aspect box", VideoEntry("hev1", 176, 144, Join({HvcC(kHevcSps), pasp})), {},
+         "176x144 [HEVC/H265 Main@2 4:3 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"HEVC coded as fields", VideoEntry("hvc1", 176, 72, HvcC(kHevcFieldSps)), {},
+         "176x72 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 80.000kbps 250f interlace"},
+        {"HEVC without an SPS: the entry's fields", VideoEntry("hvc1", 176, 144, HvcC({})), {},
+         "176x144 [H.265/HEVC] 24Bit 25.000fps 80.000kbps 250f interlace"},
+        {"AV1", VideoEntry("av01", 176, 144, Box("av1C", Join({{0x81, 0x00, 0x0C, 0x00}, kAv1SequenceHeaderObu}))), {},
+         "176x144 [AV1 Main@2.0 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"AV1 10-bit without a sequence header", VideoEntry("av01", 176, 144, Box("av1C", {0x81, 0x00, 0x4C, 0x00})), {},
+         "176x144 [AV1 Main@2.0 4:2:0] 10Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"AV1 whose av1C holds no fields: the first sample's sequence header",
+         VideoEntry("av01", 176, 144, Box("av1C", Data(5, 0))), Join({{0x12, 0x00}, kAv1SequenceHeaderObu}),
+         "176x144 [AV1 Main@2.0 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"AV1 whose av1C holds no fields, nor its first sample", VideoEntry("av01", 176, 144, Box("av1C", Data(5, 0))),
+         Data(64, 0), "176x144 [AV1] 24Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"VP9", VideoEntry("vp09", 176, 144, vpcc_v1), {},
+         "176x144 [VP9 Profile 0@2.1 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"VP9 configuration of version 0: chroma from the key frame", VideoEntry("vp09", 176, 144, vpcc_v0), Vp9KeyFrame(),
+         "176x144 [VP9 Profile 2@1 4:2:0] 10Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"VP9 configuration of version 0, no key frame", VideoEntry("vp09", 176, 144, vpcc_v0), Data(64, 0),
+         "176x144 [VP9 Profile 2@1] 10Bit 25.000fps 80.000kbps 250f Progressive"},
+        {"VP9 without vpcC: the key frame", VideoEntry("vp09", 176, 144), Vp9KeyFrame(),
+         "176x144 [VP9 Profile 2 4:2:0] 10Bit 25.000fps 80.000kbps 250f Progressive"},
+    };
+    for (const Case& c : cases) {
+        Movie m;
+        m.tracks = {VideoTrack(c.entry)};
+        m.tracks[0].chunk = c.chunk;
+        FileInfo fi = AnalyzeBytes(Build(m));
+        ASSERT_EQ(fi.video_count, 1) << c.what;
+        EXPECT_EQ(Line(fi.video_line[0]), c.line) << c.what;
+    }
+
+    // The configuration speaks for its own track: an AVC track before an
+    // HEVC one lends it neither its codec text, its pixel aspect box nor its
+    // scan, and the HEVC fields do not change the AVC track's scan.
+    Movie m;
+    m.tracks = {VideoTrack(VideoEntry("avc1", 176, 144, Join({AvcC(Sps(1, false)), pasp})), 1),
+                VideoTrack(VideoEntry("hvc1", 176, 144, HvcC(kHevcSps)), 2)};
+    FileInfo fi = AnalyzeBytes(Build(m));
+    ASSERT_EQ(fi.video_count, 2);
+    EXPECT_EQ(Line(fi.video_line[0]), "176x144 [AVC/H264 High@4.1 4:3] 24Bit 25.000fps 80.000kbps 250f interlace");
+    EXPECT_EQ(Line(fi.video_line[1]), "176x144 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive");
 }
 
 // Each sample description of a track is read at its own offset; the last
