@@ -641,8 +641,156 @@ def asf_seeds():
     yield 'asf_extended_video_first', asf([asf_video(1), asf_audio(2), asf_extended(1, 400000, 333667), asf_extended(2, 96000, 0)])
 
 
+# Small seeds: VP9 in Matroska (codec features and key frame headers) and
+# HEVC parameter sets in transport streams.
+
+class Bits:
+    """A bit string written most significant bit first, with the Exp-Golomb
+    codes of H.265."""
+    def __init__(self):
+        self.text = ''
+
+    def u(self, n, value):
+        self.text += format(value & ((1 << n) - 1), '0%db' % n) if n else ''
+        return self
+
+    def ue(self, value):
+        code = format(value + 1, 'b')
+        self.text += '0' * (len(code) - 1) + code
+        return self
+
+    def se(self, value):
+        return self.ue(2 * value - 1 if value > 0 else -2 * value)
+
+    def bytes(self):
+        text = self.text + '1' + '0' * (-(len(self.text) + 1) % 8)  # stop bit and alignment
+        return int(text, 2).to_bytes(len(text) // 8, 'big')
+
+
+def vp9_key_frame(profile, color_space=1, subsampling=(1, 1), high_depth=0, width=320, height=240):
+    b = Bits().u(2, 2).u(1, profile & 1).u(1, profile >> 1)
+    if profile == 3:
+        b.u(1, 0)
+    b.u(1, 0).u(1, 0).u(1, 1).u(1, 0).u(24, 0x498342)
+    if profile >= 2:
+        b.u(1, high_depth)
+    b.u(3, color_space)
+    if color_space != 7:
+        b.u(1, 0)
+        if profile in (1, 3):
+            b.u(1, subsampling[0]).u(1, subsampling[1]).u(1, 0)
+    elif profile in (1, 3):
+        b.u(1, 0)
+    return b.u(16, width - 1).u(16, height - 1).bytes() + b'\0' * 32
+
+
+def mkv_video(codec, private, frame):
+    extra = el(0xE0, uint(0xB0, 320) + uint(0xBA, 240)) + (el(0x63A2, private) if private is not None else b'')
+    tracks = el(0x1654AE6B, track(1, 1, codec, extra))
+    cluster = el(0x1F43B675, uint(0xE7, 0) + el(0xA3, bytes([0x81, 0, 0, 0x80]) + frame))
+    return EBML + SEGMENT + INFO + tracks + cluster
+
+
+def vp9_seeds():
+    # Levels of whole numbers and one unknown; RGB frames of profiles 1 and 3
+    # (4:4:4 with no subsampling bits), and a profile 2 frame of 12 bits.
+    def features(profile, level):
+        return bytes([1, 1, profile, 2, 1, level])
+    for level in (10, 20, 30, 40, 50, 60, 7):
+        yield 'mkv_vp9_level_%d' % level, mkv_video(b'V_VP9', features(0, level), vp9_key_frame(0))
+    yield 'mkv_vp9_rgb_profile_1', mkv_video(b'V_VP9', None, vp9_key_frame(1, color_space=7))
+    yield 'mkv_vp9_rgb_profile_3', mkv_video(b'V_VP9', bytes([2, 1, 41]), vp9_key_frame(3, color_space=7, high_depth=1))
+    yield 'mkv_vp9_12bit_profile_2', mkv_video(b'V_VP9', None, vp9_key_frame(2, high_depth=1))
+
+
+def hevc_sps(profile=1, compat=0, level=93, constraints=0, sub_layers=0, aspect=1, chroma_location=False,
+             display_window=False, hrd=None):
+    """An HEVC SPS of 1920x1080 4:2:0 8-bit with a VUI at 25 fps; `hrd` is
+    (fixed_pic_rate_general, fixed_pic_rate_within_cvs, low_delay) for NAL
+    parameters of one schedule."""
+    b = Bits().u(4, 0).u(3, sub_layers).u(1, 1)
+    b.u(2, 0).u(1, 0).u(5, profile).u(32, compat).u(1, 1).u(1, 0).u(1, 0).u(1, 1).u(9, constraints).u(35, 0).u(8, level)
+    for _ in range(sub_layers):
+        b.u(2, 0)
+    if sub_layers:
+        b.u(2 * (8 - sub_layers), 0)
+    b.ue(0).ue(1).ue(1920).ue(1080).u(1, 0).ue(0).ue(0)
+    b.ue(4).u(1, 1)
+    for _ in range(sub_layers + 1):
+        b.ue(4).ue(0).ue(0)
+    for value in (0, 3, 0, 3, 1, 1):
+        b.ue(value)
+    b.u(1, 0).u(1, 0).u(1, 1).u(1, 0).ue(0).u(1, 0).u(1, 1).u(1, 1)
+    b.u(1, 1)  # VUI
+    b.u(1, 1).u(8, aspect)
+    if aspect == 255:
+        b.u(16, 4).u(16, 3)
+    b.u(1, 0).u(1, 0)
+    b.u(1, int(chroma_location))
+    if chroma_location:
+        b.ue(1).ue(1)
+    b.u(1, 0).u(1, 0).u(1, 0)
+    b.u(1, int(display_window))
+    if display_window:
+        b.ue(0).ue(0).ue(4).ue(4)
+    b.u(1, 1).u(32, 1).u(32, 25).u(1, 0)
+    b.u(1, int(hrd is not None))
+    if hrd is not None:
+        general, within, low_delay = hrd
+        b.u(1, 1).u(1, 0).u(1, 0).u(4, 0).u(4, 0).u(15, 0)
+        for _ in range(sub_layers + 1):
+            b.u(1, general)
+            if not general:
+                b.u(1, within)
+            if general or within:
+                b.ue(0)
+            else:
+                b.u(1, low_delay)
+            if not low_delay:
+                b.ue(0)
+            b.ue(15624).ue(15624).u(1, 0)
+    return bytes([0x42, 0x01]) + escape_nal(b.bytes())
+
+
+def escape_nal(payload):
+    """The NAL payload with emulation prevention bytes: 3 after two zeros
+    that a byte of 0 to 3 follows."""
+    out, zeros = bytearray(), 0
+    for byte in payload:
+        if zeros >= 2 and byte <= 3:
+            out.append(3)
+            zeros = 0
+        out.append(byte)
+        zeros = zeros + 1 if byte == 0 else 0
+    return bytes(out)
+
+
+def ts_video(stream_type, es):
+    """A transport stream of one program whose video stream of `stream_type`
+    (PID 0x100) carries `es` in its first unit."""
+    tables = section_packets(0, section(0, 1, be16(1) + be16(0xE000 | 0x1000)))
+    tables += section_packets(0x1000, section(2, 1, be16(0xE100) + be16(0xF000) + bytes([stream_type]) + be16(0xE100) + be16(0xF000)))
+    pes = b'\0\0\1\xe0\0\0\x80\x80\5\x21\0\1\0\1'
+    return tables + ts_packet(0x100, pes + es, True) + ts_packet(0x100, pes + b'\0\0\1\x26\x01' + b'\0' * 64, True, 1) * 2
+
+
+def hevc_seeds():
+    start = b'\0\0\0\1'
+    # A profile named by its compatibility flag alone; Main Still Picture of an
+    # unknown level, with a chroma location, a display window and a 2:1 aspect.
+    yield 'ts_hevc_compatible_profile', ts_video(0x24, start + hevc_sps(profile=0, compat=1 << 29, level=90))
+    yield 'ts_hevc_still_picture', ts_video(0x24, start + hevc_sps(profile=3, level=0, aspect=16, chroma_location=True,
+                                                                  display_window=True))
+    # The later profiles, and one past them; a 3:2 aspect; timing whose
+    # picture rate is not fixed, so that a low-delay flag follows.
+    for profile in range(5, 13):
+        yield 'ts_hevc_profile_%d' % profile, ts_video(0x24, start + hevc_sps(profile=profile, level=123, aspect=15,
+                                                                              sub_layers=profile % 3, hrd=(0, 0, profile % 2)))
+
+
 def small_files():
-    for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds, realmedia_seeds, asf_seeds):
+    for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds, realmedia_seeds, asf_seeds,
+                   vp9_seeds, hevc_seeds):
         yield from source()
 
 
