@@ -788,9 +788,41 @@ def hevc_seeds():
                                                                               sub_layers=profile % 3, hrd=(0, 0, profile % 2)))
 
 
+# Small seeds: tail tags of MPEG audio, MPEG-2 profiles and levels, and
+# Windows format tags in QuickTime sound entries.
+
+def tag_seeds():
+    # Lyrics3 v2 between the sound and an ID3v1 tag, with an APE tag before it.
+    lyrics = b'LYRICSBEGININD00003110EAL00010Some Title'
+    ape = b'APETAGEX' + le32(2000) + le32(32) + le32(0) + le32(0x80000000) + b'\0' * 8
+    tail = ape + lyrics + b'%06d' % len(lyrics) + b'LYRICS200' + b'TAG' + b'Title'.ljust(125, b'\0')
+    yield 'mp3_lyrics3_ape_id3v1', MP3_FRAME * 8 + tail
+    yield 'mp3_lyrics3', MP3_FRAME * 8 + lyrics + b'%06d' % len(lyrics) + b'LYRICS200' + b'TAG' + b'\0' * 125
+
+
+def mpeg2_seeds():
+    pack = b'\0\0\1\xba\x44\0\4\0\4\1\1\x89\xc3\xf8'
+    for level in (4, 6, 10, 5):
+        extension = b'\0\0\1\xb5' + bytes([0x14, level << 4 | 8, 0x01, 0x00, 0x00, 0x00])
+        sequence = b'\0\0\1\xb3\x2d\0\x24\x13\xff\xff\xe0\x18' + extension + b'\0\0\1\xb8\0\x08\0\0'
+        video = b'\0\0\1\xe0' + be16(len(sequence) + 8) + b'\x81\x80\5\x21\0\1\0\1' + sequence
+        yield 'mpeg2_main_level_%d' % level, (pack + video) * 4
+
+
+def audio_entry(kind, children=b'', channels=2, rate=44100):
+    return box(kind, b'\0' * 6 + be16(1) + b'\0' * 8 + be16(channels) + be16(16) + be16(0) + be16(0) + be32(rate << 16) + children)
+
+
+def quicktime_ms_seeds():
+    for tag in (0x55, 0x11, 0xA1):
+        entry = audio_entry(b'ms\0' + bytes([tag]))
+        moov = box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'soun', [entry])))
+        yield 'mov_ms_%04x' % tag, box(b'ftyp', b'qt  ' + be32(0) + b'qt  ') + box(b'mdat', MP3_FRAME * 2) + moov
+
+
 def small_files():
     for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds, realmedia_seeds, asf_seeds,
-                   vp9_seeds, hevc_seeds):
+                   vp9_seeds, hevc_seeds, tag_seeds, mpeg2_seeds, quicktime_ms_seeds):
         yield from source()
 
 
