@@ -4,7 +4,9 @@
 #   tools/fuzz-seeds.py small DIR   small files of the formats and cases the
 #                                   samples do not reach: one-bit and lossless
 #                                   audio headers, MPEG-4 Visual profiles and
-#                                   aspects, broadcast tables and their text
+#                                   aspects, broadcast tables and their text,
+#                                   RealMedia and ASF headers, VP9 and HEVC
+#                                   headers, tail tags, MPEG-2 extensions
 #   tools/fuzz-seeds.py large DIR   files of up to 4 MiB made of many repeated
 #                                   structures (boxes, EBML elements, Ogg pages,
 #                                   PMT sections, RIFF chunks, FLV tags, packs),
@@ -802,11 +804,26 @@ def tag_seeds():
 
 def mpeg2_seeds():
     pack = b'\0\0\1\xba\x44\0\4\0\4\1\1\x89\xc3\xf8'
-    for level in (4, 6, 10, 5):
+
+    def gop(seconds, pictures):
+        bits = int('0' + '00000' + '000000' + '1' + format(seconds, '06b') + format(pictures, '06b') + '10' + '00000', 2)
+        return b'\0\0\1\xb8' + bits.to_bytes(4, 'big')
+
+    def stream(level, rate_code=3, display=b'', last_pictures=0):
         extension = b'\0\0\1\xb5' + bytes([0x14, level << 4 | 8, 0x01, 0x00, 0x00, 0x00])
-        sequence = b'\0\0\1\xb3\x2d\0\x24\x13\xff\xff\xe0\x18' + extension + b'\0\0\1\xb8\0\x08\0\0'
+        sequence = b'\0\0\1\xb3\x2d\x02\x40' + bytes([0x30 | rate_code]) + b'\xff\xff\xe0\x18' + extension + display + gop(0, 0)
         video = b'\0\0\1\xe0' + be16(len(sequence) + 8) + b'\x81\x80\5\x21\0\1\0\1' + sequence
-        yield 'mpeg2_main_level_%d' % level, (pack + video) * 4
+        last = gop(9, last_pictures)
+        return (pack + video) * 4 + pack + b'\0\0\1\xe0' + be16(len(last) + 8) + b'\x81\x80\5\x21\0\1\0\1' + last
+    for level in (4, 6, 10, 5):
+        yield 'mpeg2_main_level_%d' % level, stream(level)
+    # Every frame rate, a last GOP whose picture count carries into the next
+    # second, and a display extension with and without its colour description.
+    for rate_code, pictures in ((1, 24), (2, 25), (4, 30), (5, 31), (6, 51), (7, 60), (8, 61)):
+        colour = rate_code % 2
+        size = (1920 << 15 | 1 << 14 | 1080) << 3
+        display = b'\0\0\1\xb5' + bytes([0x20 | 1 << 1 | colour]) + (b'\1\1\1' if colour else b'') + size.to_bytes(4, 'big')
+        yield 'mpeg2_frame_rate_%d' % rate_code, stream(8, rate_code, display, pictures)
 
 
 def audio_entry(kind, children=b'', channels=2, rate=44100):
