@@ -6,7 +6,8 @@
 #                                   audio headers, MPEG-4 Visual profiles and
 #                                   aspects, broadcast tables and their text,
 #                                   RealMedia and ASF headers, VP9 and HEVC
-#                                   headers, tail tags, MPEG-2 extensions
+#                                   headers, tail tags, MPEG-2 extensions,
+#                                   AMF0 script data
 #   tools/fuzz-seeds.py large DIR   files of up to 4 MiB made of many repeated
 #                                   structures (boxes, EBML elements, Ogg pages,
 #                                   PMT sections, RIFF chunks, FLV tags, packs),
@@ -837,9 +838,38 @@ def quicktime_ms_seeds():
         yield 'mov_ms_%04x' % tag, box(b'ftyp', b'qt  ' + be32(0) + b'qt  ') + box(b'mdat', MP3_FRAME * 2) + moov
 
 
+# Small seeds: FLV script data of every AMF0 type.
+
+def amf_string(text):
+    return be16(len(text)) + text
+
+
+def flv_script(body):
+    tag = bytes([18]) + len(body).to_bytes(3, 'big') + b'\0' * 4 + b'\0' * 3 + body
+    return tag + be32(len(tag))
+
+
+def flv_seeds():
+    header = b'FLV\1\5' + be32(9) + be32(0)
+    members = (amf_string(b'duration') + b'\0' + struct.pack('>d', 12.5) +
+               amf_string(b'xml') + b'\x0f' + be32(5) + b'<a/>\n' +
+               amf_string(b'nothing') + b'\x05' + amf_string(b'unset') + b'\x06' +
+               amf_string(b'again') + b'\x07' + be16(0) + amf_string(b'odd') + b'\x0d' +
+               amf_string(b'created') + b'\x0b' + struct.pack('>d', 1.6e12) + be16(0) +
+               amf_string(b'long') + b'\x0c' + be32(3) + b'abc' +
+               amf_string(b'typed') + b'\x10' + amf_string(b'Kind') + amf_string(b'x') + b'\1\1' + b'\0\0\x09' +
+               amf_string(b'list') + b'\x0a' + be32(2) + b'\1\0' + b'\x02' + amf_string(b'y'))
+    meta = b'\x02' + amf_string(b'onMetaData') + b'\x08' + be32(10) + members + b'\0\0\x09'
+    audio = bytes([8]) + (5).to_bytes(3, 'big') + b'\0' * 7 + b'\x2f\xff\xfb\x90\x64'
+    yield 'flv_amf0_types', header + flv_script(meta) + audio + be32(16)
+    # Members that the tag's end cuts off before their end marker.
+    yield 'flv_amf0_unended', header + flv_script(b'\x02' + amf_string(b'onMetaData') + b'\x03' + members) + audio + be32(16)
+
+
 def small_files():
     for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds, realmedia_seeds, asf_seeds,
-                   vp9_seeds, hevc_seeds, tag_seeds, mpeg2_seeds, quicktime_ms_seeds):
+                   vp9_seeds, hevc_seeds, tag_seeds, mpeg2_seeds, quicktime_ms_seeds,
+                   flv_seeds):
         yield from source()
 
 
