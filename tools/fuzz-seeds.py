@@ -835,7 +835,8 @@ def quicktime_ms_seeds():
     for tag in (0x55, 0x11, 0xA1):
         entry = audio_entry(b'ms\0' + bytes([tag]))
         moov = box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'soun', [entry])))
-        yield 'mov_ms_%04x' % tag, box(b'ftyp', b'qt  ' + be32(0) + b'qt  ') + box(b'mdat', MP3_FRAME * 2) + moov
+        # The chunk offset of mdia() (48) is the first frame's.
+        yield 'mov_ms_%04x' % tag, box(b'ftyp', b'qt  ' + be32(0) + b'qt  ') + box(b'mdat', b'\0' * 20 + MP3_FRAME * 2) + moov
 
 
 # Small seeds: FLV script data of every AMF0 type.
