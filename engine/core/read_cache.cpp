@@ -222,12 +222,16 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
         // A gap up to the next kept extent (or the end of the request).
         const uint64_t want_end = pos + count;
         const uint64_t gap_end = next != c.extents.end() ? std::min(want_end, next->first) : want_end;
-        if (!keep) {
+        // Reads the gap straight into the caller's buffer; false at the file's end.
+        const auto read_past = [&] {
             const uint32_t n = static_cast<uint32_t>(gap_end - p);
             const uint32_t got = ReadAt(f.handle, p, out + done, n);
             NoteFetched(c, p, p + got);
             done += got;
-            if (got < n) break;
+            return got == n;
+        };
+        if (!keep) {
+            if (!read_past()) break;
             continue;
         }
         // Whole pages, without overlapping the kept extents on either side.
@@ -243,11 +247,7 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
         if (cache.held + span > kReadCacheBytes) DropAll(cache);
         uint8_t* bytes = t_arena.Take(span);
         if (bytes == nullptr) {  // no memory for the cache: read past it
-            const uint32_t n = static_cast<uint32_t>(gap_end - p);
-            const uint32_t got = ReadAt(f.handle, p, out + done, n);
-            NoteFetched(c, p, p + got);
-            done += got;
-            if (got < n) break;
+            if (!read_past()) break;
             continue;
         }
         const uint32_t got = ReadAt(f.handle, lo, bytes, static_cast<uint32_t>(span));

@@ -39,4 +39,12 @@ std::vector<uint8_t> PackHeader(uint64_t scr);
 // A PES packet with an MPEG-2 header, and a PTS unless `pts` is negative.
 std::vector<uint8_t> Pes(uint8_t stream_id, const std::vector<uint8_t>& payload, int64_t pts = -1);
 
+// The SPS x265 writes for 176x144 Main@2 4:2:0 with square pixels, and for
+// the same picture coded as fields (176x72, field_seq_flag set).
+const std::vector<uint8_t>& HevcSps();
+const std::vector<uint8_t>& HevcFieldSps();
+// An HEVC decoder configuration record (hvcC) with one array holding `sps`,
+// or with no array at all when it is empty.
+std::vector<uint8_t> HevcConfigRecord(const std::vector<uint8_t>& sps);
+
 }  // namespace kvxtest

@@ -78,24 +78,6 @@ Data Vp9KeyFrame() {
                 Data(40, 0)});
 }
 
-// The SPS x265 writes for 176x144 Main@2 4:2:0 with square pixels, and for
-// the same picture coded as fields (176x72, field_seq_flag set).
-const Data kHevcSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x90, 0x00, 0x00, 0x03, 0x00,
-                       0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x24, 0x59, 0x65, 0x65, 0x4a, 0x4c, 0x2f,
-                       0x01, 0x68, 0x08, 0x00, 0x00, 0x03, 0x00, 0x08, 0x00, 0x00, 0x03, 0x00, 0xc8, 0x40};
-const Data kHevcFieldSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x40, 0x00, 0x00, 0x03, 0x00,
-                            0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x51, 0xf2, 0xe5, 0x95, 0x95, 0x29, 0x30,
-                            0xbc, 0x05, 0xa1, 0xa0, 0x00, 0x00, 0x03, 0x00, 0x20, 0x00, 0x00, 0x03, 0x00, 0x64, 0x41};
-
-// An HEVC decoder configuration record with one array holding `sps`, or with
-// no array at all.
-Data HevcRecord(const Data& sps) {
-    Bytes b;
-    b.Raw({1, 1, 0x60, 0, 0, 0, 0x90, 0, 0, 0, 0, 0, 0x3C, 0xF0, 0, 0xFC, 0xFD, 0xF8, 0xF8, 0, 0, 0x0F});
-    if (sps.empty()) return b.Raw({0}).data;
-    return b.Raw({1, 0xA1, 0, 1}).U16BE(static_cast<uint32_t>(sps.size())).Append(sps).data;
-}
-
 // One VOL with aspect code 1 behind a VOS header.
 Data VolSquarePixels() {
     return Cat({{0, 0, 1, 0xB0, 0xF5}, BitWriter().Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(0, 1).Put(1, 4).Bytes(12)});
@@ -138,14 +120,14 @@ TEST(MatroskaLines, Video) {
         {"codec without a table entry", Track(1, 1, "V_XYZ", {Video(320, 240)}), {}, "[該当無しV_XYZ] 320x240 0Bit 0.000fps"},
         // HEVC: profile, level, aspect, chroma and bit depth from the SPS of
         // the configuration record, which also tells pictures that are fields.
-        {"HEVC configuration record", Track(1, 1, "V_MPEGH/ISO/HEVC", {CodecPrivate(HevcRecord(kHevcSps)), k25fps,
+        {"HEVC configuration record", Track(1, 1, "V_MPEGH/ISO/HEVC", {CodecPrivate(kvxtest::HevcConfigRecord(kvxtest::HevcSps())), k25fps,
                                                                         Video(176, 144)}),
          {}, "[MPEGH_HEVC Main@2 1:1 4:2:0] 176x144 8Bit 25.000fps Progressive"},
-        {"HEVC coded as fields", Track(1, 1, "V_MPEGH/ISO/HEVC", {CodecPrivate(HevcRecord(kHevcFieldSps)), k25fps,
+        {"HEVC coded as fields", Track(1, 1, "V_MPEGH/ISO/HEVC", {CodecPrivate(kvxtest::HevcConfigRecord(kvxtest::HevcFieldSps())), k25fps,
                                                                    Video(176, 72)}),
          {}, "[MPEGH_HEVC Main@2 1:1 4:2:0] 176x72 8Bit 25.000fps Interlace"},
         {"HEVC configuration record without an SPS",
-         Track(1, 1, "V_MPEGH/ISO/HEVC", {CodecPrivate(HevcRecord({})), k25fps, Video(176, 144)}), {},
+         Track(1, 1, "V_MPEGH/ISO/HEVC", {CodecPrivate(kvxtest::HevcConfigRecord({})), k25fps, Video(176, 144)}), {},
          "[H.265/HEVC] 176x144 0Bit 25.000fps"},
         // AV1 and VP9: profile, level, chroma and bit depth from the codec
         // private data, else from the first frame; progressive frames only.

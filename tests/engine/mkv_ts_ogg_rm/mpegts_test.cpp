@@ -361,6 +361,24 @@ TEST(MpegTs, ReportLines) {
     EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x0101"));
 }
 
+namespace {
+
+// A sparse file of `size` bytes: `head` at its start, `tail` ending at its
+// last whole packet, a hole between.
+bool WriteSparseTs(const std::string& path, const Data& head, const Data& tail, uint64_t size) {
+    const uint64_t tail_end = size - size % 188;
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+                    ::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tail_end - tail.size())) ==
+                        static_cast<ssize_t>(tail.size()) &&
+                    ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 // The tail window of a large file is read from its end in growing parts
 // (512, 2,048, 8,192 and its whole 10,000 packets) until a PTS is found; the
 // search and its result are those of the whole window.
@@ -378,14 +396,7 @@ TEST(MpegTs, TailReadFromItsEndInGrowingParts) {
         Packets end = Video(900000 + int64_t{90000} * 1000);
         for (int i = 0; i < c.nulls_after_pts; ++i) end.push_back(kvxtest::TsPacket(0x1FFF, false, {}));
         const Data tail = kvxtest::TsFile(end);
-        const uint64_t tail_end = size - size % 188;
-        int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tail_end - tail.size())),
-                  static_cast<ssize_t>(tail.size()));
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-        ::close(fd);
+        ASSERT_TRUE(WriteSparseTs(path, head, tail, size));
 
         // Through the analysis's read cache, as GetInfo reads: each part
         // fetches only what the part before did not hold (in whole pages).
@@ -413,14 +424,7 @@ TEST(MpegTs, SparseFourGibibytes) {
     const uint64_t size = uint64_t{4} << 30;
     const Data head = kvxtest::TsFile(Join({Tables({kAc3}), Ac3Pes(), Video((int64_t{1} << 32) - 900000)}));
     const Data tail = kvxtest::TsFile(Join({Video(int64_t{90000} * 1000 - 900000), {kvxtest::TsPacket(0x1FFF, false, {})}}));
-    const uint64_t tail_end = size - size % 188;
-    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tail_end - tail.size())),
-              static_cast<ssize_t>(tail.size()));
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    ::close(fd);
+    ASSERT_TRUE(WriteSparseTs(path, head, tail, size));
 
     uint64_t bytes_read = 0;
     int result = -1;

@@ -214,22 +214,8 @@ Data TrueHdUnit(uint8_t assignment) {
     return b;
 }
 
-// The SPS x265 writes for 176x144 Main@2 4:2:0 with square pixels, and for
-// the same picture coded as fields (176x72, field_seq_flag set).
-const Data kHevcSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x90, 0x00, 0x00, 0x03, 0x00,
-                       0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x24, 0x59, 0x65, 0x65, 0x4a, 0x4c, 0x2f,
-                       0x01, 0x68, 0x08, 0x00, 0x00, 0x03, 0x00, 0x08, 0x00, 0x00, 0x03, 0x00, 0xc8, 0x40};
-const Data kHevcFieldSps = {0x42, 0x01, 0x01, 0x01, 0x60, 0x00, 0x00, 0x03, 0x00, 0x40, 0x00, 0x00, 0x03, 0x00,
-                            0x00, 0x03, 0x00, 0x3c, 0xa0, 0x16, 0x20, 0x51, 0xf2, 0xe5, 0x95, 0x95, 0x29, 0x30,
-                            0xbc, 0x05, 0xa1, 0xa0, 0x00, 0x00, 0x03, 0x00, 0x20, 0x00, 0x00, 0x03, 0x00, 0x64, 0x41};
-
-// An hvcC record with one array holding `sps`, or with no array at all.
-Data HvcC(const Data& sps) {
-    Bytes b;
-    b.Raw({1, 1, 0x60, 0, 0, 0, 0x90, 0, 0, 0, 0, 0, 0x3C, 0xF0, 0, 0xFC, 0xFD, 0xF8, 0xF8, 0, 0, 0x0F});
-    if (sps.empty()) return Box("hvcC", b.Raw({0}).data);
-    return Box("hvcC", b.Raw({1, 0xA1, 0, 1}).U16BE(static_cast<uint32_t>(sps.size())).Append(sps).data);
-}
+// An hvcC box around a configuration record holding `sps` (none when empty).
+Data HvcC(const Data& sps) { return Box("hvcC", kvxtest::HevcConfigRecord(sps)); }
 
 // A sequence header OBU for 176x144 Main@2.0, 8-bit 4:2:0, as ffmpeg's av1C
 // carries it.
@@ -520,11 +506,11 @@ TEST(Mp4, HevcAv1Vp9Entries) {
         const char* line;
     };
     const Case cases[] = {
-        {"HEVC", VideoEntry("hvc1", 176, 144, HvcC(kHevcSps)), {},
+        {"HEVC", VideoEntry("hvc1", 176, 144, HvcC(kvxtest::HevcSps())), {},
          "176x144 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
-        {"HEVC with a pixel aspect box", VideoEntry("hev1", 176, 144, Join({HvcC(kHevcSps), pasp})), {},
+        {"HEVC with a pixel aspect box", VideoEntry("hev1", 176, 144, Join({HvcC(kvxtest::HevcSps()), pasp})), {},
          "176x144 [HEVC/H265 Main@2 4:3 4:2:0] 8Bit 25.000fps 80.000kbps 250f Progressive"},
-        {"HEVC coded as fields", VideoEntry("hvc1", 176, 72, HvcC(kHevcFieldSps)), {},
+        {"HEVC coded as fields", VideoEntry("hvc1", 176, 72, HvcC(kvxtest::HevcFieldSps())), {},
          "176x72 [HEVC/H265 Main@2 1:1 4:2:0] 8Bit 25.000fps 80.000kbps 250f interlace"},
         {"HEVC without an SPS: the entry's fields", VideoEntry("hvc1", 176, 144, HvcC({})), {},
          "176x144 [H.265/HEVC] 24Bit 25.000fps 80.000kbps 250f interlace"},
@@ -560,7 +546,7 @@ TEST(Mp4, HevcAv1Vp9Entries) {
     // scan, and the HEVC fields do not change the AVC track's scan.
     Movie m;
     m.tracks = {VideoTrack(VideoEntry("avc1", 176, 144, Join({AvcC(Sps(1, false)), pasp})), 1),
-                VideoTrack(VideoEntry("hvc1", 176, 144, HvcC(kHevcSps)), 2)};
+                VideoTrack(VideoEntry("hvc1", 176, 144, HvcC(kvxtest::HevcSps())), 2)};
     FileInfo fi = AnalyzeBytes(Build(m));
     ASSERT_EQ(fi.video_count, 2);
     EXPECT_EQ(Line(fi.video_line[0]), "176x144 [AVC/H264 High@4.1 4:3] 24Bit 25.000fps 80.000kbps 250f interlace");
