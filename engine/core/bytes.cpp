@@ -18,6 +18,21 @@ size_t ScanStartCode(const uint8_t* b, size_t from, size_t to) {
     return SIZE_MAX;
 }
 
+#if defined(__SSE2__)
+// A bit for each of the sixteen positions from `p` at which 00 00 01
+// starts: the byte two on must be 01 and the two before it 00.  MPEG
+// payload holds few 01 bytes, so most blocks are passed on that test alone.
+int StartCodeHits16(const uint8_t* p) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(third, one));
+    if (ones == 0) return 0;
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    return ones & _mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)) & _mm_movemask_epi8(_mm_cmpeq_epi8(second, zero));
+}
+#endif
+
 }  // namespace
 
 size_t FindStartCode(const uint8_t* b, size_t n, size_t from) {
@@ -25,18 +40,9 @@ size_t FindStartCode(const uint8_t* b, size_t n, size_t from) {
     const size_t last = n - 2;  // one past the last position a code can start at
     size_t i = from;
 #if defined(__SSE2__)
-    // Sixteen candidate positions at a time: the byte two on must be 01 and
-    // the two before it 00.  MPEG payload holds few 01 bytes, so most
-    // blocks are passed on that test alone.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    // Sixteen candidate positions at a time.
     for (; i + 16 <= last; i += 16) {
-        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 2));
-        const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(third, one));
-        if (ones == 0) continue;
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
-        const int hits = ones & _mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)) &
-                         _mm_movemask_epi8(_mm_cmpeq_epi8(second, zero));
+        const int hits = StartCodeHits16(b + i);
         if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
     }
 #else
@@ -58,18 +64,10 @@ size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before) {
     if (n < 4) return n;
     size_t end = std::min(before, n - 3);  // candidates are [0, end)
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
     while (end >= 16) {
         const size_t i = end - 16;
-        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 2));
-        const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(third, one));
-        if (ones != 0) {
-            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
-            const int hits = ones & _mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)) &
-                             _mm_movemask_epi8(_mm_cmpeq_epi8(second, zero));
-            if (hits != 0) return i + 31 - static_cast<size_t>(__builtin_clz(static_cast<unsigned>(hits)));
-        }
+        const int hits = StartCodeHits16(b + i);
+        if (hits != 0) return i + 31 - static_cast<size_t>(__builtin_clz(static_cast<unsigned>(hits)));
         end = i;
     }
 #else

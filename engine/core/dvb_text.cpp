@@ -56,9 +56,10 @@ const char* TableOf(const uint8_t* b, size_t n, size_t& start) {
     }
 }
 
-// The UTF-8 text without its control codes; line breaks become spaces.
-std::string WithoutControls(std::string_view utf8) {
-    std::string out;
+// Calls `each(bytes, code)` for every character of UTF-8 text: its bytes and
+// its code point (that of the lead byte alone for four-byte and cut forms).
+template <typename Each>
+void ForEachUtf8Char(std::string_view utf8, Each each) {
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -67,32 +68,28 @@ std::string WithoutControls(std::string_view utf8) {
         uint32_t code = c;
         if (len == 2 && ch.size() == 2) code = (c & 0x1F) << 6 | (ch[1] & 0x3F);
         if (len == 3 && ch.size() == 3) code = (c & 0x0F) << 12 | (ch[1] & 0x3F) << 6 | (ch[2] & 0x3F);
+        each(ch, code);
+    }
+}
+
+// The CP932 text of UTF-8 without its control codes: line breaks become
+// spaces, the other controls are dropped, and each character CP932 lacks
+// becomes one '?'.
+std::string ToCp932WithoutControls(std::string_view utf8) {
+    std::string out;
+    ForEachUtf8Char(utf8, [&out](std::string_view ch, uint32_t code) {
         const uint32_t control = code >= 0xE080 && code <= 0xE09F ? code - 0xE000 : code;
         if (control == 0x8A || control == '\n') {
             out += ' ';
-        } else if (control >= 0x20 && control != 0x7F && (control < 0x80 || control > 0x9F)) {
-            out.append(ch);
+        } else if (control < 0x20 || control == 0x7F || (control >= 0x80 && control <= 0x9F)) {
+            // dropped
+        } else if (static_cast<unsigned char>(ch[0]) < 0x80) {
+            out += ch[0];
+        } else {
+            const std::string converted = Utf8ToCp932(ch);
+            out += converted.find('?') == std::string::npos ? converted : "?";
         }
-    }
-    return out;
-}
-
-// The CP932 text of well-formed UTF-8, one '?' for each character CP932
-// lacks.
-std::string ToCp932(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        const std::string_view ch = utf8.substr(i, len);
-        i += len;
-        if (len == 1) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const std::string converted = Utf8ToCp932(ch);
-        out += converted.find('?') == std::string::npos ? converted : "?";
-    }
+    });
     return out;
 }
 
@@ -108,7 +105,7 @@ std::string DvbText(const uint8_t* source, size_t length, size_t capacity) {
         utf8 = Ucs2ToUtf8(source + start, length - start);
     else if (!CharsetToUtf8(std::string_view(reinterpret_cast<const char*>(source) + start, length - start), table, utf8))
         return {};
-    std::string text = ToCp932(WithoutControls(utf8));
+    std::string text = ToCp932WithoutControls(utf8);
     // Cut between characters: a CP932 lead byte takes the byte after it.
     size_t keep = 0;
     for (size_t i = 0; i < text.size();) {

@@ -242,7 +242,7 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
         }
         uint64_t hi = (gap_end + kPage - 1) / kPage * kPage;
         if (next != c.extents.end()) hi = std::min(hi, next->first);
-        if (c.size > gap_end) hi = std::min(hi, std::max<uint64_t>(c.size, gap_end));
+        if (c.size > gap_end) hi = std::min(hi, c.size);
         const size_t span = static_cast<size_t>(hi - lo);
         if (cache.held + span > kReadCacheBytes) DropAll(cache);
         uint8_t* bytes = t_arena.Take(span);

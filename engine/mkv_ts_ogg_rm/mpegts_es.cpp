@@ -136,6 +136,7 @@ struct HeadWalk {
         gathering[pid].assign(p + es, p + kPacket);
     }
     void ContinueGathering(int pid, const uint8_t* p) {
+        if (gathering.empty()) return;  // the usual case: nothing is being gathered
         const auto it = gathering.find(pid);
         if (it == gathering.end()) return;
         const size_t q = TsPayloadOffset(p);

@@ -134,8 +134,10 @@ uint8_t OpusChannels(const uint8_t* b, size_t n) {
 EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
     EsDescriptors r;
     uint8_t format = 0, registered = 0;
-    r.arib = HasAribOnlyDescriptor(s, begin, end);
+    bool arib = false, private_data = false;  // as HasAribOnlyDescriptor decides, in the same walk
     ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t* b, size_t n) {
+        arib |= IsAribOnlyTag(tag);
+        private_data |= tag == 0x5F;
         uint8_t kind = 0;
         switch (tag) {
             case 0x05: {  // registration: format_identifier
@@ -164,6 +166,7 @@ EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
         }
         if (format == 0) format = kind;
     });
+    r.arib = arib && !private_data;
     r.kind = format != 0 ? format : registered;
     return r;
 }

@@ -387,8 +387,10 @@ int ParseOgm(FileInfo* fi) {
 
     if (s.video) {
         const int64_t last = Getlastframe(tail, s.video_serial);
-        int64_t frames = last >= 0 ? last + 1 : 0;
-        if (s.theora) frames = last >= 0 ? static_cast<int64_t>(TheoraFrameCount(s.theora_header, static_cast<uint64_t>(last))) : 0;
+        const int64_t frames =
+            last < 0 ? 0
+            : s.theora ? static_cast<int64_t>(TheoraFrameCount(s.theora_header, static_cast<uint64_t>(last)))
+                       : last + 1;
         fi->playtime = Quotient(static_cast<double>(frames), s.fps);
         const std::string codec = VideoCodecText(f, head, s);
         AddVideoLine(fi, Sprintf("%ux%u %dBit %.3ffps %uf [%s] %s", s.width, s.height, s.bits, s.fps,

@@ -9,7 +9,7 @@ namespace kvx {
 
 int ParseTheoraHeader(const uint8_t* p, size_t n, TheoraHeader& h) {
     if (n < 42 || p[0] != 0x80 || std::memcmp(p + 1, "theora", 6) != 0) return 1;
-    h.version = p[7] << 16 | p[8] << 8 | p[9];
+    h.version = ReadU24BE(p + 7);
     h.width = ReadU24BE(p + 14);
     h.height = ReadU24BE(p + 17);
     h.rate_numerator = ReadU32BE(p + 22);

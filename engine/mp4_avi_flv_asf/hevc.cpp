@@ -229,10 +229,6 @@ int ParseHevcSps(const uint8_t* data, size_t length, HevcSpsInfo& info) {
     info.height = cropped(height, sub_height * (uint64_t{window[2]} + window[3]));
     info.chroma_format_idc = static_cast<uint8_t>(chroma_format_idc);
     info.bit_depth = static_cast<uint8_t>(depth_luma + 8);
-    info.bit_depth_chroma = static_cast<uint8_t>(depth_chroma + 8);
-    info.profile_idc = ptl.profile_idc;
-    info.tier = ptl.tier;
-    info.level_idc = ptl.level_idc;
     info.interlaced = ptl.interlaced && !ptl.progressive;
     info.codec = "HEVC/H.265";
     info.profile_level = HevcProfileLevelText(ptl.profile_idc, ptl.tier, ptl.level_idc, ptl.constraints);

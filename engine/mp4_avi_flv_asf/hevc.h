@@ -16,10 +16,6 @@ struct HevcSpsInfo {
     int32_t height = 0;
     uint8_t chroma_format_idc = 0;  // 0 4:0:0, 1 4:2:0, 2 4:2:2, 3 4:4:4
     uint8_t bit_depth = 0;          // luma
-    uint8_t bit_depth_chroma = 0;
-    uint8_t profile_idc = 0;        // general_profile_idc (or the first compatible one)
-    uint8_t tier = 0;               // 1: high tier
-    uint8_t level_idc = 0;          // 30 x the level
     uint8_t interlaced = 0;         // interlaced source, or fields coded as pictures
     std::string codec;              // "HEVC/H.265" once the picture size was read
     std::string profile_level;      // "Main 10@5.1", "Main@4@High"

@@ -385,6 +385,12 @@ double TrackSeconds(const Mp4Track& t) {
     return static_cast<double>(std::max(t.media_duration, t.sample_ticks + t.fragment_ticks)) / t.media_scale;
 }
 
+// The track's own length, or `movie` seconds when the track states none.
+double TrackSecondsOr(const Mp4Track& t, double movie) {
+    const double seconds = TrackSeconds(t);
+    return seconds > 0 ? seconds : movie;
+}
+
 // The play time of a fragmented movie: the length its extends header gives
 // for the whole movie; without one, the movie header's duration or the
 // durations of the track that counts, whichever is longer (the movie header
@@ -402,7 +408,7 @@ void Timing(QtStruct& q) {
     for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) {
         Mp4Track& t = q.tracks[i];
         if (q.playtime > 0) t.bitrate = BitRate(t.bytes, q.playtime);
-        const double seconds = TrackSeconds(t) > 0 ? TrackSeconds(t) : q.playtime;
+        const double seconds = TrackSecondsOr(t, q.playtime);
         if (seconds > 0) t.frame_rate = t.frames / seconds;
     }
 }
@@ -437,7 +443,7 @@ void WriteAudioLines(QtStruct& q, FileInfo* fi) {
         if (a.aac_form != Mp4AacForm::kNone) {
             // AAC: the esds rate, or the samples' bytes over the track's length.
             const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
-            const double seconds = t == nullptr ? 0 : TrackSeconds(*t) > 0 ? TrackSeconds(*t) : q.playtime;
+            const double seconds = t == nullptr ? 0 : TrackSecondsOr(*t, q.playtime);
             AddAudioLine(fi, AacTrackLine(a, seconds > 0 ? BitRate(t->bytes, seconds) : 0).c_str());
             continue;
         }

@@ -110,7 +110,7 @@ int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
         numblkscod = bits.U(2);
     }
     static constexpr int kBlocks[4] = {1, 2, 3, 6};
-    h.blocks = kBlocks[numblkscod];
+    const int blocks = kBlocks[numblkscod];  // audio blocks of 256 samples per frame
     const int acmod = static_cast<int>(bits.U(3));
     const bool lfeon = bits.Flag();
     const uint32_t bsid = bits.U(5);
@@ -118,7 +118,7 @@ int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
     if (bsid < 11 || bsid > 16 || strmtyp == 1 || strmtyp == 3) return 1;
     h.frame_size = static_cast<int32_t>((frmsiz + 1) * 2);
     h.bitrate = static_cast<int32_t>((uint64_t{static_cast<uint32_t>(h.frame_size)} * 8 * h.samplerate /
-                                          (256u * h.blocks) + 500) / 1000);
+                                          (256u * blocks) + 500) / 1000);
     SetCodingMode(h, 0, acmod);
     if (lfeon) h.lfe_text = ".1";
 
@@ -150,7 +150,7 @@ int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
                 if (numblkscod == 0) {
                     bits.Skip(5);
                 } else {
-                    for (int blk = 0; blk < h.blocks; ++blk)
+                    for (int blk = 0; blk < blocks; ++blk)
                         if (bits.Flag()) bits.Skip(5);
                 }
             }

@@ -15,7 +15,6 @@ struct Ac3Header {
     int32_t bitrate = 0;     // kbit/s, -1 invalid (E-AC-3: of this frame, rounded)
     int32_t samplerate = 0;  // Hz, -1 reserved
     int32_t frame_size = 0;  // bytes per sync frame
-    int32_t blocks = 6;      // audio blocks of 256 samples per frame (E-AC-3: 1, 2, 3 or 6)
     int16_t channels = 0;    // from acmod, LFE not counted
     std::string service_text;
     std::string channel_text;

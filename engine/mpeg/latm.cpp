@@ -25,17 +25,17 @@ uint32_t LatmValue(BitReader& bits) {
 // The StreamMuxConfig after useSameStreamMux, up to the first layer's
 // AudioSpecificConfig, which goes through the AAC decoder.
 bool ReadStreamMuxConfig(BitReader& bits, LatmConfig& c) {
-    c.mux_version = static_cast<uint8_t>(bits.U(1));
-    if (c.mux_version == 1 && bits.Flag()) return false;  // audioMuxVersionA: a later syntax
-    if (c.mux_version == 1) LatmValue(bits);              // taraBufferFullness
+    const uint32_t mux_version = bits.U(1);  // audioMuxVersion
+    if (mux_version == 1 && bits.Flag()) return false;  // audioMuxVersionA: a later syntax
+    if (mux_version == 1) LatmValue(bits);              // taraBufferFullness
     bits.Skip(1 + 6 + 4 + 3);  // allStreamsSameTimeFraming, numSubFrames, numProgram, numLayer
     uint32_t length = 0;
-    if (c.mux_version == 1) length = LatmValue(bits);     // ascLen, in bits
+    if (mux_version == 1) length = LatmValue(bits);     // ascLen, in bits
     if (bits.Over()) return false;
     // The configuration starts at any bit: copy it out byte-aligned.
     uint8_t asc[16] = {};
     for (uint8_t& byte : asc) byte = static_cast<uint8_t>(bits.U(8));
-    if (c.mux_version == 1) {
+    if (mux_version == 1) {
         if (length == 0) return false;
         c.aac.length = (std::min<uint32_t>(length, 8 * sizeof asc) + 7) / 8;
     } else {

@@ -15,7 +15,6 @@ namespace kvx {
 struct LatmConfig {
     AacConfig aac;               // the first program's first layer
     uint32_t frame_bytes = 0;    // the LOAS frame that held it, sync layer included
-    uint8_t mux_version = 0;     // audioMuxVersion
 };
 
 // Walks the LOAS frames (sync 0x2B7, 13-bit length) from the first sync in
