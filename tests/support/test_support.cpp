@@ -128,6 +128,33 @@ void Ue(BitWriter& w, uint32_t v) {
     w.Put(0, bits).Put(static_cast<uint32_t>(x), bits + 1);
 }
 
+void PutVuiStart(BitWriter& w, int aspect_idc, uint32_t sar_w, uint32_t sar_h, uint32_t chroma_loc) {
+    w.Put(aspect_idc >= 0, 1);
+    if (aspect_idc >= 0) {
+        w.Put(static_cast<uint32_t>(aspect_idc), 8);
+        if (aspect_idc == 255) w.Put(sar_w, 16).Put(sar_h, 16);
+    }
+    w.Put(0, 1);                                                  // overscan
+    w.Put(1, 1).Put(5, 3).Put(0, 1).Put(1, 1).Put(0x010101, 24);  // video signal, colour description
+    w.Put(1, 1);                                                  // chroma location
+    Ue(w, chroma_loc);
+    Ue(w, chroma_loc);
+}
+
+std::vector<uint8_t> EscapeNal(const std::vector<uint8_t>& rbsp) {
+    std::vector<uint8_t> nal;
+    int zeros = 0;
+    for (uint8_t b : rbsp) {
+        if (zeros >= 2 && b <= 3) {
+            nal.push_back(3);
+            zeros = 0;
+        }
+        nal.push_back(b);
+        zeros = b == 0 ? zeros + 1 : 0;
+    }
+    return nal;
+}
+
 FileInfo AnalyzeBytes(const std::vector<uint8_t>& data, const std::string& name,
                       const std::vector<std::string>& companions, uint32_t options) {
     TempDir dir;

@@ -60,6 +60,14 @@ private:
 
 // An unsigned Exp-Golomb number, as AVC parameter sets write their fields.
 void Ue(BitWriter& w, uint32_t v);
+// The start that AVC and HEVC VUIs share: the aspect ratio (none when
+// `aspect_idc` is negative; `sar_w`:`sar_h` with 255), no overscan, a video
+// signal with a colour description, and a chroma location of `chroma_loc`
+// for both fields.
+void PutVuiStart(BitWriter& w, int aspect_idc, uint32_t sar_w, uint32_t sar_h, uint32_t chroma_loc);
+// A NAL unit's payload with emulation prevention as an encoder applies it:
+// 00 00 followed by 00-03 gets an 03 between.
+std::vector<uint8_t> EscapeNal(const std::vector<uint8_t>& rbsp);
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data);
 void WriteFile(const std::string& path, const std::string& text);

@@ -147,19 +147,7 @@ std::vector<uint8_t> AvcSps(int level, int width_mbs, int height_units, int fram
     w.Put(1, 1).Put(num_units, 32).Put(time_scale, 32).Put(1, 1);
     w.Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 1);  // no HRD, pic_struct, no restriction
     w.Put(1, 1);                       // rbsp_stop_one_bit
-    std::vector<uint8_t> rbsp = w.Bytes();
-    // Emulation prevention: 00 00 followed by 00-03 gets an 03 between.
-    std::vector<uint8_t> nal;
-    int zeros = 0;
-    for (uint8_t b : rbsp) {
-        if (zeros >= 2 && b <= 3) {
-            nal.push_back(3);
-            zeros = 0;
-        }
-        nal.push_back(b);
-        zeros = b == 0 ? zeros + 1 : 0;
-    }
-    return nal;
+    return EscapeNal(w.Bytes());
 }
 
 }  // namespace kvxtest

@@ -82,16 +82,7 @@ std::vector<uint8_t> Rbsp(const Sps& s) {
         for (int c : s.crop) Ue(w, c);
     w.Put(s.vui, 1);
     if (s.vui) {
-        w.Put(s.aspect_idc >= 0, 1);
-        if (s.aspect_idc >= 0) {
-            w.Put(s.aspect_idc, 8);
-            if (s.aspect_idc == 255) w.Put(s.sar_w, 16).Put(s.sar_h, 16);
-        }
-        w.Put(0, 1);                  // overscan
-        w.Put(1, 1).Put(5, 3).Put(0, 1).Put(1, 1).Put(0x010101, 24);  // video signal, colour description
-        w.Put(1, 1);                  // chroma location
-        Ue(w, 0);
-        Ue(w, 0);
+        kvxtest::PutVuiStart(w, s.aspect_idc, s.sar_w, s.sar_h, 0);
         w.Put(s.num_units >= 0, 1);
         if (s.num_units >= 0) w.Put(static_cast<uint32_t>(s.num_units), 32).Put(static_cast<uint32_t>(s.time_scale), 32).Put(1, 1);
         w.Put(s.nal.has_value(), 1);
@@ -116,21 +107,6 @@ std::vector<uint8_t> Rbsp(const Sps& s) {
     }
     w.Put(1, 1);  // rbsp stop bit
     return w.Bytes();
-}
-
-// Emulation prevention as an encoder applies it.
-std::vector<uint8_t> Escape(const std::vector<uint8_t>& rbsp) {
-    std::vector<uint8_t> out;
-    int zeros = 0;
-    for (uint8_t b : rbsp) {
-        if (zeros >= 2 && b <= 3) {
-            out.push_back(3);
-            zeros = 0;
-        }
-        out.push_back(b);
-        zeros = b == 0 ? zeros + 1 : 0;
-    }
-    return out;
 }
 
 struct Parsed {
@@ -225,7 +201,7 @@ TEST(AvcSps, FieldsOfBuiltParameterSets) {
          176, 144, 8, "High 4:4:4@3", "Unspecified", 0, 1},
     };
     for (const Case& c : cases) {
-        Parsed p = Parse(Escape(Rbsp(c.sps)));
+        Parsed p = Parse(kvxtest::EscapeNal(Rbsp(c.sps)));
         EXPECT_EQ(p.info.codec, "AVC/H.264") << c.what;
         EXPECT_EQ(p.info.width, c.width) << c.what;
         EXPECT_EQ(p.info.height, c.height) << c.what;
@@ -244,14 +220,14 @@ TEST(AvcSps, HrdBitRateAndScheduleOverflow) {
     s.num_units = 1;
     s.time_scale = 60;
     s.nal = Hrd{};
-    Parsed p = Parse(Escape(Rbsp(s)));
+    Parsed p = Parse(kvxtest::EscapeNal(Rbsp(s)));
     EXPECT_DOUBLE_EQ(p.info.bit_rate, 64.0 * 2000);
     EXPECT_EQ(p.info.cbr, 1);
     EXPECT_DOUBLE_EQ(p.info.frame_rate, 30);
     EXPECT_NE(p.state.before_nal, 0u);
 
     s.nal = Hrd{40, 2, 999, 0};  // 41 schedules: more than H.264 allows
-    p = Parse(Escape(Rbsp(s)));
+    p = Parse(kvxtest::EscapeNal(Rbsp(s)));
     EXPECT_EQ(p.state.cpb_overflow, 1);
     EXPECT_DOUBLE_EQ(p.info.bit_rate, 256.0 * 1000);
     EXPECT_EQ(p.info.codec, "AVC/H.264");
@@ -261,7 +237,7 @@ TEST(AvcSps, HrdBitRateAndScheduleOverflow) {
 // fields 00000001 and 00000032 need it.
 TEST(AvcSps, EmulationPreventionBytes) {
     std::vector<uint8_t> rbsp = Rbsp(WithVuiAndHrd(0, 0, 1, 50));
-    std::vector<uint8_t> escaped = Escape(rbsp);
+    std::vector<uint8_t> escaped = kvxtest::EscapeNal(rbsp);
     ASSERT_GE(escaped.size(), rbsp.size() + 2);
     Parsed p = Parse(escaped);
     EXPECT_EQ(p.info.aspect, "0:0");
@@ -275,7 +251,7 @@ TEST(AvcSps, EmulationPreventionBytes) {
 }
 
 TEST(AvcSps, TruncatedParameterSets) {
-    std::vector<uint8_t> full = Escape(Rbsp(WithVuiAndHrd(16, 11, 1001, 48000)));
+    std::vector<uint8_t> full = kvxtest::EscapeNal(Rbsp(WithVuiAndHrd(16, 11, 1001, 48000)));
 
     // Cut inside the timing fields: size and profile stand, the aspect read
     // before stands, the rate is dropped.

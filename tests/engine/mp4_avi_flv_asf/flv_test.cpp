@@ -95,7 +95,7 @@ Data TimedSps(uint32_t units, uint32_t scale, bool fixed) {
 // AVC frame tags every `step` ms from 0: `count` of them, key frames first.
 std::vector<Data> AvcFrames(int count, uint32_t step) {
     std::vector<Data> tags;
-    for (int i = 0; i < count; ++i) tags.push_back(Tag(9, static_cast<uint32_t>(i) * step, {i == 0 ? 0x17 : 0x27, 1, 0, 0, 0}));
+    for (int i = 0; i < count; ++i) tags.push_back(Tag(9, static_cast<uint32_t>(i) * step, {static_cast<uint8_t>(i == 0 ? 0x17 : 0x27), 1, 0, 0, 0}));
     return tags;
 }
 
@@ -131,6 +131,17 @@ struct Case {
     uint32_t options;
     const char* report;
 };
+
+// The FLV parser alone with the forced play time, and the bytes it read.
+FileInfo ParseForced(const std::string& path, uint64_t* bytes_read) {
+    kvxtest::Analyze(path);  // sets the codec table's folder
+    FileInfo fi = kvxtest::Record(path);
+    fi.options = OPT_FLV_FORCE_PLAYTIME;
+    const uint64_t before = kvx::ThreadBytesRead();
+    EXPECT_EQ(kvx::ParseFlashVideo(&fi), 0);
+    *bytes_read = kvx::ThreadBytesRead() - before;
+    return fi;
+}
 
 }  // namespace
 
@@ -361,12 +372,8 @@ TEST(FlvForcedPlayTime, OneGibibyteWalkReadsOnlyTagHeaders) {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(9 + kTags * kStride + 4)), 0);
     ::close(fd);
 
-    kvxtest::Analyze(path);  // sets the codec table's folder
-    FileInfo fi = kvxtest::Record(path);
-    fi.options = OPT_FLV_FORCE_PLAYTIME;
-    const uint64_t before = kvx::ThreadBytesRead();
-    EXPECT_EQ(kvx::ParseFlashVideo(&fi), 0);
-    const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
+    uint64_t bytes_read = 0;
+    const FileInfo fi = ParseForced(path, &bytes_read);
     EXPECT_NEAR(fi.playtime, (kTags - 1) * 0.04, 1e-9);
     EXPECT_LT(bytes_read, fi.filesize / 100);
     EXPECT_LE(bytes_read, (1u << 20) + (64u << 10) + 15 * kTags);
@@ -398,12 +405,8 @@ TEST(FlvForcedPlayTime, SixtyFourMebibytesOfEmptyTags) {
     }
     ::close(fd);
 
-    kvxtest::Analyze(path);  // sets the codec table's folder
-    FileInfo fi = kvxtest::Record(path);
-    fi.options = OPT_FLV_FORCE_PLAYTIME;
-    const uint64_t before = kvx::ThreadBytesRead();
-    EXPECT_EQ(kvx::ParseFlashVideo(&fi), 0);
-    const uint64_t bytes_read = kvx::ThreadBytesRead() - before;
+    uint64_t bytes_read = 0;
+    const FileInfo fi = ParseForced(path, &bytes_read);
     EXPECT_NEAR(fi.playtime, (kTags - 1) * 0.04, 1e-6);
     EXPECT_GE(bytes_read, fi.filesize - 4);
     EXPECT_LE(bytes_read, fi.filesize + (64u << 10));

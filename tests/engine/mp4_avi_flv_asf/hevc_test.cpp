@@ -48,21 +48,6 @@ void ProfileTierLevel(BitWriter& w, const Sps& s) {
     for (int i = 0; i < s.sub_layers_minus1; ++i) w.Put(0x5A5A5A, 24).Put(0xA5A5A5, 24).Put(0x5A5A5A, 24).Put(0xA5A5, 16).Put(s.level, 8);
 }
 
-// The emulation-prevention bytes of a NAL unit.
-Data Escape(const Data& rbsp) {
-    Data nal;
-    int zeros = 0;
-    for (uint8_t b : rbsp) {
-        if (zeros >= 2 && b <= 3) {
-            nal.push_back(3);
-            zeros = 0;
-        }
-        nal.push_back(b);
-        zeros = b == 0 ? zeros + 1 : 0;
-    }
-    return nal;
-}
-
 Data SpsNal(const Sps& s) {
     BitWriter w;
     w.Put(0x4201, 16).Put(0, 4).Put(s.sub_layers_minus1, 3).Put(1, 1);
@@ -134,16 +119,7 @@ Data SpsNal(const Sps& s) {
     w.Put(1, 1).Put(1, 1);  // temporal MVP, strong intra smoothing
     w.Put(s.vui, 1);
     if (s.vui) {
-        w.Put(s.aspect_idc >= 0, 1);
-        if (s.aspect_idc >= 0) {
-            w.Put(s.aspect_idc, 8);
-            if (s.aspect_idc == 255) w.Put(s.sar_w, 16).Put(s.sar_h, 16);
-        }
-        w.Put(0, 1);                                  // overscan
-        w.Put(1, 1).Put(5, 3).Put(0, 1).Put(1, 1).Put(0x010101, 24);  // video signal, colour description
-        w.Put(1, 1);                                  // chroma location
-        Ue(w, 1);
-        Ue(w, 1);
+        kvxtest::PutVuiStart(w, s.aspect_idc, s.sar_w, s.sar_h, 1);
         w.Put(0, 1).Put(s.field_seq, 1).Put(s.field_seq, 1);
         w.Put(1, 1);                                  // default display window
         for (int i = 0; i < 4; ++i) Ue(w, 0);
@@ -171,7 +147,7 @@ Data SpsNal(const Sps& s) {
         w.Put(0, 1);  // bitstream restriction
     }
     w.Put(0, 1).Put(1, 1);  // no extension, stop bit
-    return Escape(w.Bytes());
+    return kvxtest::EscapeNal(w.Bytes());
 }
 
 // The same for a VPS with timing information.
@@ -189,7 +165,7 @@ Data VpsNal(uint32_t num_units, uint32_t time_scale) {
     w.Put(1, 1).Put(num_units, 32).Put(time_scale, 32).Put(0, 1);
     Ue(w, 0);
     w.Put(0, 1).Put(1, 1);
-    return Escape(w.Bytes());
+    return kvxtest::EscapeNal(w.Bytes());
 }
 
 HevcSpsInfo Parse(const Data& nal, int* result = nullptr) {
