@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct UninitializedAllocator : std::allocator<T> {
 
 // Bytes read from a file.  Growing it leaves the new bytes undefined.
 using ByteBlock = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+// Read bytes held elsewhere (a block, or a part of one).
+using ByteView = std::span<const uint8_t>;
 
 // Resizes `v` to `n` elements; false (and `v` unchanged) when the memory
 // cannot be had.

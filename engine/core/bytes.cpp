@@ -11,38 +11,53 @@ namespace kvx {
 
 namespace {
 
-// The positions i of 00 00 01 with i in [from, to), by plain comparison.
-size_t ScanStartCode(const uint8_t* b, size_t from, size_t to) {
+// True when a code 00 00 01 starts at i, its fourth byte at least `min_id`
+// (not looked at when `min_id` is 0).
+bool CodeAt(const uint8_t* b, size_t i, uint8_t min_id) {
+    return b[i + 2] == 1 && b[i + 1] == 0 && b[i] == 0 && (min_id == 0 || b[i + 3] >= min_id);
+}
+
+// The positions i of such codes with i in [from, to), by plain comparison.
+size_t ScanStartCode(const uint8_t* b, size_t from, size_t to, uint8_t min_id) {
     for (size_t i = from; i < to; ++i)
-        if (b[i + 2] == 1 && b[i + 1] == 0 && b[i] == 0) return i;
+        if (CodeAt(b, i, min_id)) return i;
     return SIZE_MAX;
 }
 
 #if defined(__SSE2__)
+__m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
 // A bit for each of the sixteen positions from `p` at which 00 00 01
-// starts: the byte two on must be 01 and the two before it 00.  MPEG
-// payload holds few 01 bytes, so most blocks are passed on that test alone.
-int StartCodeHits16(const uint8_t* p) {
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-    const int ones = _mm_movemask_epi8(_mm_cmpeq_epi8(third, one));
-    if (ones == 0) return 0;
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    return ones & _mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)) & _mm_movemask_epi8(_mm_cmpeq_epi8(second, zero));
+// starts: the byte two on must be 01 and the two before it 00, and with a
+// `min_id` the byte after it at least that.  The 01, the 00 before it and
+// the next byte are tested together before any branch: a lone 01 comes
+// every 256 bytes of payload and a slice code every few hundred, and
+// branching on either mispredicts far more often than a block holds a code.
+int StartCodeHits16(const uint8_t* p, uint8_t min_id) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(Load16(p + 2), _mm_set1_epi8(1)), _mm_cmpeq_epi8(Load16(p + 1), zero));
+    if (min_id != 0) {
+        const __m128i id = Load16(p + 3);
+        candidates = _mm_and_si128(candidates,
+                                   _mm_cmpeq_epi8(_mm_max_epu8(id, _mm_set1_epi8(static_cast<char>(min_id))), id));
+    }
+    const int mask = _mm_movemask_epi8(candidates);
+    if (mask == 0) return 0;
+    return mask & _mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p), zero));
 }
 #endif
 
 }  // namespace
 
-size_t FindStartCode(const uint8_t* b, size_t n, size_t from) {
-    if (from > n || n - from < 3) return n;
-    const size_t last = n - 2;  // one past the last position a code can start at
+size_t FindStartCode(const uint8_t* b, size_t n, size_t from, uint8_t min_id) {
+    const size_t length = min_id == 0 ? 3 : 4;  // the bytes a found code has inside the block
+    if (from > n || n - from < length) return n;
+    const size_t last = n - length + 1;  // one past the last position a code can start at
     size_t i = from;
 #if defined(__SSE2__)
     // Sixteen candidate positions at a time.
     for (; i + 16 <= last; i += 16) {
-        const int hits = StartCodeHits16(b + i);
+        const int hits = StartCodeHits16(b + i, min_id);
         if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
     }
 #else
@@ -51,22 +66,22 @@ size_t FindStartCode(const uint8_t* b, size_t n, size_t from) {
         const void* one = std::memchr(b + i + 2, 1, n - i - 2);
         if (one == nullptr) return n;
         const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(one) - b) - 2;
-        if (b[at] == 0 && b[at + 1] == 0) return at;
+        if (at < last && CodeAt(b, at, min_id)) return at;
         i = at + 1;
     }
 #endif
-    const size_t at = ScanStartCode(b, i, last);
+    const size_t at = ScanStartCode(b, i, last, min_id);
     return at == SIZE_MAX ? n : at;
 }
 
-size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before) {
+size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before, uint8_t min_id) {
     // A code at i needs its next byte, i + 3, inside the block.
     if (n < 4) return n;
     size_t end = std::min(before, n - 3);  // candidates are [0, end)
 #if defined(__SSE2__)
     while (end >= 16) {
         const size_t i = end - 16;
-        const int hits = StartCodeHits16(b + i);
+        const int hits = StartCodeHits16(b + i, min_id);
         if (hits != 0) return i + 31 - static_cast<size_t>(__builtin_clz(static_cast<unsigned>(hits)));
         end = i;
     }
@@ -75,12 +90,12 @@ size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before) {
         const void* one = memrchr(b + 2, 1, end);
         if (one == nullptr) return n;
         const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(one) - b) - 2;
-        if (b[at] == 0 && b[at + 1] == 0) return at;
+        if (CodeAt(b, at, min_id)) return at;
         end = at;
     }
 #endif
     for (size_t i = end; i-- > 0;)
-        if (b[i + 2] == 1 && b[i + 1] == 0 && b[i] == 0) return i;
+        if (CodeAt(b, i, min_id)) return i;
     return n;
 }
 

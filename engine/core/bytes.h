@@ -54,8 +54,11 @@ inline double ReadFixed16BE(const uint8_t* p) { return ReadU16BE(p) + ReadU16BE(
 // positions at a time with vector compares where the compiler offers them.  FindStartCode: the first position >= `from`
 // where one starts, or `n`.  FindLastStartCode: the last position below
 // `before` where one starts with its next byte inside the block, or `n`.
-size_t FindStartCode(const uint8_t* b, size_t n, size_t from);
-size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before);
+// With a `min_id`, only codes whose next byte (inside the block) is at least
+// that count: 0xB0 passes a video stream's picture and slice codes, which
+// outnumber the headers and packets a container walk looks for many times.
+size_t FindStartCode(const uint8_t* b, size_t n, size_t from, uint8_t min_id = 0);
+size_t FindLastStartCode(const uint8_t* b, size_t n, size_t before, uint8_t min_id = 0);
 
 // Four characters read as hexadecimal digits; letters beyond F count on
 // (G = 16 ...) and any other character counts as its own code.

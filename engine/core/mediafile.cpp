@@ -66,9 +66,9 @@ uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin) {
     return f.position;
 }
 
-uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count) {
+uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count, CachePolicy policy) {
     if (f.handle < 0) return 0;
-    const uint32_t done = CachedRead(f, f.position, dst, count);
+    const uint32_t done = CachedRead(f, f.position, dst, count, policy);
     f.position += done;
     return done;
 }

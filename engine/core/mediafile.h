@@ -32,7 +32,8 @@ int OpenMediaFile(MediaFile& f, std::u16string_view path);
 // The new position.  A target before the start fails and leaves the position.
 uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin);
 // Bytes read (0 at the end or on failure); the position grows by that number.
-uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count);
+// The policy says whether the analysis's cache keeps what is fetched.
+uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count, CachePolicy policy = kKeepInCache);
 void CloseMediaFile(MediaFile& f);
 
 // Closes the file on every path out of a scope.

@@ -199,12 +199,12 @@ ReadCacheScope::~ReadCacheScope() {
 uint64_t ThreadBytesRead() { return t_bytes_read; }
 uint64_t ThreadBytesFetchedAgain() { return t_fetched_again; }
 
-uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count) {
+uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, CachePolicy policy) {
     auto* out = static_cast<uint8_t*>(dst);
     if (!t_cache) return ReadAt(f.handle, pos, out, count);
     ReadCache& cache = *t_cache;
     CachedFile& c = EntryOf(cache, f);
-    const bool keep = count <= kReadCacheBytes / 2;
+    const bool keep = policy == kKeepInCache && count <= kReadCacheBytes / 2;
     uint32_t done = 0;
     while (done < count) {
         const uint64_t p = pos + done;

@@ -37,8 +37,12 @@ private:
 // Reads `count` bytes at `pos` of an open file into `dst`, through the cache
 // when one is active: the bytes read (short at the end of the file or on a
 // failure).  Adds the bytes fetched from the file system to the thread's
-// counters.
-uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count);
+// counters.  With kCallerKeeps, the bytes the cache does not hold yet are
+// read straight into `dst` and not kept: for a block its reader holds until
+// the analysis ends and no other reader asks for, which then costs neither a
+// copy nor the cache's memory.
+enum CachePolicy { kKeepInCache, kCallerKeeps };
+uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, CachePolicy policy = kKeepInCache);
 
 // Bytes this thread has fetched from the file system since it started, and the
 // part of them that the running analysis had already fetched once (only a

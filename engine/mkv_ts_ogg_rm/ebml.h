@@ -5,12 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 
-namespace kvx {
+#include "buffer.h"
 
-using ByteView = std::span<const uint8_t>;
+namespace kvx {
 
 // One element header.  Positions are offsets into the bytes read.
 struct EbmlElement {

@@ -21,26 +21,31 @@ constexpr uint32_t kMinHead = 2 * 1024 * 1024;
 constexpr uint32_t kTailSize = 1024 * 1024;
 constexpr uint32_t kZeroBlock = 1024 * 1024;
 
-// The start codes of a block, in order: 00 00 01 at each returned position.
-size_t NextCode(const ByteBlock& b, size_t from) { return FindStartCode(b.data(), b.size(), from); }
+// The start codes of a block, in order: 00 00 01 at each returned position;
+// with a `min_id`, only those whose next byte is at least that.
+constexpr uint8_t kHeaderCodes = 0xB0;  // sequence, GOP, extension, user data, packs and packets
+constexpr uint8_t kPacketCodes = 0xBB;  // system headers and packets
+size_t NextCode(ByteView b, size_t from, uint8_t min_id = 0) { return FindStartCode(b.data(), b.size(), from, min_id); }
 
 // Up to `n` bytes of `b` from `at` into `out` (zero-filled past the end).
-void CopyOut(const ByteBlock& b, size_t at, uint8_t* out, size_t n) {
+void CopyOut(ByteView b, size_t at, uint8_t* out, size_t n) {
     std::memset(out, 0, n);
     if (at < b.size()) std::memcpy(out, b.data() + at, std::min(n, b.size() - at));
 }
 
 // Counts the zero bytes that end the file, reading 1 MiB blocks backwards
 // (a hole of a sparse file is counted without reading it).  The last block
-// read (the one that holds data) is kept for the tail.  Without memory for a
-// block the count is 0, as for a file that cannot be read.
+// read (the one that holds data) is kept for the head and the tail: when
+// what is left to read ends within `head_size`, it is read whole, as the
+// head would read it anyway.  Without memory for a block the count is 0, as
+// for a file that cannot be read.
 struct ZeroCount {
     uint64_t zeros = 0;
     uint64_t block_start = 0;
     ByteBlock block;
 };
 
-ZeroCount CountTrailingZeros(MediaFile& f) {
+ZeroCount CountTrailingZeros(MediaFile& f, uint64_t head_size) {
     ZeroCount z;
     uint64_t end = f.size;
     ByteBlock block;
@@ -50,10 +55,11 @@ ZeroCount CountTrailingZeros(MediaFile& f) {
         z.zeros += end - hole;
         end = hole;
         if (end == 0) break;
-        uint64_t start = end >= kZeroBlock ? end - kZeroBlock : 0;
+        uint64_t start = end >= kZeroBlock && end > head_size ? end - kZeroBlock : 0;
         if (!TryResize(block, end - start)) return ZeroCount{};
         SeekMediaFile(f, static_cast<int64_t>(start), kSeekBegin);
-        if (ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size())) != block.size()) return ZeroCount{};
+        if (ReadMediaFile(f, block.data(), static_cast<uint32_t>(block.size()), kCallerKeeps) != block.size())
+            return ZeroCount{};
         size_t i = block.size();
         while (i > 0 && block[i - 1] == 0) --i;
         z.zeros += block.size() - i;
@@ -67,31 +73,39 @@ ZeroCount CountTrailingZeros(MediaFile& f) {
     return z;  // only zeros
 }
 
-// `len` bytes from `pos`, taken from a block already in memory for the part
-// it holds (all of them, or the end of the range) and read for the rest.
-// 0, or 1 without memory, or 2 when the read comes up short.
-int ReadRange(MediaFile& f, uint64_t pos, ByteBlock& out, size_t len,
-              std::initializer_list<std::pair<uint64_t, const ByteBlock*>> held) {
-    if (!TryResize(out, len)) return 1;
+// `len` bytes from `pos` as `range`: a view into a block already in memory
+// that holds them all, or else `storage`, filled from such a block for the
+// part it holds (the end of the range) and read for the rest.  0, or 1
+// without memory, or 2 when the read comes up short.
+int ReadRange(MediaFile& f, uint64_t pos, size_t len, std::initializer_list<std::pair<uint64_t, ByteView>> held,
+              ByteBlock& storage, ByteView& range) {
     const uint64_t end = pos + len;
+    for (const auto& [start, block] : held) {
+        if (start <= pos && start + block.size() >= end) {
+            range = block.subspan(static_cast<size_t>(pos - start), len);
+            return 0;
+        }
+    }
+    if (!TryResize(storage, len)) return 1;
+    range = storage;
     uint64_t read_end = end;  // the range [pos, read_end) still to be read
     for (const auto& [start, block] : held) {
-        const uint64_t block_end = start + block->size();
-        if (block->empty() || start >= read_end || block_end < end) continue;
+        const uint64_t block_end = start + block.size();
+        if (block.empty() || start >= read_end || block_end < end) continue;
         const uint64_t from = std::max(start, pos);
-        std::memcpy(out.data() + (from - pos), block->data() + (from - start), end - from);
+        std::memcpy(storage.data() + (from - pos), block.data() + (from - start), end - from);
         read_end = from;
     }
     if (read_end == pos) return 0;
     SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
     const uint32_t want = static_cast<uint32_t>(read_end - pos);
-    return ReadMediaFile(f, out.data(), want) == want ? 0 : 2;
+    return ReadMediaFile(f, storage.data(), want, kCallerKeeps) == want ? 0 : 2;
 }
 
 }  // namespace
 
-void mpeg_header_collect(const ByteBlock& head, const ByteBlock& tail, mpeg_info& info) {
-    for (size_t i = NextCode(head, 0); i + 4 <= head.size(); i = NextCode(head, i + 1)) {
+void mpeg_header_collect(ByteView head, ByteView tail, mpeg_info& info) {
+    for (size_t i = NextCode(head, 0, kHeaderCodes); i + 4 <= head.size(); i = NextCode(head, i + 1, kHeaderCodes)) {
         const uint8_t id = head[i + 3];
         const int64_t at = static_cast<int64_t>(i);
         if (id == 0xBA && info.pack1 < 0) info.pack1 = at;
@@ -118,8 +132,8 @@ void mpeg_header_collect(const ByteBlock& head, const ByteBlock& tail, mpeg_info
             break;
         }
     }
-    for (size_t i = FindLastStartCode(tail.data(), tail.size(), tail.size()); i < tail.size();
-         i = FindLastStartCode(tail.data(), tail.size(), i)) {
+    for (size_t i = FindLastStartCode(tail.data(), tail.size(), tail.size(), kHeaderCodes); i < tail.size();
+         i = FindLastStartCode(tail.data(), tail.size(), i, kHeaderCodes)) {
         const int64_t at = static_cast<int64_t>(info.tail_start + i);
         if (tail[i + 3] == 0xBA && info.pack2 < 0) info.pack2 = at;
         if (tail[i + 3] == 0xB8 && info.gop2 < 0) info.gop2 = at;
@@ -127,7 +141,7 @@ void mpeg_header_collect(const ByteBlock& head, const ByteBlock& tail, mpeg_info
     }
 }
 
-void m_partofaudio(const ByteBlock& head, MpegAudioTable& table) {
+void m_partofaudio(ByteView head, MpegAudioTable& table) {
     bool taken[KVX_STREAM_LINES] = {};
     auto take = [&](int n, const std::string& line, int samplerate) {
         taken[n] = true;
@@ -138,7 +152,7 @@ void m_partofaudio(const ByteBlock& head, MpegAudioTable& table) {
     // payload holds 00 00 01 C0 and the like by chance, and those are no
     // packets.  Elsewhere the walk goes from start code to start code.
     size_t next = 0;
-    for (size_t i = NextCode(head, 0); i + 6 <= head.size(); i = NextCode(head, next)) {
+    for (size_t i = NextCode(head, 0, kPacketCodes); i + 6 <= head.size(); i = NextCode(head, next, kPacketCodes)) {
         const uint8_t id = head[i + 3];
         const size_t end = std::min(head.size(), i + 6 + ReadU16BE(&head[i + 4]));
         next = id >= 0xBB ? end : i + 1;
@@ -192,7 +206,7 @@ void m_partofaudio(const ByteBlock& head, MpegAudioTable& table) {
     }
 }
 
-void mpeg_etc(const ByteBlock& head, bool mpeg_audio_first, mpeg_info& info) {
+void mpeg_etc(ByteView head, bool mpeg_audio_first, mpeg_info& info) {
     info.top_field_first = 2;
     // Writing application: a text in the user data that says "encoded".
     if (info.user_data >= 0) {
@@ -212,8 +226,9 @@ void mpeg_etc(const ByteBlock& head, bool mpeg_audio_first, mpeg_info& info) {
         }
     }
     // Field order from the first picture coding extension.
-    for (size_t i = NextCode(head, info.display_extension >= 0 ? static_cast<size_t>(info.display_extension) : 0);
-         i + 8 <= head.size(); i = NextCode(head, i + 1)) {
+    for (size_t i = NextCode(head, info.display_extension >= 0 ? static_cast<size_t>(info.display_extension) : 0,
+                             kHeaderCodes);
+         i + 8 <= head.size(); i = NextCode(head, i + 1, kHeaderCodes)) {
         if (head[i + 3] == 0xB5 && (head[i + 4] & 0xF0) == 0x80) {
             info.top_field_first = head[i + 7] >> 7;
             break;
@@ -255,10 +270,9 @@ int ParseMpegProgramStream(FileInfo* fi) {
     MediaFile f;
     if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
-    const ZeroCount zeros = CountTrailingZeros(f);
-    const uint64_t data_end = f.size - zeros.zeros;
-
     uint64_t head_size = std::max(fi->max_read_size, kMinHead);
+    const ZeroCount zeros = CountTrailingZeros(f, head_size);
+    const uint64_t data_end = f.size - zeros.zeros;
     if (head_size > f.size) head_size = data_end;
     fi->max_read_size = static_cast<uint32_t>(head_size);
     const uint64_t tail_size = std::min<uint64_t>(kTailSize, f.size);
@@ -268,12 +282,16 @@ int ParseMpegProgramStream(FileInfo* fi) {
     info.head_size = static_cast<size_t>(head_size);
     info.tail_size = static_cast<size_t>(tail_size);
 
-    ByteBlock head, tail;
-    switch (ReadRange(f, 0, head, info.head_size, {{zeros.block_start, &zeros.block}})) {
+    // Head and tail are views into the zero count's block where it holds
+    // them (a file of a few MiB is read once, whole).
+    ByteBlock head_storage, tail_storage;
+    ByteView head, tail;
+    switch (ReadRange(f, 0, info.head_size, {{zeros.block_start, zeros.block}}, head_storage, head)) {
         case 1: return 2;
         case 2: return 3;
     }
-    switch (ReadRange(f, info.tail_start, tail, info.tail_size, {{0, &head}, {zeros.block_start, &zeros.block}})) {
+    switch (ReadRange(f, info.tail_start, info.tail_size, {{0, head}, {zeros.block_start, zeros.block}}, tail_storage,
+                      tail)) {
         case 1: return 4;
         case 2: return 5;
     }

@@ -45,11 +45,11 @@ struct MpegAudioTable {
 
 // Finds the items of the head block (first positions) and of the tail block
 // (last pack and GOP headers).
-void mpeg_header_collect(const ByteBlock& head, const ByteBlock& tail, mpeg_info& info);
+void mpeg_header_collect(ByteView head, ByteView tail, mpeg_info& info);
 // Decodes the audio streams of the head block.
-void m_partofaudio(const ByteBlock& head, MpegAudioTable& table);
+void m_partofaudio(ByteView head, MpegAudioTable& table);
 // Writing application, field order and the time stamps of the audio delay.
-void mpeg_etc(const ByteBlock& head, bool mpeg_audio_first, mpeg_info& info);
+void mpeg_etc(ByteView head, bool mpeg_audio_first, mpeg_info& info);
 // "delay -12ms" and its optional notations; "" without both time stamps.
 std::string MpegDelayText(const mpeg_info& info, uint32_t options, int samplerate);
 

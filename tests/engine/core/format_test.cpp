@@ -126,26 +126,36 @@ TEST(BitReaders, CursorReadsFieldsInOrderAndFailsOnZeroShift) {
 }
 
 // The vector scan finds exactly the codes a byte-by-byte scan finds, at
-// every alignment, near both ends of the block, and among runs of zeros.
+// every alignment, near both ends of the block, among runs of zeros, and
+// with a lowest next byte (slice codes passed, header codes found).
 TEST(StartCodes, AgreeWithAPlainScan) {
     std::mt19937 rng(7);
+    const uint8_t next_bytes[] = {0x00, 0x01, 0x02, 0xAF, 0xB0, 0xB3, 0xE0};
     for (int round = 0; round < 300; ++round) {
         const size_t n = rng() % 200;
         std::vector<uint8_t> b(n);
-        for (auto& v : b) v = (rng() % 4 == 0) ? 0 : static_cast<uint8_t>(rng() % 3);  // many 00 and 01
-        auto first = [&](size_t from) {
-            for (size_t i = from; i + 2 < n; ++i)
-                if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) return i;
-            return n;
-        };
-        auto last = [&](size_t before) {
-            for (size_t i = std::min(before, n < 3 ? 0 : n - 3); i-- > 0;)
-                if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) return i;
-            return n;
-        };
-        for (size_t from = 0; from <= n + 1; ++from)
-            ASSERT_EQ(kvx::FindStartCode(b.data(), n, from), first(from)) << n << " from " << from;
-        for (size_t before = 0; before <= n + 1; ++before)
-            ASSERT_EQ(kvx::FindLastStartCode(b.data(), n, before), n < 4 ? n : last(before)) << n << " before " << before;
+        for (auto& v : b)  // many 00 and 01, some header and packet codes
+            v = rng() % 4 == 0 ? 0 : rng() % 8 == 0 ? next_bytes[rng() % 7] : static_cast<uint8_t>(rng() % 3);
+        for (const uint8_t min_id : {0x00, 0xB0}) {
+            auto code_at = [&](size_t i) {
+                return b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && (min_id == 0 || (i + 3 < n && b[i + 3] >= min_id));
+            };
+            auto first = [&](size_t from) {
+                for (size_t i = from; i + 2 < n; ++i)
+                    if (code_at(i)) return i;
+                return n;
+            };
+            auto last = [&](size_t before) {
+                for (size_t i = std::min(before, n < 3 ? 0 : n - 3); i-- > 0;)
+                    if (code_at(i)) return i;
+                return n;
+            };
+            for (size_t from = 0; from <= n + 1; ++from)
+                ASSERT_EQ(kvx::FindStartCode(b.data(), n, from, min_id), first(from))
+                    << n << " from " << from << " min " << +min_id;
+            for (size_t before = 0; before <= n + 1; ++before)
+                ASSERT_EQ(kvx::FindLastStartCode(b.data(), n, before, min_id), n < 4 ? n : last(before))
+                    << n << " before " << before << " min " << +min_id;
+        }
     }
 }
