@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Per format family: kvxinfo against mediainfo on the same files.
 
-    tools/benchmarks/families.py KVXINFO FOLDER... [--links N] [--runs N]
+    tools/benchmarks/families.py KVXINFO FOLDER... [--links N] [--runs N] [--cpu N]
 
 Groups the files of the folders by the format kvxinfo detects, links each
 file N times (default 10) into one folder per family, then times both tools
-on every family with hyperfine (median of --runs runs) and counts the bytes
+on every family with hyperfine (median of --runs runs, taken in alternating
+rounds of four runs of each tool, both on one processor: --cpu, by default
+the first this process may use, since the processors of a virtual machine
+can differ by half in speed) and counts the bytes
 each reads from the family's files with strace (read and pread64 on the
 files' descriptors; mapped reads would not show, and neither tool maps
 media files).  Prints one table row per family and the total.
@@ -14,7 +17,9 @@ import argparse
 import json
 import os
 import re
+import shlex
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -78,13 +83,23 @@ def bytes_read(cmd, folder):
 
 
 def median_seconds(commands, runs):
-    with tempfile.NamedTemporaryFile(suffix=".json") as js:
-        args = ["hyperfine", "--style", "none", "-N", "--warmup", "1", "--runs", str(runs), "--export-json", js.name]
-        for name, cmd in commands:
-            args += ["-n", name, cmd]
-        subprocess.run(args, stdout=subprocess.DEVNULL, check=True)
-        with open(js.name) as f:
-            return {r["command"]: r["median"] for r in json.load(f)["results"]}
+    """Median wall time of each command over `runs` runs, taken in rounds of
+    a few runs of each in turn, so that the machine's drift during the
+    measurement (other guests, page-fault cost) falls on every command alike."""
+    per_round = 4
+    times = {name: [] for name, _ in commands}
+    for done in range(0, runs, per_round):
+        n = min(per_round, runs - done)
+        with tempfile.NamedTemporaryFile(suffix=".json") as js:
+            args = ["hyperfine", "--style", "none", "-N", "--warmup", "1", "--runs", str(max(n, 2)),
+                    "--export-json", js.name]
+            for name, cmd in commands:
+                args += ["-n", name, cmd]
+            subprocess.run(args, stdout=subprocess.DEVNULL, check=True)
+            with open(js.name) as f:
+                for r in json.load(f)["results"]:
+                    times[r["command"]] += r["times"]
+    return {name: statistics.median(t) for name, t in times.items()}
 
 
 def main():
@@ -93,10 +108,13 @@ def main():
     ap.add_argument("folders", nargs="+")
     ap.add_argument("--links", type=int, default=10)
     ap.add_argument("--runs", type=int, default=10)
+    ap.add_argument("--cpu", type=int, default=min(os.sched_getaffinity(0)))
     a = ap.parse_args()
+    os.sched_setaffinity(0, {a.cpu})  # inherited by hyperfine and both tools
     groups = classify(a.kvxinfo, list(media_files(a.folders)))
     work = tempfile.mkdtemp(prefix="kvx-families-")
     try:
+        print(f"(both tools on processor {a.cpu})")
         print(f"{'family':<24} {'files':>5}  {'kvxinfo ms':>10} {'mediainfo ms':>12} {'speed-up':>8}  "
               f"{'kvx bytes':>11} {'mi bytes':>11} {'bytes ratio':>11}")
         totals = [0, 0.0, 0.0, 0, 0]
@@ -118,10 +136,18 @@ def main():
             listfile = folder + ".list"
             with open(listfile, "w") as f:
                 f.write("\n".join(listed) + "\n")
-            t = median_seconds([("kvxinfo", f"xargs -a {listfile} {a.kvxinfo} -j 1"),
-                                ("mediainfo", f"xargs -a {listfile} mediainfo")], a.runs)
-            kb = bytes_read(["xargs", "-a", listfile, a.kvxinfo, "-j", "1"], folder)
-            mb = bytes_read(["xargs", "-a", listfile, "mediainfo"], folder)
+            # Each tool runs once with every file named on its command line
+            # (through xargs only when the list is too long for one): a
+            # process start here costs milliseconds, and an extra one would
+            # weigh on the faster tool's figure alone.
+            kvx_cmd, mi_cmd = [a.kvxinfo, "-j", "1"], ["mediainfo"]
+            if sum(len(p) + 1 for p in listed) > 100_000:
+                kvx_cmd, mi_cmd = ["xargs", "-a", listfile] + kvx_cmd, ["xargs", "-a", listfile] + mi_cmd
+            else:
+                kvx_cmd, mi_cmd = kvx_cmd + listed, mi_cmd + listed
+            t = median_seconds([("kvxinfo", shlex.join(kvx_cmd)), ("mediainfo", shlex.join(mi_cmd))], a.runs)
+            kb = bytes_read(kvx_cmd, folder)
+            mb = bytes_read(mi_cmd, folder)
             k, m = t["kvxinfo"], t["mediainfo"]
             print(f"{name:<24} {len(files):>5}  {k * 1000:>10.1f} {m * 1000:>12.1f} {m / k:>7.1f}x  "
                   f"{kb:>11,} {mb:>11,} {kb / mb if mb else 0:>11.2f}")
