@@ -35,7 +35,7 @@ bool IsDivXFourcc(const std::string& fourcc) {
 
 int FindDivXBinaries(MediaFile& f, DivXDetail& d) {
     const uint64_t rest = f.size > d.start ? f.size - d.start : 0;
-    std::vector<uint8_t> buffer;
+    ByteBlock buffer;  // filled by the read: not zeroed first
     if (!TryResize(buffer, static_cast<size_t>(std::min<uint64_t>(rest, kSearchBytes)))) return -1;
     SeekMediaFile(f, static_cast<int64_t>(d.start), kSeekBegin);
     d.search_length = buffer.empty() ? 0 : ReadMediaFile(f, buffer.data(), static_cast<uint32_t>(buffer.size()));
@@ -53,7 +53,11 @@ int FindDivXBinaries(MediaFile& f, DivXDetail& d) {
 
 int SearchDivXBuilds(const uint8_t* buffer, size_t length, DivXDetail& d) {
     int hits = 0;
-    for (size_t m = 0; m + 4 <= length && hits < 2; ++m) {
+    // Both names hold a 'v' (DivX at its third byte, XviD at its second):
+    // the search goes from 'v' to 'v' and tests the two places each allows,
+    // in the order of their positions.
+    auto test = [&](size_t m) {
+        if (m + 4 > length) return;
         if (std::memcmp(buffer + m, "DivX", 4) == 0) {
             d.divx_pos = static_cast<uint32_t>(m);
             d.divxfound = 1;
@@ -63,6 +67,13 @@ int SearchDivXBuilds(const uint8_t* buffer, size_t length, DivXDetail& d) {
             d.xvidfound = 1;
             ++hits;
         }
+    };
+    for (size_t v = 1; v < length && hits < 2; ++v) {
+        const void* found = std::memchr(buffer + v, 'v', length - v);
+        if (found == nullptr) break;
+        v = static_cast<size_t>(static_cast<const uint8_t*>(found) - buffer);
+        if (v >= 2) test(v - 2);
+        if (hits < 2) test(v - 1);
     }
     if (hits > 0) BuildDivXBinaries(buffer, length, d);
     return hits;

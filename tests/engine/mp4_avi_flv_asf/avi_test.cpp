@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <random>
 #include <regex>
 
 #include "makeformat.h"
 #include "mediafile.h"
 #include "media_builders.h"
 #include "mp4_avi_flv_asf/avi.h"
+#include "mp4_avi_flv_asf/divx.h"
 #include "record.h"
 #include "test_support.h"
 
@@ -267,6 +269,28 @@ TEST(Avi, DivXAndXvidBuilds) {
         FileInfo fi = AnalyzeBytes(Avi({VideoStream(c.fourcc)}, List("movi", {Chunk("00dc", Join({Frame(3, 0), c.frame, Frame(8, 0)}))})));
         std::string line = Line(fi.video_line[0]);
         EXPECT_EQ(line.substr(line.find('[')), c.codec) << c.fourcc;
+    }
+}
+
+// The build search finds the first two names in position order, as a
+// byte-by-byte search does, however the names touch or overlap.
+TEST(Avi, BuildSearchAgreesWithAPlainScan) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(rng() % 24, ' ');
+        for (char& c : text) c = "DivXx"[rng() % 5];
+        kvx::DivXDetail found, plain;
+        const int hits = kvx::SearchDivXBuilds(reinterpret_cast<const uint8_t*>(text.data()), text.size(), found);
+        int plain_hits = 0;
+        for (size_t m = 0; m + 4 <= text.size() && plain_hits < 2; ++m) {
+            if (text.compare(m, 4, "DivX") == 0) plain.divx_pos = static_cast<uint32_t>(m), plain.divxfound = 1, ++plain_hits;
+            else if (text.compare(m, 4, "XviD") == 0) plain.xvid_pos = static_cast<uint32_t>(m), plain.xvidfound = 1, ++plain_hits;
+        }
+        ASSERT_EQ(hits, plain_hits) << text;
+        EXPECT_EQ(found.divxfound, plain.divxfound) << text;
+        EXPECT_EQ(found.xvidfound, plain.xvidfound) << text;
+        if (plain.divxfound) EXPECT_EQ(found.divx_pos, plain.divx_pos) << text;
+        if (plain.xvidfound) EXPECT_EQ(found.xvid_pos, plain.xvid_pos) << text;
     }
 }
 
