@@ -22,7 +22,8 @@ namespace {
 constexpr uint64_t kWalkBound = 0x200000;    // headers are walked within the first 2 MiB
 constexpr uint32_t kHeaderRead = 256;        // bytes read of a header chunk
 constexpr uint64_t kReadBound = kWalkBound + 8 + kHeaderRead;  // nothing of the walk lies beyond
-constexpr size_t kWindow = 4096;
+constexpr size_t kWindow = 4096;              // the read-ahead of a walk through small chunks
+constexpr size_t kLargestWindow = 64 * 1024;   // what it grows to while the walk goes on reading it all
 constexpr int32_t kMaxExtensions = 65536;    // extension RIFFs counted (64 TiB of 1 GiB RIFFs)
 
 // The walk's reads: a small window over the file, refilled where a read
@@ -38,25 +39,32 @@ public:
         if (pos < base_ || pos + n > base_ + have_) Fill(pos, n);
         if (pos < base_ || pos >= base_ + have_) return 0;
         size_t got = std::min<uint64_t>(n, base_ + have_ - pos);
-        std::memcpy(dst, window_ + (pos - base_), got);
+        std::memcpy(dst, window_.data() + (pos - base_), got);
         return got;
     }
 
 private:
     // A read close after the window takes a whole window (small chunks lie
-    // close together); one far beyond it, past a large chunk, only its bytes.
+    // close together), twice the last one while reads keep coming close
+    // (a run of small chunks costs a few reads, not one per 4 KiB); one far
+    // beyond it, past a large chunk, only its bytes, and the next window is
+    // small again.
     void Fill(uint64_t pos, size_t n) {
         const bool near = pos >= base_ && pos < base_ + have_ + kWindow;
+        span_ = near ? std::min(span_ * 2, kLargestWindow) : kWindow / 2;
         base_ = pos;
         have_ = 0;
         uint64_t want = n;
-        if (near && pos < kReadBound) want = std::max<uint64_t>(n, std::min<uint64_t>(kWindow, kReadBound - pos));
+        if (near && pos < kReadBound) want = std::max<uint64_t>(n, std::min<uint64_t>(span_, kReadBound - pos));
+        // Sized once for the largest window: growing a block moves its bytes one by one.
+        if (window_.size() < want && !TryResize(window_, kLargestWindow)) return;
         if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
-        have_ = ReadMediaFile(f_, window_, static_cast<uint32_t>(std::min<uint64_t>(want, kWindow)));
+        have_ = ReadMediaFile(f_, window_.data(), static_cast<uint32_t>(want));
     }
 
     MediaFile& f_;
-    uint8_t window_[kWindow];
+    ByteBlock window_;
+    size_t span_ = kWindow / 2;
     uint64_t base_ = 0;
     size_t have_ = 0;
 };
