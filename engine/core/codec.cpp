@@ -2,9 +2,12 @@
 // one of its sections.
 #include "codec.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "cp932.h"
@@ -15,7 +18,50 @@ namespace kvx {
 namespace {
 
 std::mutex g_folder_mutex;
-std::u16string g_folder;  // the only state kept between calls
+std::u16string g_folder;
+
+// The last table read, kept while the file is the same: same path, same
+// file, size and change times.  A folder of files makes several lookups per
+// file; each then costs a stat instead of reading the table.  An edited
+// table is read again at the next lookup.
+struct TableCopy {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{}, ctime{};
+    std::shared_ptr<const std::string> bytes;
+};
+std::mutex g_table_mutex;
+TableCopy g_table;
+constexpr off_t kTableKeptBytes = 1 << 20;  // a larger table is read for every lookup
+
+bool SameFile(const TableCopy& t, const std::string& path, const struct stat& st) {
+    return t.bytes && t.path == path && t.dev == st.st_dev && t.ino == st.st_ino && t.size == st.st_size &&
+           t.mtime.tv_sec == st.st_mtim.tv_sec && t.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+           t.ctime.tv_sec == st.st_ctim.tv_sec && t.ctime.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// The table's bytes from the copy, or read now (and kept when small); null
+// when the file cannot be read.
+std::shared_ptr<const std::string> TableBytes(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_table_mutex);
+        if (SameFile(g_table, path, st)) return g_table.bytes;
+    }
+    if (st.st_size > kTableKeptBytes) return nullptr;
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) return nullptr;
+    auto bytes = std::make_shared<std::string>();
+    char block[8192];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes->append(block, n);
+    std::fclose(file);
+    std::lock_guard<std::mutex> lock(g_table_mutex);
+    g_table = TableCopy{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+    return bytes;
+}
 
 // A lookup field takes the key and the name as they are: the key must match
 // the table byte for byte.
@@ -42,15 +88,30 @@ int getcodec(Codecread& lookup) {
     while (units < 512 && lookup.path[units] != 0) ++units;
     std::string native;
     if (!Utf16ToUtf8(std::u16string_view(lookup.path, units), native)) return kCodecNoTable;
-    std::FILE* file = std::fopen(native.c_str(), "rbe");
-    if (file == nullptr) return kCodecNoTable;
+    const std::shared_ptr<const std::string> table = TableBytes(native);
+    std::FILE* file = nullptr;  // a table too large to keep is read as it is walked
+    if (!table && (file = std::fopen(native.c_str(), "rbe")) == nullptr) return kCodecNoTable;
+    size_t at = 0;
+    // The next line, as fgets gives it: up to and with its '\n', in pieces of
+    // at most size - 1 bytes.
+    auto next_line = [&](char* line, size_t size) {
+        if (file != nullptr) return std::fgets(line, static_cast<int>(size), file) != nullptr;
+        if (at >= table->size()) return false;
+        size_t n = 0;
+        while (n < size - 1 && at + n < table->size())
+            if ((*table)[at + n++] == '\n') break;
+        std::memcpy(line, table->data() + at, n);
+        line[n] = 0;
+        at += n;
+        return true;
+    };
 
     const size_t section_len = strnlen(lookup.section, sizeof lookup.section);
     const size_t wanted_len = strnlen(lookup.fourcc, sizeof lookup.fourcc);
     bool entered = false;
     int result = kCodecNoEntry;
     char line[256];  // lines are read in pieces of at most 255 bytes
-    while (std::fgets(line, sizeof line, file) != nullptr) {
+    while (next_line(line, sizeof line)) {
         size_t len = std::strlen(line);
         if (len > 0 && line[len - 1] == '\n') line[--len] = 0;
         if (len > 0 && line[len - 1] == '\r') line[--len] = 0;
@@ -69,7 +130,7 @@ int getcodec(Codecread& lookup) {
             break;
         }
     }
-    std::fclose(file);
+    if (file != nullptr) std::fclose(file);
     return result;
 }
 

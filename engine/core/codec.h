@@ -1,5 +1,6 @@
 // Codec names from the table file "kvx-codec.ini" (CP932, sections of
-// "key<TAB>name" lines), read afresh for every lookup so that users may edit it.
+// "key<TAB>name" lines).  Users may edit it: every lookup checks the file and
+// reads it again when it changed.
 #pragma once
 
 #include <string>

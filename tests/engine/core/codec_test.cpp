@@ -61,6 +61,32 @@ TEST(CodecTable, LookupRules) {
     EXPECT_EQ(Lookup(dir.File("missing.ini"), "[MKV]", "V_VP8", name), kCodecNoTable);
 }
 
+// An edited table is read again at the next lookup; lines are read in pieces
+// of 255 bytes (a piece after the first can hold an entry), alike in a
+// small table and in one too large to keep between lookups.
+TEST(CodecTable, EditsAndLargeTables) {
+    TempDir dir;
+    const std::string table = dir.File("kvx-codec.ini");
+    std::string name;
+    kvxtest::WriteFile(table, std::string("[AVI-Audio]\n0001\tPCM\n"));
+    EXPECT_EQ(Lookup(table, "[AVI-Audio]", "0001", name), kCodecFound);
+    EXPECT_EQ(name, "PCM");
+    kvxtest::WriteFile(table, std::string("[AVI-Audio]\n0001\tLinear PCM\n"));
+    EXPECT_EQ(Lookup(table, "[AVI-Audio]", "0001", name), kCodecFound);
+    EXPECT_EQ(name, "Linear PCM");
+
+    const std::string body = "[AVI-Audio]\n' " + std::string(253, 'x') + "0002\tsplit\n0055\tMP3\n";
+    for (const size_t padding : {size_t{0}, size_t{1} << 21}) {
+        std::string text;
+        while (text.size() < padding) text += "' a comment line before the sections\n";
+        kvxtest::WriteFile(table, text + body);
+        EXPECT_EQ(Lookup(table, "[AVI-Audio]", "0002", name), kCodecFound) << padding;
+        EXPECT_EQ(name, "split") << padding;
+        EXPECT_EQ(Lookup(table, "[AVI-Audio]", "0055", name), kCodecFound) << padding;
+        EXPECT_EQ(name, "MP3") << padding;
+    }
+}
+
 TEST(CodecTable, CallersFallbackTexts) {
     TempDir dir;
     kvxtest::WriteFile(dir.File("kvx-codec.ini"), std::string("[AVI-Audio]\r\n0001\tPCM\r\n"));
