@@ -88,30 +88,20 @@ int getcodec(Codecread& lookup) {
     while (units < 512 && lookup.path[units] != 0) ++units;
     std::string native;
     if (!Utf16ToUtf8(std::u16string_view(lookup.path, units), native)) return kCodecNoTable;
+    // The kept copy is walked as a stream in memory; a table too large to
+    // keep is read from its file as it is walked.
     const std::shared_ptr<const std::string> table = TableBytes(native);
-    std::FILE* file = nullptr;  // a table too large to keep is read as it is walked
-    if (!table && (file = std::fopen(native.c_str(), "rbe")) == nullptr) return kCodecNoTable;
-    size_t at = 0;
-    // The next line, as fgets gives it: up to and with its '\n', in pieces of
-    // at most size - 1 bytes.
-    auto next_line = [&](char* line, size_t size) {
-        if (file != nullptr) return std::fgets(line, static_cast<int>(size), file) != nullptr;
-        if (at >= table->size()) return false;
-        size_t n = 0;
-        while (n < size - 1 && at + n < table->size())
-            if ((*table)[at + n++] == '\n') break;
-        std::memcpy(line, table->data() + at, n);
-        line[n] = 0;
-        at += n;
-        return true;
-    };
+    if (table && table->empty()) return kCodecNoEntry;
+    std::FILE* file = table ? fmemopen(const_cast<char*>(table->data()), table->size(), "r")
+                            : std::fopen(native.c_str(), "rbe");
+    if (file == nullptr) return kCodecNoTable;
 
     const size_t section_len = strnlen(lookup.section, sizeof lookup.section);
     const size_t wanted_len = strnlen(lookup.fourcc, sizeof lookup.fourcc);
     bool entered = false;
     int result = kCodecNoEntry;
     char line[256];  // lines are read in pieces of at most 255 bytes
-    while (next_line(line, sizeof line)) {
+    while (std::fgets(line, sizeof line, file) != nullptr) {
         size_t len = std::strlen(line);
         if (len > 0 && line[len - 1] == '\n') line[--len] = 0;
         if (len > 0 && line[len - 1] == '\r') line[--len] = 0;
@@ -130,7 +120,7 @@ int getcodec(Codecread& lookup) {
             break;
         }
     }
-    if (file != nullptr) std::fclose(file);
+    std::fclose(file);
     return result;
 }
 

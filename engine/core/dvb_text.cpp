@@ -56,10 +56,12 @@ const char* TableOf(const uint8_t* b, size_t n, size_t& start) {
     }
 }
 
-// Calls `each(bytes, code)` for every character of UTF-8 text: its bytes and
-// its code point (that of the lead byte alone for four-byte and cut forms).
-template <typename Each>
-void ForEachUtf8Char(std::string_view utf8, Each each) {
+// The CP932 text of UTF-8 without its control codes: line breaks become
+// spaces, the other controls are dropped, and each character CP932 lacks
+// becomes one '?'.  A character's code point is that of its lead byte alone
+// for four-byte and cut forms.
+std::string ToCp932WithoutControls(std::string_view utf8) {
+    std::string out;
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -68,16 +70,6 @@ void ForEachUtf8Char(std::string_view utf8, Each each) {
         uint32_t code = c;
         if (len == 2 && ch.size() == 2) code = (c & 0x1F) << 6 | (ch[1] & 0x3F);
         if (len == 3 && ch.size() == 3) code = (c & 0x0F) << 12 | (ch[1] & 0x3F) << 6 | (ch[2] & 0x3F);
-        each(ch, code);
-    }
-}
-
-// The CP932 text of UTF-8 without its control codes: line breaks become
-// spaces, the other controls are dropped, and each character CP932 lacks
-// becomes one '?'.
-std::string ToCp932WithoutControls(std::string_view utf8) {
-    std::string out;
-    ForEachUtf8Char(utf8, [&out](std::string_view ch, uint32_t code) {
         const uint32_t control = code >= 0xE080 && code <= 0xE09F ? code - 0xE000 : code;
         if (control == 0x8A || control == '\n') {
             out += ' ';
@@ -89,7 +81,7 @@ std::string ToCp932WithoutControls(std::string_view utf8) {
             const std::string converted = Utf8ToCp932(ch);
             out += converted.find('?') == std::string::npos ? converted : "?";
         }
-    });
+    }
     return out;
 }
 

@@ -55,19 +55,19 @@ public:
         return base;
     }
     // Every chunk free again; beyond kArenaKept they go back to the system.
+    // Compacted in place: dropping a cache never allocates.
     void Reset() {
-        size_t kept = 0;
-        std::vector<Chunk> keep;
-        for (Chunk& c : chunks_) {
+        size_t kept = 0, w = 0;
+        for (Chunk c : chunks_) {
             if (kept + c.size <= kArenaKept) {
                 kept += c.size;
                 c.used = 0;
-                keep.push_back(c);
+                chunks_[w++] = c;
             } else {
                 std::free(c.base);
             }
         }
-        chunks_.swap(keep);
+        chunks_.resize(w);
         current_ = 0;
     }
 

@@ -150,8 +150,8 @@ std::string AacConfigText(AacConfig& c) {
         uint64_t estimate = static_cast<uint64_t>(c.frame_size) * static_cast<uint64_t>(rate > 0 ? rate : 0) / 128;
         c.average_bitrate = estimate < 128 ? c.max_bitrate : static_cast<uint32_t>(estimate);
     }
-    return Sprintf("[%s] %dHz %s %uBit %s", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(), c.bits,
-                   Sprintf("%.3fkbps", c.average_bitrate / 1000.0).c_str());
+    return Sprintf("[%s] %dHz %s %uBit %.3fkbps", facts.name.c_str(), rate, AacChannelText(facts.channels).c_str(), c.bits,
+                   c.average_bitrate / 1000.0);
 }
 
 int ParseAdtsHeader(const uint8_t* b, AdtsHeader& h) {

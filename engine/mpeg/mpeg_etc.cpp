@@ -112,7 +112,6 @@ void mpeg_header_collect(ByteView head, ByteView tail, mpeg_info& info) {
         else if (id == 0xB8 && info.gop1 < 0) info.gop1 = at;
         else if (id == 0xB3 && info.sequence < 0) info.sequence = at;
         else if (id == 0xB2 && info.user_data < 0) info.user_data = at;
-        else if (((id >= 0xC0 && id <= 0xC7) || id == 0xBD) && info.first_audio < 0) info.first_audio = at;
         else if (id == 0xB5 && i + 6 <= head.size()) {
             const int extension = head[i + 4] >> 4;
             if (extension == 2 && info.display_extension < 0) {
@@ -127,7 +126,6 @@ void mpeg_header_collect(ByteView head, ByteView tail, mpeg_info& info) {
         }
         if (info.pack1 >= 0 && info.sequence >= 0 && info.sequence_extension >= 0 && info.display_extension >= 0 &&
             info.gop1 >= 0) {
-            if (info.first_audio < 0) info.first_audio = at;
             if (info.user_data < 0) info.user_data = at;
             break;
         }
@@ -148,14 +146,14 @@ void m_partofaudio(ByteView head, MpegAudioTable& table) {
         if (table.lines[n].empty()) table.lines[n] = line;
         table.samplerates[n] = samplerate;
     };
-    // Packets 00 00 01 BB-FF are passed by their length once examined: a
-    // payload holds 00 00 01 C0 and the like by chance, and those are no
-    // packets.  Elsewhere the walk goes from start code to start code.
+    // Only packets 00 00 01 BB-FF are looked at, each passed by its length
+    // once examined: a payload holds 00 00 01 C0 and the like by chance, and
+    // those are no packets.
     size_t next = 0;
     for (size_t i = NextCode(head, 0, kPacketCodes); i + 6 <= head.size(); i = NextCode(head, next, kPacketCodes)) {
         const uint8_t id = head[i + 3];
         const size_t end = std::min(head.size(), i + 6 + ReadU16BE(&head[i + 4]));
-        next = id >= 0xBB ? end : i + 1;
+        next = end;
         const bool mpeg2_header = i + 7 <= head.size() && (head[i + 6] >> 6) == 2;
         if (id >= 0xC0 && id <= 0xC7) {
             const int n = id - 0xC0;
@@ -279,18 +277,16 @@ int ParseMpegProgramStream(FileInfo* fi) {
     if (fi->end_position == 0) fi->end_position = data_end;
     mpeg_info info;
     info.tail_start = fi->end_position > tail_size ? fi->end_position - tail_size : 0;
-    info.head_size = static_cast<size_t>(head_size);
-    info.tail_size = static_cast<size_t>(tail_size);
 
     // Head and tail are views into the zero count's block where it holds
     // them (a file of a few MiB is read once, whole).
     ByteBlock head_storage, tail_storage;
     ByteView head, tail;
-    switch (ReadRange(f, 0, info.head_size, {{zeros.block_start, zeros.block}}, head_storage, head)) {
+    switch (ReadRange(f, 0, static_cast<size_t>(head_size), {{zeros.block_start, zeros.block}}, head_storage, head)) {
         case 1: return 2;
         case 2: return 3;
     }
-    switch (ReadRange(f, info.tail_start, info.tail_size, {{0, head}, {zeros.block_start, zeros.block}}, tail_storage,
+    switch (ReadRange(f, info.tail_start, static_cast<size_t>(tail_size), {{0, head}, {zeros.block_start, zeros.block}}, tail_storage,
                       tail)) {
         case 1: return 4;
         case 2: return 5;

@@ -20,10 +20,8 @@ struct mpeg_info {
     int64_t sequence = -1;
     int64_t display_extension = -1;
     int64_t sequence_extension = -1;
-    int64_t first_audio = -1;
     int64_t user_data = -1;
     uint64_t tail_start = 0;
-    size_t head_size = 0, tail_size = 0;
     int colour_description = 0;
     int profile = 0, level = 0;
     int progressive = 0;

@@ -289,8 +289,12 @@ TEST(Avi, BuildSearchAgreesWithAPlainScan) {
         ASSERT_EQ(hits, plain_hits) << text;
         EXPECT_EQ(found.divxfound, plain.divxfound) << text;
         EXPECT_EQ(found.xvidfound, plain.xvidfound) << text;
-        if (plain.divxfound) EXPECT_EQ(found.divx_pos, plain.divx_pos) << text;
-        if (plain.xvidfound) EXPECT_EQ(found.xvid_pos, plain.xvid_pos) << text;
+        if (plain.divxfound) {
+            EXPECT_EQ(found.divx_pos, plain.divx_pos) << text;
+        }
+        if (plain.xvidfound) {
+            EXPECT_EQ(found.xvid_pos, plain.xvid_pos) << text;
+        }
     }
 }
 
