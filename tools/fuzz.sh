@@ -40,7 +40,10 @@ cmake --build build-fuzz -j2 --target kvx_fuzz >/dev/null
 seeds=build-fuzz/seeds
 rm -rf "$seeds" && mkdir -p "$seeds"
 for f in samples/* tests/fuzz/seeds/*; do
-  case "$f" in *.tsv | *.py) continue ;; esac
+  case "$f" in
+    *.tsv | *.py) continue ;;
+    *.bin) cp "$f" "$seeds/"; continue ;;  # built seeds carry their option byte already
+  esac
   { printf '\0'; head -c 131072 "$f"; } > "$seeds/$(basename "$f")"
 done
 python3 tools/fuzz-seeds.py small "$seeds"
