@@ -2,8 +2,6 @@
 // for its next files.
 #include "buffer.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 
 namespace kvx {
@@ -18,35 +16,10 @@ constexpr size_t kKeepFrom = 256 * 1024;
 constexpr size_t kKeepTotal = 16 * 1024 * 1024;
 constexpr size_t kHeader = 64;  // keeps the block aligned for any element
 
-// A large block is mapped with its pages made present at once: it is
-// allocated to be read into whole, and one call that maps every page costs
-// far less than a fault on each page's first write (a third of it, measured
-// on a virtual machine, where each fault leaves the guest).  Sanitizer
-// builds take malloc's memory, whose bounds the address checks know.
-#if defined(__SANITIZE_ADDRESS__)
-#define KVX_BLOCKS_FROM_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KVX_BLOCKS_FROM_MALLOC 1
-#endif
-#endif
-
-#if defined(KVX_BLOCKS_FROM_MALLOC)
-void* MapBlock(size_t size) { return std::malloc(size); }
-void UnmapBlock(void* base, size_t) { std::free(base); }
-#else
-void* MapBlock(size_t size) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-void UnmapBlock(void* base, size_t size) { ::munmap(base, size); }
-#endif
-
 class BlockCache {
 public:
     ~BlockCache() {
-        for (Slot& s : slots_)
-            if (s.base != nullptr) UnmapBlock(s.base, s.size);
+        for (Slot& s : slots_) std::free(s.base);
     }
     void* Take(size_t bytes) {
         Slot* best = nullptr;
@@ -75,7 +48,7 @@ public:
                 return true;
             }
             if (smallest == nullptr || smallest->size >= size) return false;
-            UnmapBlock(smallest->base, smallest->size);
+            std::free(smallest->base);
             total_ -= smallest->size;
             *smallest = Slot{};
         }
@@ -92,7 +65,6 @@ private:
 
 thread_local BlockCache t_blocks;
 
-// The mapped size of a block, header included.
 size_t& SizeOf(void* base) { return *static_cast<size_t*>(base); }
 
 }  // namespace
@@ -107,13 +79,12 @@ void* AllocateBlock(size_t bytes) {
         if (p == nullptr) throw std::bad_alloc();
         return p;
     }
-    if (bytes > SIZE_MAX - kHeader) throw std::bad_alloc();
-    void* base = t_blocks.Take(kHeader + bytes);
+    void* base = t_blocks.Take(bytes);
     if (base == nullptr) {
-        const size_t size = kHeader + bytes;
-        base = MapBlock(size);
+        if (bytes > SIZE_MAX - kHeader) throw std::bad_alloc();
+        base = std::malloc(kHeader + bytes);
         if (base == nullptr) throw std::bad_alloc();
-        SizeOf(base) = size;
+        SizeOf(base) = bytes;
     }
     return static_cast<char*>(base) + kHeader;
 }
@@ -125,7 +96,7 @@ void ReleaseBlock(void* block, size_t bytes) {
         return;
     }
     void* base = static_cast<char*>(block) - kHeader;
-    if (!t_blocks.Keep(base, SizeOf(base))) UnmapBlock(base, SizeOf(base));
+    if (!t_blocks.Keep(base, SizeOf(base))) std::free(base);
 }
 
 }  // namespace kvx
