@@ -711,22 +711,17 @@ void TForm1::ListFolder() {
 
 void TForm1::ScanFolder(const QByteArray& folder) {
     EventPacer pacer;
-    auto hand_back = [&] {
-        if (!pacer.due()) return;
-        QCoreApplication::processEvents();
-        pacer.handedBack();
-    };
     WalkFolder(
         folder, CheckBox1->isChecked(),
         [&](const QString& entered) {
             form4_->Label11->setText(entered);
             if (StopRequested()) return false;
-            hand_back();
+            pacer.HandBack();
             return true;
         },
         [&](FileEntry entry) {
             model_->append(std::move(entry));
-            hand_back();
+            pacer.HandBack();
             emit fileProcessed(++file_count_);
             return !StopRequested();
         });
@@ -750,14 +745,12 @@ void TForm1::BatchAnalysis(bool every_file) {
         }
         // The progress window shows the file whose turn it is whenever the
         // window gets control back.
-        if (pacer.due()) {
+        pacer.HandBack([&] {
             form3_->ProgressBar1->setValue(a * 100 / count);
             form3_->Label2->setText(model_->entry(a).folder());
             form3_->Label3->setText(model_->entry(a).name());
             FollowFile(analysed);
-            QCoreApplication::processEvents();
-            pacer.handedBack();
-        }
+        });
         emit fileProcessed(++file_count_);
         if (StopRequested()) break;
         if (AnalyzeFile(a, every_file)) analysed = a;
@@ -820,15 +813,13 @@ void TForm1::AnalyzeDroppedFiles(const QList<QByteArray>& paths) {
         model_->append(DroppedFileEntry(paths[i]));
         const int file = model_->fileCount() - 1;
         if (AnalyzeFile(file)) analysed = file;
-        if (pacer.due()) {
+        pacer.HandBack([&] {
             form3_->ProgressBar1->setValue(static_cast<int>(i * 100LL / paths.size()));
             form3_->Label2->setText(model_->entry(file).folder());
             form3_->Label3->setText(model_->entry(file).name());
             ShowCount();
             FollowFile(analysed);
-            QCoreApplication::processEvents();
-            pacer.handedBack();
-        }
+        });
         emit fileProcessed(++file_count_);
     }
     FollowFile(analysed);

@@ -3,6 +3,7 @@
 // repainting the list does not cost more than the work itself.
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace kelvara {
@@ -14,11 +15,19 @@ public:
     // within a tenth of a second.
     static constexpr qint64 kIntervalMs = 40;
 
-    // True before the first hand-back and once the interval has passed
-    // since the last one ended.
-    bool due() const { return !clock_.isValid() || clock_.elapsed() >= kIntervalMs; }
-    // The loop has handed control back (processed the pending events).
-    void handedBack() { clock_.start(); }
+    // When a hand-back is due (before the first one, and once the interval
+    // has passed since the last one ended): `update` brings the window's
+    // labels up to date, then the pending events are processed.
+    template <typename Update>
+    void HandBack(Update&& update) {
+        if (clock_.isValid() && clock_.elapsed() < kIntervalMs) return;
+        update();
+        QCoreApplication::processEvents();
+        clock_.start();
+    }
+    void HandBack() {
+        HandBack([] {});
+    }
 
 private:
     QElapsedTimer clock_;

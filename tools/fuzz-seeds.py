@@ -23,6 +23,13 @@ import sys
 MAX = 4 << 20  # the large mode's -max_len
 
 
+# The NAL emulation-prevention writer of the TS seed builder (imported
+# without leaving compiled files beside the seeds).
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fuzz', 'seeds'))
+from make_ts_seeds import escape as escape_nal  # noqa: E402
+
+
 def be16(v): return struct.pack('>H', v & 0xFFFF)
 def be32(v): return struct.pack('>I', v & 0xFFFFFFFF)
 def le16(v): return struct.pack('<H', v & 0xFFFF)
@@ -753,19 +760,6 @@ def hevc_sps(profile=1, compat=0, level=93, constraints=0, sub_layers=0, aspect=
                 b.ue(0)
             b.ue(15624).ue(15624).u(1, 0)
     return bytes([0x42, 0x01]) + escape_nal(b.bytes())
-
-
-def escape_nal(payload):
-    """The NAL payload with emulation prevention bytes: 3 after two zeros
-    that a byte of 0 to 3 follows."""
-    out, zeros = bytearray(), 0
-    for byte in payload:
-        if zeros >= 2 and byte <= 3:
-            out.append(3)
-            zeros = 0
-        out.append(byte)
-        zeros = zeros + 1 if byte == 0 else 0
-    return bytes(out)
 
 
 def ts_video(stream_type, es):

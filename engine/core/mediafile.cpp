@@ -117,6 +117,26 @@ bool FileHead::Has(size_t offset, size_t len) {
     return end <= loaded_;
 }
 
+int TailWindow::Init(MediaFile& f, uint64_t end, size_t size, size_t first_block, size_t growth) {
+    file_ = &f;
+    end_ = end;
+    held_ = 0;
+    first_block_ = std::max<size_t>(first_block, 1);
+    growth_ = std::max<size_t>(growth, 2);
+    bytes_.clear();
+    return TryResize(bytes_, static_cast<size_t>(std::min<uint64_t>(size, end))) ? 0 : 1;
+}
+
+bool TailWindow::Grow() {
+    if (held_ >= bytes_.size()) return false;
+    const size_t block = std::min(bytes_.size() - held_, std::max(first_block_, held_ * (growth_ - 1)));
+    uint8_t* at = bytes_.data() + (bytes_.size() - held_ - block);
+    SeekMediaFile(*file_, static_cast<int64_t>(start() - block), kSeekBegin);
+    if (ReadMediaFile(*file_, at, static_cast<uint32_t>(block)) != block) return false;
+    held_ += block;
+    return true;
+}
+
 uint16_t HeadBytes::U16LE(size_t o) const { return Has(o, 2) ? ReadU16LE(At(o)) : 0; }
 uint16_t HeadBytes::U16BE(size_t o) const { return Has(o, 2) ? ReadU16BE(At(o)) : 0; }
 uint32_t HeadBytes::U32LE(size_t o) const { return Has(o, 4) ? ReadU32LE(At(o)) : 0; }

@@ -79,6 +79,30 @@ private:
     ByteBlock bytes_;
 };
 
+// The window of `size` bytes that ends at `end` in a file, read backwards in
+// growing blocks as a search asks for them: the first of `first_block`
+// bytes, each later one making what is held `growth` times larger.
+class TailWindow {
+public:
+    // 0, or 1 when the memory cannot be had.
+    int Init(MediaFile& f, uint64_t end, size_t size, size_t first_block = 16 * 1024, size_t growth = 2);
+    // Reads the next block before the bytes held: false when the whole window
+    // is held or the read comes up short.
+    bool Grow();
+    const uint8_t* data() const { return bytes_.data() + (bytes_.size() - held_); }
+    size_t held() const { return held_; }
+    uint64_t start() const { return end_ - held_; }  // file offset of data()
+    uint64_t end() const { return end_; }
+
+private:
+    MediaFile* file_ = nullptr;
+    uint64_t end_ = 0;
+    size_t held_ = 0;
+    size_t first_block_ = 0;
+    size_t growth_ = 2;
+    ByteBlock bytes_;
+};
+
 // A window on a FileHead that starts `base` bytes into it: the offsets of a
 // header stored inside another format's data.
 class HeadBytes {

@@ -103,8 +103,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         // aspect, chroma format and bit depth, and tells field coding.
         HevcSpsInfo info;
         if (ParseHevcConfig(d, len, info) == 0) {
-            r.detail = Sprintf("MPEGH_HEVC %s %s", info.profile_level.c_str(), info.aspect.c_str());
-            AppendText(r.detail, HevcChromaText(info.chroma_format_idc), kJoinSpace);
+            r.detail = "MPEGH_HEVC " + HevcCodecDetail(info, info.aspect);
             r.bit_depth = info.bit_depth;
             r.interlace = info.interlaced ? 0 : 1;
         }
@@ -181,8 +180,7 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
         return Sprintf("[%s] %s %dBit %.3ffps [%s] %s ", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        avi_name.c_str(), p.fourcc.c_str());
     }
-    if ((codec.starts_with("V_MPEG4/ISO/AVC") || codec == "V_MPEGH/ISO/HEVC" || codec == "V_AV1" || codec == "V_VP9") &&
-        p.interlace >= 0)
+    if (p.interlace >= 0)  // known for AVC, HEVC, AV1 and VP9
         return Sprintf("[%s] %s %dBit %.3ffps %s", name.c_str(), size.c_str(), p.bit_depth, p.fps,
                        p.interlace != 0 ? "Progressive" : "Interlace");
     if (codec.starts_with("V_MPEG2")) {

@@ -154,14 +154,17 @@ uint32_t SearchTail(const uint8_t* tail, size_t size, size_t searched, const TsP
     return 0;
 }
 
-}  // namespace
-
+// The last video PTS of a tail window held whole, searched from its last
+// packet back for at most 5,000 ms; 0 when none (`time_limit` tells why).
+// With `pid` given, the last PTS of a PES of that PID instead.
 uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& props, bool& time_limit, int pid) {
     time_limit = false;
     if (size <= 16) return 0;
     bool found = false;
     return SearchTail(tail, size, 0, props, Now(), pid, found, time_limit);
 }
+
+}  // namespace
 
 int ParseMpegTs(FileInfo* fi) {
     MediaFile f;
@@ -181,7 +184,7 @@ int ParseMpegTs(FileInfo* fi) {
 
     // The head window, and the tail window (taken from the head when it lies inside).
     const uint64_t data_size = pr.file_size - pr.headerdummy - pr.tailfummy;
-    ByteBlock head, tail_block;
+    ByteBlock head;
     if (!TryResize(head, static_cast<size_t>(std::min<uint64_t>(data_size, kHeadBytes))))
         return Fail(fi, "[MPEG2-TS]先頭バッファ確保エラー");
     SeekMediaFile(f, pr.headerdummy, kSeekBegin);
@@ -208,24 +211,23 @@ int ParseMpegTs(FileInfo* fi) {
         t.last_pts = FindLastPts(t.head + (tail_at - pr.headerdummy), static_cast<size_t>(tail_size), pr,
                                  t.time_limit, pts_pid);
     } else {
-        // The tail window is read from its end in growing parts: the last
-        // PTS normally lies in the last packets, and the search goes back
-        // from there, so the packets searched and the result are those of
-        // the whole window.
+        // The tail window is read backwards from its end, in parts four
+        // times larger each: the last PTS normally lies in the last packets,
+        // and the search goes back from there over the packets each part
+        // adds, so the packets searched and the result are those of the
+        // whole window.
+        TailWindow tail;
+        if (tail.Init(f, pr.headerdummy + data_size, static_cast<size_t>(tail_size),
+                      size_t{kFirstTailPackets} * pr.packet_size, 4) != 0)
+            return 1;
         const uint64_t start = Now();
-        const uint64_t packets = tail_size / pr.packet_size;
-        uint64_t searched = 0;
+        size_t searched = 0;
         bool found = false;
-        for (uint64_t part = std::min<uint64_t>(packets, kFirstTailPackets);; part = std::min(packets, part * 4)) {
-            const uint64_t bytes = part * pr.packet_size;
-            if (!TryResize(tail_block, static_cast<size_t>(bytes))) return 1;
-            SeekMediaFile(f, static_cast<int64_t>(pr.headerdummy + data_size - bytes), kSeekBegin);
-            if (ReadMediaFile(f, tail_block.data(), static_cast<uint32_t>(bytes)) != bytes) return 1;
-            t.last_pts = SearchTail(tail_block.data(), static_cast<size_t>(bytes), static_cast<size_t>(searched), pr,
-                                    start, pts_pid, found, t.time_limit);
-            if (found || t.time_limit || part == packets) break;
-            searched = part;
+        while (!found && !t.time_limit && tail.Grow()) {
+            t.last_pts = SearchTail(tail.data(), tail.held(), searched, pr, start, pts_pid, found, t.time_limit);
+            searched = tail.held() / pr.packet_size;
         }
+        if (!found && !t.time_limit && tail.held() < tail_size) return 1;  // the read came up short
     }
     CloseMediaFile(f);
     if (t.last_pts != 0) {

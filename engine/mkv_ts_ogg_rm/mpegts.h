@@ -181,10 +181,6 @@ bool FindPayloadPts(const uint8_t* packet, uint32_t& pts);
 // calling thread; nullptr restores the steady clock).
 using TsClock = uint64_t (*)();
 void SetTsClockForTests(TsClock clock);
-// The last video PTS of the tail window, searched from its last packet back
-// for at most 5,000 ms; 0 when none (`time_limit` tells why).  With `pid`
-// given, the last PTS of a PES of that PID instead.
-uint32_t FindLastPts(const uint8_t* tail, size_t size, const TsProperties& p, bool& time_limit, int pid = -1);
 
 // Parser of transport stream files (codes 18 and 19).
 int ParseMpegTs(FileInfo* fi);

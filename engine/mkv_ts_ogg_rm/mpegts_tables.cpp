@@ -64,14 +64,23 @@ void ForEachDescriptor(const uint8_t* s, size_t begin, size_t end, F&& f) {
     }
 }
 
-// True when the descriptors in [begin, end) hold one that only ARIB defines.
-bool HasAribOnlyDescriptor(const uint8_t* s, size_t begin, size_t end) {
+// Tells, from the tags of a descriptor loop, whether it holds one that only
+// ARIB defines (and no private data specifier, under which DVB tables use
+// those tags too).
+struct AribOnlyTags {
     bool arib = false, private_data = false;
-    ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t*, size_t) {
+    void See(uint8_t tag) {
         arib |= IsAribOnlyTag(tag);
         private_data |= tag == 0x5F;
-    });
-    return arib && !private_data;
+    }
+    bool Found() const { return arib && !private_data; }
+};
+
+// True when the descriptors in [begin, end) hold one that only ARIB defines.
+bool HasAribOnlyDescriptor(const uint8_t* s, size_t begin, size_t end) {
+    AribOnlyTags tags;
+    ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t*, size_t) { tags.See(tag); });
+    return tags.Found();
 }
 
 // How a name is coded: Japanese broadcast text, the DVB tables, or bytes
@@ -134,10 +143,9 @@ uint8_t OpusChannels(const uint8_t* b, size_t n) {
 EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
     EsDescriptors r;
     uint8_t format = 0, registered = 0;
-    bool arib = false, private_data = false;  // as HasAribOnlyDescriptor decides, in the same walk
+    AribOnlyTags arib;  // decided in the same walk
     ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t* b, size_t n) {
-        arib |= IsAribOnlyTag(tag);
-        private_data |= tag == 0x5F;
+        arib.See(tag);
         uint8_t kind = 0;
         switch (tag) {
             case 0x05: {  // registration: format_identifier
@@ -166,7 +174,7 @@ EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
         }
         if (format == 0) format = kind;
     });
-    r.arib = arib && !private_data;
+    r.arib = arib.Found();
     r.kind = format != 0 ? format : registered;
     return r;
 }

@@ -53,13 +53,15 @@ bool NextOggPage(HeadBytes head, OggPage& page) {
         return true;
     }
     // A damaged page: the next capture pattern after its start.
-    for (size_t from = static_cast<size_t>(page.position) + 1;;) {
-        const int64_t at = FindInHead(head, "OggS", from);
-        if (at < 0) return false;
-        if (ReadOggPage(head, static_cast<size_t>(at), next)) {
-            page = next;
-            return true;
-        }
+    if (FindPageHeader(head, static_cast<size_t>(page.position) + 1, head.limit(), next) < 0) return false;
+    page = next;
+    return true;
+}
+
+int64_t FindPageHeader(HeadBytes head, size_t from, size_t end, OggPage& page) {
+    for (;;) {
+        const int64_t at = FindInHead(head, "OggS", from, end);
+        if (at < 0 || ReadOggPage(head, static_cast<size_t>(at), page)) return at;
         from = static_cast<size_t>(at) + 1;
     }
 }
@@ -70,36 +72,18 @@ size_t PageEndInHead(HeadBytes head, const OggPage& page) {
     return std::min(end, head.limit());  // a file that ended early ends the body
 }
 
-int64_t FindInHead(HeadBytes head, const char* text, size_t from) {
+int64_t FindInHead(HeadBytes head, const char* text, size_t from, size_t end) {
     // Growing spans, so that a hit near `from` reads little of the head.
+    const size_t limit = std::min(end, head.limit());
     size_t span = kFirstSearch;
-    while (from < head.limit()) {
-        const size_t end = from + std::min(span, head.limit() - from);
-        const int64_t hit = head.Find(text, from, end);
+    while (from < limit) {
+        const size_t stop = from + std::min(span, limit - from);
+        const int64_t hit = head.Find(text, from, stop);
         if (hit >= 0) return hit;
-        from = end;
+        from = stop;
         span *= 2;
     }
     return -1;
-}
-
-int TailWindow::Init(MediaFile& f, uint64_t end, size_t size, size_t first_block) {
-    file_ = &f;
-    end_ = end;
-    held_ = 0;
-    first_block_ = std::max<size_t>(first_block, 1);
-    bytes_.clear();
-    return TryResize(bytes_, static_cast<size_t>(std::min<uint64_t>(size, end))) ? 0 : 1;
-}
-
-bool TailWindow::Grow() {
-    if (held_ >= bytes_.size()) return false;
-    const size_t block = std::min(bytes_.size() - held_, std::max(first_block_, held_));
-    uint8_t* at = bytes_.data() + (bytes_.size() - held_ - block);
-    SeekMediaFile(*file_, static_cast<int64_t>(start() - block), kSeekBegin);
-    if (ReadMediaFile(*file_, at, static_cast<uint32_t>(block)) != block) return false;
-    held_ += block;
-    return true;
 }
 
 bool FindLastOggPage(TailWindow& tail, bool any_serial, uint32_t serial, OggPage& page) {

@@ -44,34 +44,17 @@ bool ReadOggPage(HeadBytes head, size_t p, OggPage& page);
 // page header.
 bool NextOggPage(HeadBytes head, OggPage& page);
 
+// The first position in [from, end) of the head where a page header stands,
+// read into `page`; -1 when there is none.
+int64_t FindPageHeader(HeadBytes head, size_t from, size_t end, OggPage& page);
+
 // The page body's end, within the bytes of the head (a cut page ends there).
 size_t PageEndInHead(HeadBytes head, const OggPage& page);
 
-// The first position at or after `from` where `text` stands in the head, or
-// -1; the head is read only as far as the search goes.
-int64_t FindInHead(HeadBytes head, const char* text, size_t from);
+// The first position at or after `from` (and below `end`) where `text`
+// stands in the head, or -1; the head is read only as far as the search goes.
+int64_t FindInHead(HeadBytes head, const char* text, size_t from, size_t end = SIZE_MAX);
 
-// The window of `size` bytes that ends at `end` in a file, read backwards in
-// growing blocks as a search asks for them.
-class TailWindow {
-public:
-    // 0, or 1 when the memory cannot be had.
-    int Init(MediaFile& f, uint64_t end, size_t size, size_t first_block = 16 * 1024);
-    // Reads the next block before the bytes held: false when the whole window
-    // is held or the read comes up short.
-    bool Grow();
-    const uint8_t* data() const { return bytes_.data() + (bytes_.size() - held_); }
-    size_t held() const { return held_; }
-    uint64_t start() const { return end_ - held_; }  // file offset of data()
-    uint64_t end() const { return end_; }
-
-private:
-    MediaFile* file_ = nullptr;
-    uint64_t end_ = 0;
-    size_t held_ = 0;
-    size_t first_block_ = 0;
-    ByteBlock bytes_;
-};
 
 // The last page of the window, searched backwards from its end, whose header
 // lies whole in the window, whose granule position is set, and whose serial

@@ -300,12 +300,9 @@ std::string FirstFrameText(HeadBytes head, size_t begin, size_t end, uint32_t ta
 // bytes that the pages after it hold).
 size_t BodyEnd(HeadBytes head, const OggPage& page) {
     const size_t end = PageEndInHead(head, page);
-    for (int64_t at = head.Find("OggS", static_cast<size_t>(page.position) + 1, end); at >= 0;
-         at = head.Find("OggS", static_cast<size_t>(at) + 1, end)) {
-        OggPage inner;
-        if (ReadOggPage(head, static_cast<size_t>(at), inner)) return static_cast<size_t>(at);
-    }
-    return end;
+    OggPage inner;
+    const int64_t at = FindPageHeader(head, static_cast<size_t>(page.position) + 1, end, inner);
+    return at >= 0 ? static_cast<size_t>(at) : end;
 }
 
 // For each stream that needs it, the first of its data pages that yields a

@@ -387,6 +387,12 @@ const char* HevcChromaText(int chroma_format_idc) {
     return chroma_format_idc >= 0 && chroma_format_idc < 4 ? kTexts[chroma_format_idc] : "";
 }
 
+std::string HevcCodecDetail(const HevcSpsInfo& info, const std::string& aspect) {
+    std::string text = Sprintf("%s %s", info.profile_level.c_str(), aspect.c_str());
+    AppendText(text, HevcChromaText(info.chroma_format_idc), kJoinSpace);
+    return text;
+}
+
 std::string HevcVideoText(const HevcSpsInfo& info) {
     std::string text = Sprintf("%dx%d %s %s %.3ffps %.3fkbps %uBit", info.width, info.height, info.aspect.c_str(),
                                info.profile_level.c_str(), info.frame_rate, info.bit_rate / 1000,

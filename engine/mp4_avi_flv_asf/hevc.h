@@ -52,6 +52,11 @@ std::string HevcProfileLevelText(int profile_idc, int tier, int level_idc, uint3
 // "4:0:0", "4:2:0", "4:2:2", "4:4:4".
 const char* HevcChromaText(int chroma_format_idc);
 
+// The codec detail a container's line gives after its HEVC name:
+// "profile@level aspect" and the chroma format (the aspect is the caller's:
+// a container's own box may stand before the SPS's).
+std::string HevcCodecDetail(const HevcSpsInfo& info, const std::string& aspect);
+
 // The part of a video line after the codec name, in the order of the AVC
 // line: "%dx%d %s %s %.3ffps %.3fkbps %dBit" with the chroma format and
 // "Progressive" or "interlace" after it.

@@ -388,8 +388,7 @@ void NameConfiguredVideo(const VideoConfig& config, Mp4Video& v) {
             config.pasp_h != 0 && config.pasp_v != 0
                 ? Sprintf("%d:%d", static_cast<int>(config.pasp_h), static_cast<int>(config.pasp_v))
                 : h.aspect;
-        v.codec = Sprintf("HEVC/H265 %s %s", h.profile_level.c_str(), aspect.c_str());
-        AppendText(v.codec, HevcChromaText(h.chroma_format_idc), kJoinSpace);
+        v.codec = "HEVC/H265 " + HevcCodecDetail(h, aspect);
         bit_depth = h.bit_depth;
         v.scan = h.interlaced ? "interlace" : "Progressive";
     } else if (config.kind == VideoConfig::kAv1) {

@@ -133,15 +133,15 @@ def main():
                     except OSError:
                         shutil.copyfile(f, dst)
                     listed.append(dst)
-            listfile = folder + ".list"
-            with open(listfile, "w") as f:
-                f.write("\n".join(listed) + "\n")
             # Each tool runs once with every file named on its command line
             # (through xargs only when the list is too long for one): a
             # process start here costs milliseconds, and an extra one would
             # weigh on the faster tool's figure alone.
             kvx_cmd, mi_cmd = [a.kvxinfo, "-j", "1"], ["mediainfo"]
             if sum(len(p) + 1 for p in listed) > 100_000:
+                listfile = folder + ".list"
+                with open(listfile, "w") as f:
+                    f.write("\n".join(listed) + "\n")
                 kvx_cmd, mi_cmd = ["xargs", "-a", listfile] + kvx_cmd, ["xargs", "-a", listfile] + mi_cmd
             else:
                 kvx_cmd, mi_cmd = kvx_cmd + listed, mi_cmd + listed
