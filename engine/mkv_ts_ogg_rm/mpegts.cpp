@@ -184,17 +184,24 @@ int ParseMpegTs(FileInfo* fi) {
 
     // The head window, and the tail window (taken from the head when it lies inside).
     const uint64_t data_size = pr.file_size - pr.headerdummy - pr.tailfummy;
+    const uint64_t tail_size = std::min<uint64_t>(uint64_t{pr.packet_size} * kTailPackets, data_size);
+    const uint64_t tail_at = pr.headerdummy + data_size - tail_size;  // file position
     ByteBlock head;
     if (!TryResize(head, static_cast<size_t>(std::min<uint64_t>(data_size, kHeadBytes))))
         return Fail(fi, "[MPEG2-TS]先頭バッファ確保エラー");
+    // The head is this parser's alone unless the tail window, read later,
+    // overlaps it without lying inside it: then the cache keeps the head's
+    // bytes for the tail, else they go straight into the head block.
+    const uint64_t head_end = pr.headerdummy + head.size();
+    const bool head_shared = tail_at < head_end && tail_at + tail_size > head_end;
     SeekMediaFile(f, pr.headerdummy, kSeekBegin);
-    const uint32_t got = head.empty() ? 0 : ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size()));
+    const uint32_t got = head.empty() ? 0
+                                      : ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size()),
+                                                      head_shared ? kKeepInCache : kCallerKeeps);
     if (got == 0) return Fail(fi, "[MPEG2-TS]先頭バッファリードエラー");
     t.head = head.data();
     t.head_size = got;
 
-    const uint64_t tail_size = std::min<uint64_t>(uint64_t{pr.packet_size} * kTailPackets, data_size);
-    const uint64_t tail_at = pr.headerdummy + data_size - tail_size;  // file position
     const bool tail_in_head = tail_at + tail_size <= pr.headerdummy + t.head_size;
     if (PatSeek(t) != 0) return Fail(fi, "[MPEG2-TS]PATが見つかりません。");
     if (ParsePmts(t) != 0) return Fail(fi, "[MPEG2-TS]PMT Stream Count が0です。");
