@@ -137,10 +137,6 @@ void ParseClusterAndEncodings(MkvState& s);
 // tracks without a DefaultDuration, and what the bit rate of AAC tracks is
 // measured from.
 void MeasureBlocks(MkvState& s);
-// Frames per second from block time stamps (in units of `scale` ns): the mean
-// step between successive distinct time stamps, steps far from the median
-// (frames not yet read, reordered) left out; 0 with fewer than two.
-double FrameRateOfTimes(std::vector<int64_t> times, uint32_t scale);
 // Bit/s of the blocks of an audio track read, from the first block's time
 // stamp to the last one's (whose bytes lie beyond that span); 0 when the
 // blocks span no time.

@@ -10,6 +10,7 @@
 
 #include "buffer.h"
 #include "cp932.h"
+#include "frame_rate.h"
 #include "matroska.h"
 #include "record.h"
 
@@ -229,45 +230,6 @@ void MeasureBlocks(MkvState& s) {
         MkvVideoTrack& v = s.video[i];
         if (v.default_duration == 0) v.fps = FrameRateOfTimes(std::move(v.block_times), scale);
     }
-}
-
-double FrameRateOfTimes(std::vector<int64_t> times, uint32_t scale) {
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    if (times.size() < 2 || scale == 0) return 0;
-    std::vector<int64_t> steps(times.size() - 1);
-    for (size_t i = 0; i + 1 < times.size(); ++i) steps[i] = times[i + 1] - times[i];
-    std::vector<int64_t> sorted = steps;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double median = static_cast<double>(sorted[sorted.size() / 2]);
-    double sum = 0;
-    size_t count = 0, runs = 0;
-    bool in_run = false;
-    for (int64_t step : steps) {
-        const bool kept = step >= median * 0.5 && step <= median * 1.5;
-        if (kept) {
-            sum += static_cast<double>(step);
-            ++count;
-            if (!in_run) ++runs;
-        }
-        in_run = kept;
-    }
-    if (count == 0 || sum <= 0) return 0;
-    const double mean = sum / static_cast<double>(count) * scale;  // ns
-    // Time stamps are rounded to the scale: over a run of steps the error is
-    // at most one unit.  A common rate within that error is the rate.
-    static constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0,
-                                              30, 48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
-    const double tolerance = static_cast<double>(runs) * scale / static_cast<double>(count);
-    double best = 0, best_error = tolerance;
-    for (double rate : kCommonRates) {
-        const double error = std::fabs(1e9 / rate - mean);
-        if (error <= best_error) {
-            best = rate;
-            best_error = error;
-        }
-    }
-    return best != 0 ? best : 1e9 / mean;
 }
 
 double MeasuredBitRate(const MkvAudioTrack& a, uint32_t scale) {

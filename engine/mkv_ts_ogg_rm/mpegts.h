@@ -68,6 +68,7 @@ enum TsPrivateKind : uint8_t {
     kTsDtsHd = 9,
     kTsS302m = 10,   // AES3 PCM ("BSSD")
     kTsCue = 11,     // SCTE-35 splice information ("CUEI")
+    kTsProbe = 12,   // no descriptor tells: told by the sync word its payload units start with
 };
 
 // The working record of one analysis.
@@ -84,6 +85,7 @@ struct TsParse {
     uint8_t private_kind[kTsPids] = {};
     uint8_t opus_channels[kTsPids] = {};
     bool hdmv = false;                        // a PMT carries the Blu-ray registration
+    bool bluray = false;                      // 192-byte packets or the Blu-ray registration
     bool isdb = false;                        // the tables are those of a Japanese (ARIB) network
     int pcrpid = 0;
     int oneseg = 0;                           // PCR_PID of the one-segment PMT (PID 0x1FC8)

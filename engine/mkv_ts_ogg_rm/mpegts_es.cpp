@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "bytes.h"
 #include "cp932.h"
+#include "frame_rate.h"
 #include "makeformat.h"
 #include "mp4_avi_flv_asf/hevc.h"
 #include "mp4_avi_flv_asf/mpeg4_visual.h"
@@ -28,6 +30,10 @@ constexpr int kAudioRaised = 9;  // audio lines past this index overwrite the la
 // gathered: at most this many bytes of a unit, for this many PIDs at a time.
 constexpr size_t kGatherBytes = 4096;
 constexpr size_t kGatherPids = 16;
+// Presentation time stamps kept per video stream for measuring its frame
+// rate: more than a head window of common streams holds.
+constexpr size_t kRatePts = 2048;
+constexpr double kPtsUnitNs = 1e9 / 90000;
 
 const char* StreamTypeName(int type) {
     switch (type) {
@@ -102,6 +108,50 @@ struct HeadWalk {
     int mpeg2_line = -1;        // the MPEG-2 video line, for its sequence extension
     std::bitset<kTsPids> seen;  // PIDs that started a payload unit
     std::map<int, std::vector<uint8_t>> gathering;  // the unit's bytes so far, by PID
+    // A video line whose frame rate the stream's headers do not state in a
+    // form that can be shown: written again once the rate is measured from
+    // the PES time stamps of the head window, or with `stated` when the
+    // measure fails and that figure is plausible.
+    struct RateLine {
+        int pid;
+        int line;
+        double stated;
+        std::function<std::string(double)> make;
+    };
+    std::vector<RateLine> rate_lines;
+    std::map<int, std::vector<int64_t>> video_pts;  // by PID: PTS less the first one's
+    std::map<int, uint32_t> first_pts_of;
+
+    // Writes a video line with its frame rate, or leaves the rate to be
+    // measured when `stated_ok` is false.
+    void VideoWithRate(int pid, double rate, bool stated_ok, std::function<std::string(double)> make) {
+        if (!stated_ok && t.videocnt < KVX_STREAM_LINES) rate_lines.push_back(RateLine{pid, t.videocnt, rate, make});
+        Video(make(rate));
+    }
+    // The PTS of a PES that starts in a packet of a video stream whose rate
+    // a header may leave unstated (AVC, HEVC, MPEG-4 Visual), for at most as
+    // many streams as are gathered at a time.
+    void NotePts(int pid, const uint8_t* p) {
+        auto it = video_pts.find(pid);
+        if (it == video_pts.end()) {
+            if (video_pts.size() >= kGatherPids) return;
+            it = video_pts.try_emplace(pid).first;
+        }
+        std::vector<int64_t>& v = it->second;
+        uint32_t pts = 0;
+        if (v.size() >= kRatePts || !FindPayloadPts(p, pts)) return;
+        if (v.empty()) first_pts_of[pid] = pts;
+        // Differences taken modulo 2^32 keep a stream that wraps in order.
+        v.push_back(static_cast<int32_t>(pts - first_pts_of[pid]));
+    }
+    void WriteMeasuredRates() {
+        for (RateLine& r : rate_lines) {
+            const auto it = video_pts.find(r.pid);
+            double rate = it != video_pts.end() ? FrameRateOfTimes(std::move(it->second), kPtsUnitNs) : 0;
+            if (rate <= 0) rate = PlausibleFrameRate(r.stated) ? r.stated : 0;
+            SetText(fi->video_line[r.line], r.make(rate).c_str());
+        }
+    }
 
     void Video(const std::string& line) {
         if (t.videocnt >= KVX_STREAM_LINES) return;
@@ -156,17 +206,23 @@ struct HeadWalk {
         if (IsHevc(pid)) {
             HevcSpsInfo info;
             if (ParseHevcStream(b, n, info) != 0) return;
-            Video(Sprintf("%.4X HEVC_H.265 ", pid) + HevcVideoText(info));
+            VideoWithRate(pid, info.frame_rate, PlausibleFrameRate(info.frame_rate), [pid, info](double fps) {
+                HevcSpsInfo shown = info;
+                shown.frame_rate = fps;
+                return Sprintf("%.4X HEVC_H.265 ", pid) + HevcVideoText(shown);
+            });
             t.done[pid] = true;
         } else if (t.stream_type[pid] == 0x10) {
             Mpeg4Vol vol;
             if (ParseMpeg4Vol(b, n, vol) != 0) return;
-            std::string line = Sprintf("%.4X MPEG4 %dx%d %s %s %.3ffps %.3fkbps %uBit", pid, vol.width, vol.height,
-                                       vol.aspect.aspect_text.c_str(),
-                                       Mpeg4ProfileLevelText(std::max(vol.profile_level, 0)).c_str(), vol.frame_rate,
-                                       vol.bit_rate / 1000, static_cast<unsigned>(vol.bit_depth));
-            AppendText(line, vol.interlaced ? "interlace" : "Progressive", kJoinSpace);
-            Video(line);
+            VideoWithRate(pid, vol.frame_rate, PlausibleFrameRate(vol.frame_rate), [pid, vol](double fps) {
+                std::string line = Sprintf("%.4X MPEG4 %dx%d %s %s %.3ffps %.3fkbps %uBit", pid, vol.width,
+                                           vol.height, vol.aspect.aspect_text.c_str(),
+                                           Mpeg4ProfileLevelText(std::max(vol.profile_level, 0)).c_str(), fps,
+                                           vol.bit_rate / 1000, static_cast<unsigned>(vol.bit_depth));
+                AppendText(line, vol.interlaced ? "interlace" : "Progressive", kJoinSpace);
+                return line;
+            });
             t.done[pid] = true;
         } else {
             // LATM (0x11), or AAC registered by its descriptor: ADTS or LATM.
@@ -189,11 +245,16 @@ struct HeadWalk {
             t.sps = SpsParseState{};
             ParseAvcSps(p + k + 3, 184 - k, info, t.sps);
             if (info.codec.empty()) return;  // cut off by the packet's end: the next unit may hold it whole
-            std::string line = Sprintf("%.4X AVC_H.264 %dx%d %s %s %.3ffps %.3fkbps %dBit", pid, info.width, info.height,
-                                       info.aspect.c_str(), info.profile_level.c_str(), info.frame_rate,
-                                       Figure(info.bit_rate / 1000), info.bit_depth);
-            AppendText(line, info.frame_mbs_only ? "Progressive" : "interlace", kJoinSpace);
-            Video(line);
+            // A rate that is not fixed is the stream's time base (a tick of
+            // 1/2,000,000 s from some live encoders), no frame rate.
+            const bool stated = info.fixed_frame_rate != 0 && PlausibleFrameRate(info.frame_rate);
+            VideoWithRate(pid, info.frame_rate, stated, [pid, info](double fps) {
+                std::string line = Sprintf("%.4X AVC_H.264 %dx%d %s %s %.3ffps %.3fkbps %dBit", pid, info.width,
+                                           info.height, info.aspect.c_str(), info.profile_level.c_str(), fps,
+                                           Figure(info.bit_rate / 1000), info.bit_depth);
+                AppendText(line, info.frame_mbs_only ? "Progressive" : "interlace", kJoinSpace);
+                return line;
+            });
             t.done[pid] = true;
             return;
         }
@@ -254,7 +315,7 @@ struct HeadWalk {
     void MpegAudio(int pid, const uint8_t* p) {
         type_text = "AUDIO";
         const size_t q = TsPayloadOffset(p);
-        if (!PesAt(p, q) || p[q + 3] != 0xC0) return;
+        if (!PesAt(p, q) || (p[q + 3] & 0xE0) != 0xC0) return;  // MPEG audio streams 0xC0-0xDF
         const size_t start = q + 9 + p[q + 8];
         for (size_t k = start; k + 4 <= kPacket && k < start + 256; ++k) {
             if (p[k] != 0xFF || p[k + 1] < 0xE0) continue;
@@ -297,10 +358,35 @@ struct HeadWalk {
         }
     }
 
+    // The kind of a private stream no descriptor names, from the sync word
+    // its elementary stream starts with in a PES: ADTS or LOAS (AAC), AC-3
+    // or E-AC-3, DTS; kTsProbe again when there is none.
+    static uint8_t KindByContent(const uint8_t* p) {
+        const size_t q = TsPayloadOffset(p);
+        const size_t es = EsOffset(p);
+        if (!PesAt(p, q) || es + 6 > kPacket) return kTsProbe;
+        const uint8_t* b = p + es;
+        if (b[0] == 0xFF && (b[1] & 0xF6) == 0xF0) return kTsAac;  // ADTS, layer 0
+        if (b[0] == 0x56 && (b[1] & 0xE0) == 0xE0) return kTsAac;  // LOAS
+        if (b[0] == 0x0B && b[1] == 0x77) return kTsAc3;             // AC-3 or E-AC-3, told by bsid
+        if (b[0] == 0x7F && b[1] == 0xFE && b[2] == 0x80 && b[3] == 0x01) return kTsDts;
+        return kTsProbe;
+    }
+
+    // Stream type 0x80 outside Blu-ray streams is DigiCipher II MPEG-2 video
+    // (US cable) when its PES is a video stream's (0xE0-0xEF).
+    bool IsCableVideo(int pid, const uint8_t* p) const {
+        if (t.stream_type[pid] != 0x80 || t.bluray) return false;
+        const size_t q = TsPayloadOffset(p);
+        return PesAt(p, q) && (p[q + 3] & 0xF0) == 0xE0;
+    }
+
     void RunHandlers(int pid, const uint8_t* p) {
         const uint8_t type = t.stream_type[pid];
+        if (KindOf(pid) == kTsProbe) t.private_kind[pid] = KindByContent(p);
         const uint8_t kind = KindOf(pid);
         seen.set(static_cast<size_t>(pid));
+        if (type == 0x1B || type == 0x10 || IsHevc(pid)) NotePts(pid, p);
         if (kind == kTsOpus && !t.done[pid]) {
             type_text = "AUDIO";
             Audio(pid, Sprintf("%.4X Opus 48000Hz %dch", pid, t.opus_channels[pid]), true);
@@ -312,6 +398,11 @@ struct HeadWalk {
         }
         if ((IsAc3(pid) || IsEac3(pid)) && !t.done[pid]) Ac3(pid, p, false);
         if (type == 0x02 && !t.done[pid]) Mpeg2Video(pid, p);
+        if (IsCableVideo(pid, p) && !t.done[pid]) {
+            type_text = "VIDEO(MPEG2)";
+            Mpeg2Video(pid, p);
+            return;
+        }
         if ((type == 0x03 || type == 0x04) && !t.done[pid]) MpegAudio(pid, p);
         if (type == 0x0F && !t.done[pid]) Aac(pid, p);
         if (type == 0x83 && !t.done[pid]) Ac3(pid, p, true);
@@ -330,6 +421,7 @@ struct HeadWalk {
     // of theirs decoded in the head window.
     void Leftovers() {
         while (!gathering.empty()) FinishGathering(gathering.begin()->first);
+        WriteMeasuredRates();
         for (int pid = 0; pid < kTsPids; ++pid) {
             if (t.done[pid] || !seen.test(static_cast<size_t>(pid))) continue;
             const uint8_t type = t.stream_type[pid];
@@ -337,7 +429,9 @@ struct HeadWalk {
             else if (IsEac3(pid)) Audio(pid, Pid(pid) + "DD+");
             else if (type == 0x83) Audio(pid, Pid(pid) + "Dolby TrueHD");
             else if (KindOf(pid) == kTsDtsHd) Audio(pid, Pid(pid) + "DTS-HD");
-            else if (IsDts(pid)) Audio(pid, Pid(pid));
+            // Outside Blu-ray streams 0x82 is also SCTE-27 subtitles (US
+            // cable): without a DTS frame it is no audio stream.
+            else if (IsDts(pid) && (t.bluray || type != 0x82)) Audio(pid, Pid(pid));
             else if (IsHevc(pid)) Video(Sprintf("%.4X HEVC_H.265", pid));
         }
     }
@@ -363,7 +457,7 @@ bool FindVideoPts(const uint8_t* p, uint32_t& pts) {
 }
 
 void WalkHead(TsParse& t, FileInfo* fi) {
-    HeadWalk w{t, fi, {}, -1, {}, {}};
+    HeadWalk w{t, fi, {}, -1, {}, {}, {}, {}, {}};
     bool first = true;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);

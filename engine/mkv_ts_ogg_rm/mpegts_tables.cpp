@@ -49,6 +49,35 @@ bool IsAribOnlyTag(uint8_t tag) {
 // original_network_id).
 bool IsIsdbNetwork(int id) { return id >= 0x7880 && id <= 0x7FEF; }
 
+// Networks of Japanese satellite broadcasting (BS, the CS networks, SKY
+// PerfecTV premium) by their original_network_id.  DVB allots the same
+// small numbers to European satellite operators, so the id alone does not
+// decide how a name is coded.
+bool IsJapaneseSatelliteNetwork(int id) { return id == 4 || id == 6 || id == 7 || id == 10; }
+
+// Whether a name reads as ARIB text rather than DVB text: an ARIB
+// designation or shift code (ESC, LS0, LS1, SS2, SS3, MSZ, NSZ) before any
+// EN 300 468 table selector (0x01-0x1F at its start), or, without either,
+// two-byte JIS X 0208 characters only (the default G0 set), one of them at
+// least from the rows that only Japanese text uses this way (symbols and
+// the full-width space, full-width letters and digits, hiragana, katakana).
+bool ReadsAsAribText(const uint8_t* b, size_t n) {
+    auto arib_code = [](uint8_t c) { return c == 0x1B || c == 0x0E || c == 0x0F || c == 0x19 || c == 0x1D || c == 0x89 || c == 0x8A; };
+    if (n == 0) return false;
+    if (arib_code(b[0])) return true;
+    if (b[0] < 0x20) return false;  // a DVB table selector
+    for (size_t i = 0; i < n; ++i)
+        if (arib_code(b[i])) return true;
+    if (n % 2 != 0) return false;
+    bool japanese_row = false;
+    for (size_t i = 0; i < n; i += 2) {
+        const uint8_t row = b[i], cell = b[i + 1];
+        if (row < 0x21 || row > 0x74 || (row > 0x28 && row < 0x30) || cell < 0x21 || cell > 0x7E) return false;
+        japanese_row |= row <= 0x25;
+    }
+    return japanese_row;
+}
+
 int SectionLength(const uint8_t* s) { return (s[6] & 0x0F) << 8 | s[7]; }
 int Length12(const uint8_t* b) { return (b[0] & 0x0F) << 8 | b[1]; }
 
@@ -205,6 +234,9 @@ void ParsePmtSection(TsParse& t, const uint8_t* s, size_t len, int pmt_pid) {
             t.private_kind[pid] = es.kind;
             if (es.kind == kTsOpus) t.opus_channels[pid] = es.opus_channels;
         }
+        // A private stream that no descriptor names (ffmpeg's M2TS audio) is
+        // told by its content.
+        if (type == 6 && es.kind == 0 && t.private_kind[pid] == 0) t.private_kind[pid] = kTsProbe;
         // SCTE-35 splice information registered on its stream or its program.
         if (type == 0x86 && (es.kind == kTsCue || program.kind == kTsCue)) t.private_kind[pid] = kTsCue;
         if (type != 0) (IsHandledStreamType(type) ? t.stream_type : t.other_type)[pid] = type;
@@ -323,10 +355,10 @@ int ParsePmts(TsParse& t) {
     // or the HDMV registration).  Elsewhere 0x86 is SCTE-35 cue data, and
     // 0x84 and 0x85, whose lines rest on nothing but their type, are not
     // taken for audio either.
-    const bool bluray = t.props.packet_size == 192 || t.hdmv;
+    t.bluray = t.props.packet_size == 192 || t.hdmv;
     for (int pid = 0; pid < kTsPids; ++pid) {
         const uint8_t type = t.stream_type[pid];
-        if ((type >= 0x84 && type <= 0x86 && !bluray) || t.private_kind[pid] == kTsCue) {
+        if ((type >= 0x84 && type <= 0x86 && !t.bluray) || t.private_kind[pid] == kTsCue) {
             t.other_type[pid] = type;
             t.stream_type[pid] = 0;
         }
@@ -404,7 +436,7 @@ void ReadSdt(TsParse& t, size_t pos, const uint8_t* p, size_t packet_end) {
         arib = HasAribOnlyDescriptor(s, i + 5, std::min(end, i + 5 + loop));
         i += 5 + loop;
     }
-    t.isdb = arib;
+    const bool satellite = !arib && IsJapaneseSatelliteNetwork(ReadU16BE(s + 13));
     std::string provider, service;
     bool have_service = false;
     for (size_t i = 16; i + 5 <= end;) {
@@ -412,13 +444,19 @@ void ReadSdt(TsParse& t, size_t pos, const uint8_t* p, size_t packet_end) {
         const size_t loop = Length12(s + i + 3);
         if (service_id == t.pat.first_program) {
             ForEachDescriptor(s, i + 5, std::min(end, i + 5 + loop), [&](uint8_t tag, const uint8_t* b, size_t n) {
-                if (tag == 0x48 && !have_service)
-                    have_service = ServiceNames(b, n, arib ? NameCoding::kArib : NameCoding::kDvb, true, provider,
-                                                service);
+                if (tag != 0x48 || have_service) return;
+                // On a Japanese satellite network's id the name's own bytes decide.
+                if (satellite && n >= 2 && 2 + size_t{b[1]} < n) {
+                    const size_t name_at = 3 + size_t{b[1]};
+                    const size_t name_len = std::min<size_t>(b[2 + b[1]], n - std::min(n, name_at));
+                    arib = name_len != 0 ? ReadsAsAribText(b + name_at, name_len) : ReadsAsAribText(b + 2, b[1]);
+                }
+                have_service = ServiceNames(b, n, arib ? NameCoding::kArib : NameCoding::kDvb, true, provider, service);
             });
         }
         i += 5 + loop;
     }
+    t.isdb = arib;
     const std::string& name = !service.empty() ? service : provider;
     if (!t.nit_name_found && !name.empty()) t.service_name = name;
 }

@@ -12,6 +12,7 @@
 #include "buffer.h"
 #include "bytes.h"
 #include "cp932.h"
+#include "frame_rate.h"
 #include "makeformat.h"
 #include "mediafile.h"
 #include "mpeg/aac.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr uint32_t kHeadRead = 1 << 20;  // the normal analysis reads this much from the start
 constexpr size_t kTagHeader = 15;        // PreviousTagSize and the 11-byte tag header
-constexpr double kMaxFrameRate = 240;    // above it, a stated frame rate is no real one
 
 enum FlvTagType : uint8_t { kFlvAudio = 8, kFlvVideo = 9, kFlvScript = 18 };
 
@@ -139,7 +139,7 @@ void AvcConfiguration(const uint8_t* d, size_t n, FLVFormat& flv) {
     flv.coded_height = sps.height;
     // A stream of variable rate states only its time base (600 for a 30 fps
     // stream); only a fixed rate counts.
-    if (sps.fixed_frame_rate != 0 && sps.frame_rate > 0 && sps.frame_rate <= kMaxFrameRate)
+    if (sps.fixed_frame_rate != 0 && PlausibleFrameRate(sps.frame_rate))
         flv.coded_framerate = sps.frame_rate;
 }
 

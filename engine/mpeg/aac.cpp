@@ -7,14 +7,35 @@
 
 namespace kvx {
 
+namespace {
+
+uint8_t ReadObjectType(BitCursor& bits) {
+    const uint32_t type = bits.Read(5);
+    return static_cast<uint8_t>(type == 31 ? 32 + bits.Read(6) : type);
+}
+
+}  // namespace
+
 void GetAACConfig(const uint8_t* bytes, AacConfig& c) {
     if (c.length == 0) return;
     BitCursor bits(bytes, c.length);
-    c.object_type = static_cast<uint8_t>(bits.Read(5));
-    if (c.object_type == 31) c.object_type = static_cast<uint8_t>(32 + bits.Read(6));
+    c.object_type = ReadObjectType(bits);
     c.frequency_index = static_cast<uint8_t>(bits.Read(4));
     if (c.frequency_index == 15) bits.Skip(24);  // explicit frequency, not used
     c.channel_config = static_cast<uint8_t>(bits.Read(4));
+    // Explicit hierarchical signalling: the object type is SBR (5) or PS
+    // (29), followed by the output rate and the core's object type, whose
+    // rate and channels stand before.  It reads as the backward-compatible
+    // form with SBR present.
+    if (c.object_type == 5 || c.object_type == 29) {
+        c.extension_object_type = 5;
+        c.sbr = 1;
+        c.ps = c.object_type == 29;
+        c.extension_frequency_index = static_cast<uint8_t>(bits.Read(4));
+        if (c.extension_frequency_index == 15) bits.Skip(24);
+        c.object_type = ReadObjectType(bits);
+        return;
+    }
     bits.Skip(3);  // frameLengthFlag, dependsOnCoreCoder, extensionFlag
     if (c.length < 3) return;
     c.sync_extension = bits.Read(11);

@@ -117,7 +117,7 @@ std::vector<uint8_t> TsFile(const std::vector<TsPacketBytes>& packets, int packe
 }
 
 std::vector<uint8_t> AvcSps(int level, int width_mbs, int height_units, int frame_mbs_only, int crop_bottom,
-                            uint32_t num_units, uint32_t time_scale) {
+                            uint32_t num_units, uint32_t time_scale, bool fixed_rate) {
     BitWriter w;
     w.Put(0x67, 8).Put(100, 8).Put(0, 8).Put(static_cast<uint32_t>(level), 8);
     Ue(w, 0);                          // seq_parameter_set_id
@@ -144,7 +144,8 @@ std::vector<uint8_t> AvcSps(int level, int width_mbs, int height_units, int fram
     w.Put(1, 1);                       // vui_parameters_present_flag
     w.Put(1, 1).Put(1, 8);             // aspect_ratio_idc 1 (1:1)
     w.Put(0, 1).Put(0, 1).Put(0, 1);   // overscan, video signal type, chroma location
-    w.Put(1, 1).Put(num_units, 32).Put(time_scale, 32).Put(1, 1);
+    w.Put(num_units != 0 ? 1 : 0, 1);  // timing_info_present_flag
+    if (num_units != 0) w.Put(num_units, 32).Put(time_scale, 32).Put(fixed_rate ? 1 : 0, 1);
     w.Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 1);  // no HRD, pic_struct, no restriction
     w.Put(1, 1);                       // rbsp_stop_one_bit
     return EscapeNal(w.Bytes());

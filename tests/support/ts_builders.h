@@ -62,8 +62,9 @@ std::vector<uint8_t> TsFile(const std::vector<TsPacketBytes>& packets, int packe
 // An escaped AVC SPS NAL unit (High profile, 4:2:0, 8 bits) of a picture of
 // `width_mbs` x `height_units` macroblocks (frame_mbs_only 1) or map units
 // (0), frame_crop_bottom_offset `crop_bottom`, with a VUI of square pixels
-// and the timing `num_units`/`time_scale`.
+// and the timing `num_units`/`time_scale` (none when `num_units` is 0) with
+// its fixed_frame_rate_flag.
 std::vector<uint8_t> AvcSps(int level, int width_mbs, int height_units, int frame_mbs_only, int crop_bottom,
-                            uint32_t num_units, uint32_t time_scale);
+                            uint32_t num_units, uint32_t time_scale, bool fixed_rate = true);
 
 }  // namespace kvxtest

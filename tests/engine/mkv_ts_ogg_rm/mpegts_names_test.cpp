@@ -172,7 +172,7 @@ TEST(TsServiceNames, DvbNetworks) {
     auto join = [](const Data& a, const Data& b) { return Bytes().Append(a).Append(b).data; };
     struct Case {
         Packets sdt;
-        const char* line;
+        std::string line;
     } cases[] = {
         {Sdt({{1, kvxtest::ServiceDescriptor(1, name("FFmpeg"), name("Service01"))}}, 0xFF01),
          "PCRec/Service01(1)/PMT 0x1000//EIT(-)"},
@@ -188,6 +188,17 @@ TEST(TsServiceNames, DvbNetworks) {
          "PCRec/あい(1)/PMT 0x1000//EIT(-)"},
         {Sdt({{1, join(join(private_data, copy_control), kvxtest::ServiceDescriptor(1, {}, name("Service01")))}}, 0xFF01),
          "PCRec/Service01(1)/PMT 0x1000//EIT(-)"},
+        // Japanese satellite networks (BS 4, CS 6, 7 and 10) share their ids
+        // with DVB operators: the name's bytes decide.  Full-width letters
+        // and space of the default Kanji set, or ARIB's codes, read as ARIB.
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("#N#H#K!!#B#S#1"))}}, 4), "PCRec/ＮＨＫ　ＢＳ１(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, name("#W#O#W#O#W"), {})}}, 4), "PCRec/ＷＯＷＯＷ(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, kName)}}, 7), std::string("PCRec/") + kNameText + "(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, {0x0E, 0x42, 0x53, 0x31})}}, 10), "PCRec/ＢＳ１(1)/PMT 0x1000//EIT(-)"},
+        // Latin text and a table selector stay DVB text there.
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("Das Erste"))}}, 4), "PCRec/Das Erste(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, name("SAT1"))}}, 6), "PCRec/SAT1(1)/PMT 0x1000//EIT(-)"},
+        {Sdt({{1, kvxtest::ServiceDescriptor(1, {}, utf8)}}, 7), "PCRec/Радио 1(1)/PMT 0x1000//EIT(-)"},
     };
     for (const Case& c : cases) EXPECT_EQ(RecordingLine(Replace(sample, 0x11, c.sdt)), c.line);
 

@@ -229,8 +229,68 @@ TEST(MpegTs, BluRayStreams) {
     EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "1011 AVC_H.264 1920x1080 1:1 High@4 29.970fps 0.000kbps 8Bit interlace");
 }
 
+// A frame rate the SPS does not state as fixed and plausible is measured
+// from the PES time stamps of the head (reordered frames sorted back) and
+// snapped to a common rate; without a measure a plausible stated one stays.
+TEST(MpegTs, FrameRatesFromTimeStamps) {
+    // Presentation order 0, 2, 1, 4, 3 ... as B-frames send them, `steps` repeating.
+    auto stream = [](const Data& sps, std::vector<int64_t> steps, int frames) {
+        std::vector<int64_t> pts{900000};
+        for (int i = 1; i < frames; ++i) pts.push_back(pts.back() + steps[static_cast<size_t>(i) % steps.size()]);
+        for (size_t i = 1; i + 1 < pts.size(); i += 2) std::swap(pts[i], pts[i + 1]);
+        Packets out = Tables({{0x1B, 0x1011, {}}});
+        const Data first = Bytes().Raw({0, 0, 0, 1}).Append(sps).Raw({0, 0, 0, 1, 0x68, 0xEB, 0xE3, 0xCB}).data;
+        for (size_t i = 0; i < pts.size(); ++i) out = Join({out, Pes(0x1011, 0xE0, i == 0 ? first : Data(20, 0x11), pts[i])});
+        return out;
+    };
+    struct Case {
+        Data sps;
+        std::vector<int64_t> steps;
+        int frames;
+        const char* rate;
+    } cases[] = {
+        // A live encoder's tick of 1/2,000,000 s, not fixed: 29.97 measured.
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 2000000, false), {3003}, 30, "29.970fps"},
+        // No timing at all: 59.94 from steps of 1,501 and 1,502 ticks.
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 0, 0), {1501, 1502}, 40, "59.940fps"},
+        // x264's rate, not fixed, agrees with the stamps.
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 50, false), {3600}, 10, "25.000fps"},
+        // A fixed, plausible rate is the stream's whatever the stamps say.
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 50), {3003}, 10, "25.000fps"},
+        // One frame: no measure; a plausible stated rate stays, an implausible one does not.
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 60, false), {3003}, 1, "30.000fps"},
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 2000000, false), {3003}, 1, "0.000fps"},
+    };
+    for (const Case& c : cases) {
+        FileInfo fi = AnalyzeTs(stream(c.sps, c.steps, c.frames));
+        ASSERT_EQ(fi.video_count, 1);
+        EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]),
+                  std::string("1011 AVC_H.264 1280x720 1:1 High@3.1 ") + c.rate + " 0.000kbps 8Bit Progressive")
+            << c.frames << " " << c.steps[0];
+    }
+}
+
+// US cable: DigiCipher II MPEG-2 video on stream type 0x80 (a video PES) is
+// video outside Blu-ray streams; LPCM in a private PES stays LPCM.
+TEST(MpegTs, CableVideoOnType80) {
+    const Data sequence = Bytes().Raw({0, 0, 1, 0xB3})
+                              .Append(kvxtest::BitWriter().Put(720, 12).Put(480, 12).Put(2, 4).Put(4, 4).Put(9375, 18)
+                                          .Put(1, 1).Put(112, 10).Put(0, 3).Bytes())
+                              .Raw({0, 0, 1, 0xB5, 0x14, 0x82, 0x00, 0x01, 0x00, 0x00})
+                              .data;
+    const Packets video = Join({Pes(0x0100, 0xE0, Data(40, 0x22), 900000), Pes(0x0100, 0xE0, sequence, 903003)});
+    FileInfo fi = AnalyzeTs(Join({Tables({{0x80, 0x0100, {}}, kAc3}, 0x0100), video, Ac3Pes()}));
+    ASSERT_EQ(fi.video_count, 1);
+    EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "0100 MPEG2 720x480 4:3 29.97fps 3750.000kbps 229376Byte MP@ML interlace");
+    EXPECT_EQ(Audio(fi), std::vector<std::string>{std::string("1100 ") + kAc3Text});
+    // The same PES in a Blu-ray stream is read as LPCM, as that type says there.
+    fi = AnalyzeTs(Join({Tables({{0x80, 0x0100, {}}}, 0x0100), video}), 192);
+    EXPECT_EQ(fi.video_count, 0);
+    EXPECT_EQ(fi.audio_count, 1);
+}
+
 // A broadcast recording: MPEG-2 video with its sequence extension, and MPEG
-// audio PES packets of streams 0xC1 (no line) and 0xC0 after an adaptation field.
+// audio PES packets of streams 0xC1 and 0xC0 (after an adaptation field).
 TEST(MpegTs, BroadcastStreams) {
     Data sequence = Bytes().Raw({0, 0, 1, 0xB3})
                         .Append(kvxtest::BitWriter().Put(1440, 12).Put(1080, 12).Put(3, 4).Put(4, 4).Put(20000, 18)
@@ -246,7 +306,8 @@ TEST(MpegTs, BroadcastStreams) {
     FileInfo fi = AnalyzeTs(packets);
     ASSERT_EQ(fi.video_count, 1);  // the second MPEG-2 stream gets none
     EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "0100 MPEG2 1440x1080 16:9 29.97fps 8000.000kbps 1222656Byte MP@HL1440 interlace");
-    EXPECT_EQ(Audio(fi), (std::vector<std::string>{"0111 MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ",
+    EXPECT_EQ(Audio(fi), (std::vector<std::string>{"0110 MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ",
+                                                   "0111 MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] ",
                                                    "0112 MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] "}));
     EXPECT_TRUE(HasExtra(fi, "先頭packet [0000/PAT] / PCR PID 0x0100"));
 }
@@ -279,7 +340,10 @@ TEST(MpegTs, AudioStreamKinds) {
         // AC-3 frames that no payload unit starts with: the stream is still named.
         {{0x81, 0x0101, {}}, Pes(0x0101, 0xBD, Bytes().Zeros(200).Append(kvxtest::Ac3Frame({})).data), "0101 AC3"},
         {{0x83, 0x0101, {}}, Pes(0x0101, 0xFD, Data(50, 0)), "0101 Dolby TrueHD"},
-        {{0x82, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 "},
+        // Without a DTS frame, 0x82 is DTS only in Blu-ray streams; elsewhere
+        // it may be SCTE-27 subtitles (US cable), no audio stream.
+        {{0x82, 0x0101, kvxtest::Registration("HDMV")}, Pes(0x0101, 0xBD, Data(50, 0)), "0101 "},
+        {{0x82, 0x0101, {}}, Pes(0x0101, 0xBD, Data(50, 0)), nullptr},
         // A stream listed but never seen gets no line.
         {{0x81, 0x0101, {}}, {}, nullptr},
     };
@@ -526,9 +590,18 @@ TEST(MpegTs, StreamsByTheirDescriptors) {
         {{0x06, 0x0101, opus({0x80, 0x82})}, Data(20, 0), "0101 Opus 48000Hz 2ch"},
         {{0x06, 0x0101, opus({0x80, 0xFF, 0x0C, 0x01})}, Data(20, 0), "0101 Opus 48000Hz 12ch"},
         {{0x06, 0x0101, join({Data{0x06, 0x01, 0x01}, opus_registration})}, Data(20, 0), "0101 Opus 48000Hz 0ch"},
-        // Descriptors that tell nothing, or run past the loop.
-        {{0x06, 0x0101, language}, kvxtest::Ac3Frame({}), ""},
-        {{0x06, 0x0101, Data{0x6A, 0x05, 0x00}}, kvxtest::Ac3Frame({}), ""},
+        // Descriptors that tell nothing, run past the loop, or are missing
+        // (ffmpeg's M2TS audio): the sync word the PES payload starts with.
+        {{0x06, 0x0101, language}, kvxtest::Ac3Frame({}), ac3},
+        {{0x06, 0x0101, Data{0x6A, 0x05, 0x00}}, kvxtest::Ac3Frame({}), ac3},
+        {{0x06, 0x0101, {}}, eac3, dd_plus},
+        {{0x06, 0x0101, {}}, Bytes().Append(kAdts).Zeros(100).data,
+         "0101 [MPEG4-AAC AAC_LC] 48000Hz stereo(L,R) 139.125kbps 371Byte"},
+        {{0x06, 0x0101, {}}, LoasFrame(171, true), "0101 [LATM AAC LC] 48000Hz stereo(L,R) 64.125kbps 171Byte"},
+        {{0x06, 0x0101, {}}, kvxtest::DtsCore({}), "0101 DTS(16BitBE)-ES 48000Hz 5.1Ch C+L+R+SL+SR+LFE 1536.000kbps 24Bit"},
+        // Subtitles, teletext and other data start with no audio sync: no line.
+        {{0x06, 0x0101, {}}, Data{0x20, 0x00, 0x0F, 0x10, 0x00, 0x01, 0x00, 0x02}, ""},
+        {{0x06, 0x0101, language}, Data{0x10, 0x02, 0x2C, 0x0B, 0x77, 0, 0, 0}, ""},
     };
     for (const Case& c : cases) {
         FileInfo fi = AnalyzeTs(Join({Tables({c.stream, {0x1B, 0x1011, {}}}), Pes(0x0101, 0xBD, c.pes), Video(0),

@@ -41,6 +41,13 @@ TEST(AacConfig, ImplicitAndExplicitSbr) {
     // Signalled SBR: twice the core rate.
     EXPECT_EQ(ConfigLine(Asc(2, 6, 2, true, 1), 48000, 2), "[AAC HE+SBR] 48000Hz stereo(L,R) 16Bit 128.000kbps");
     EXPECT_EQ(ConfigLine(Asc(2, 6, 2, true, 0), 48000, 2), "[AAC HE(LC)+(SBR)] 48000Hz stereo(L,R) 16Bit 128.000kbps");
+    // Explicit hierarchical SBR (object type 5, the output rate, then LC):
+    // read as signalled SBR, whatever the container states.
+    BitWriter hierarchical;
+    hierarchical.Put(5, 5).Put(7, 4).Put(2, 4).Put(4, 4).Put(2, 5).Put(0, 3);
+    for (uint32_t container : {44100u, 22050u})
+        EXPECT_EQ(ConfigLine(hierarchical.Bytes(), container, 2), "[AAC HE+SBR] 44100Hz stereo(L,R) 16Bit 128.000kbps")
+            << container;
 }
 
 TEST(AacConfig, ParametricStereo) {

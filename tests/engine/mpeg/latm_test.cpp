@@ -14,8 +14,12 @@ namespace {
 
 // An AudioSpecificConfig written into `w`: object type, rate index and
 // channels, with the SBR and PS sync extensions when asked.
+// Object type 5 or 29 is the explicit hierarchical form: the output rate
+// index and the core's object type (LC) follow the channels.
 void Asc(BitWriter& w, int object, int index, int channels, int sbr = -1, int ps = -1) {
-    w.Put(object, 5).Put(index, 4).Put(channels, 4).Put(0, 3);
+    w.Put(object, 5).Put(index, 4).Put(channels, 4);
+    if (object == 5 || object == 29) w.Put(index - 3, 4).Put(2, 5);
+    w.Put(0, 3);
     if (sbr >= 0) w.Put(0x2B7, 11).Put(5, 5).Put(sbr, 1).Put(index - 3, 4);
     if (ps >= 0) w.Put(0x548, 11).Put(ps, 1);
 }
@@ -40,7 +44,7 @@ Data Loas(const Frame& f) {
         w.Put(1, 1).Put(0, 6).Put(0, 4).Put(0, 3);
         BitWriter asc;
         Asc(asc, f.object, f.index, f.channels, f.sbr, f.ps);
-        const int asc_bits = 16 + (f.sbr >= 0 ? 20 : 0) + (f.ps >= 0 ? 12 : 0);
+        const int asc_bits = 16 + (f.object == 5 || f.object == 29 ? 9 : 0) + (f.sbr >= 0 ? 20 : 0) + (f.ps >= 0 ? 12 : 0);
         if (f.version == 1) w.Put(0, 2).Put(static_cast<uint32_t>(asc_bits + 4), 8);  // ascLen, with 4 fill bits
         Asc(w, f.object, f.index, f.channels, f.sbr, f.ps);
         if (f.version == 1) w.Put(0, 4);
@@ -76,6 +80,12 @@ TEST(Latm, ConfigurationsAndLines) {
         // Signalled SBR: the core rate doubled; the frame's rate at the core rate.
         {{.index = 6, .sbr = 1, .size = 100}, "[LATM AAC HE+SBR] 48000Hz stereo(L,R) 18.750kbps 100Byte"},
         {{.version = 1, .index = 6, .channels = 1, .sbr = 1, .ps = 1, .size = 100},
+         "[LATM AAC HE+SBR+PS] 48000Hz stereo(L,R) 18.750kbps 100Byte"},
+        // Explicit hierarchical SBR (and PS): the rate the stream plays at.
+        {{.object = 5, .index = 7, .size = 100}, "[LATM AAC HE+SBR] 44100Hz stereo(L,R) 17.227kbps 100Byte"},
+        {{.version = 1, .object = 5, .index = 7, .size = 100},
+         "[LATM AAC HE+SBR] 44100Hz stereo(L,R) 17.227kbps 100Byte"},
+        {{.object = 29, .index = 6, .channels = 1, .size = 100},
          "[LATM AAC HE+SBR+PS] 48000Hz stereo(L,R) 18.750kbps 100Byte"},
         {{.object = 1, .channels = 1}, "[LATM Main] 48000Hz mono(C) 64.125kbps 171Byte"},
     };
