@@ -1,6 +1,7 @@
 #include "extensions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "cp932.h"
@@ -13,6 +14,10 @@ bool OneOf(std::u16string_view ext, std::initializer_list<std::u16string_view> l
 }
 
 }  // namespace
+
+bool IsAacStreamLabel(const char* label) {
+    return std::strcmp(label, "[AAC(ADTS)]") == 0 || std::strcmp(label, "[AAC(LOAS)]") == 0;
+}
 
 std::u16string ExtensionOf(std::u16string_view name) {
     size_t slash = name.rfind(u'/');
@@ -28,7 +33,8 @@ bool IsListedExtension(std::u16string_view name) {
                        u".ogm",  u".ogg", u".wmv",  u".wma",  u".asf",  u".mkv", u".rm",  u".rmvb", u".mp3",
                        u".mp2",  u".ac3", u".dts",  u".wav",  u".rmp",  u".ape", u".wv",  u".tta", u".mpc",
                        u".flac", u".tak", u".opus", u".m2t",  u".mov",  u".m4a", u".mp4", u".qt",  u".3gp",
-                       u".3g2",  u".flv", u".dff",  u".dsf",  u".wsd",  u".msf"});
+                       u".3g2",  u".flv", u".dff",  u".dsf",  u".wsd",  u".msf", u".aac",  u".ec3", u".eac3",
+                       u".loas", u".latm"});
 }
 
 std::u16string ExtensionNotice(FileInfo& fi, std::u16string_view extension) {
@@ -65,7 +71,12 @@ std::u16string ExtensionNotice(FileInfo& fi, std::u16string_view extension) {
             if (!OneOf(ext, {u".mov", u".m4a", u".mp4", u".qt"})) target = u".mov";
             break;
         case FILETYPE_AAC:
-            if (ext != u".m4a") target = u".m4a";
+            // A bare ADTS or LOAS stream shares the code with MPEG-4 audio files.
+            if (IsAacStreamLabel(fi.label)) {
+                if (!OneOf(ext, {u".aac", u".adts", u".loas", u".latm"})) target = u".aac";
+            } else if (ext != u".m4a") {
+                target = u".m4a";
+            }
             break;
         case FILETYPE_3GPP2:
             if (ext != u".3g2" && ext != u".3gp") target = u".3gp";

@@ -17,9 +17,14 @@ std::u16string ExtensionOf(std::u16string_view name);
 // extensions, or any extension starting with ".of".
 bool IsListedExtension(std::u16string_view name);
 
+// Whether a record's label is that of a bare AAC stream (ADTS or LOAS),
+// which shares FILETYPE_AAC with MPEG-4 audio files.
+bool IsAacStreamLabel(const char* label);
+
 // "[EXT .mpg->.avi]" when the extension does not fit the detected content,
 // "" otherwise.  An ASF file without video named ".wmv" gets the ".wma"
-// notice, and its code becomes FILETYPE_WMA.
+// notice, and its code becomes FILETYPE_WMA.  A bare AAC stream fits ".aac",
+// ".adts", ".loas" and ".latm", an MPEG-4 audio file ".m4a".
 std::u16string ExtensionNotice(FileInfo& fi, std::u16string_view extension);
 
 // The extension a notice names (".avi" for "[EXT .mpg->.avi]"); "" for none.

@@ -9,7 +9,9 @@
 #include "makeformat.h"
 #include "messages.h"
 #include "names.h"
+#include "mpeg/aac.h"
 #include "mpeg/ac3.h"
+#include "mpeg/latm.h"
 #include "mpeg/mpeg_audio.h"
 #include "record.h"
 #include "tags.h"
@@ -190,11 +192,7 @@ int HeaderFix(DetectBuffer& b) {
 // ISO media / QuickTime: a known first box type, then the brand.  1 when not.
 int BoxCheck(DetectBuffer& b) {
     const uint8_t* p = b.span(0, 12);
-    if (p[4] == 0) return 1;
-    static const char kTypes[] = "cmovfreeftypmdatmoovpnotskipwide";
-    bool known = false;
-    for (size_t i = 0; i + 4 <= sizeof kTypes - 1; i += 4) known |= std::memcmp(kTypes + i, p + 4, 4) == 0;
-    if (!known) return 1;
+    if (!IsBoxStart(p)) return 1;
     char brand[5] = {};
     for (int i = 0; i < 4; ++i) {
         char c = static_cast<char>(p[8 + i]);
@@ -279,6 +277,7 @@ Outcome Detect(const std::u16string& path, uint64_t& filesize) {
     code = BoxCheck(b);
     if (code != 1) return Match(code, 0);
     if (MpegAudioCheck(b, 0, true) >= 0) return Match(FILETYPE_MP3, 0);
+    if (AacStreamCheck(b, 0, true) >= 0) return Match(FILETYPE_AAC, 0);
     int packet = 0;
     int64_t at = MpegTsCheck(b, &packet);
     if (at >= 0) return Match(packet == 188 ? FILETYPE_MPEG2_TS : FILETYPE_MPEG2_M2TS, at);
@@ -301,10 +300,19 @@ Outcome Detect(const std::u16string& path, uint64_t& filesize) {
     if ((at = MpegSequenceCheck(b, zeros)) >= 0) return Match(FILETYPE_MPEG, at);
     if (TwoPacketCheck(b, zeros) != 0) return Match(FILETYPE_MPEG2_TS, static_cast<int64_t>(zeros));
     if ((at = Ac3Check(b, zeros)) >= 0) return Match(FILETYPE_AC3, at);
+    if ((at = AacStreamCheck(b, zeros, false)) >= 0) return Match(FILETYPE_AAC, at);
     return Outcome{};
 }
 
 }  // namespace
+
+bool IsBoxStart(const uint8_t* p) {
+    if (p[4] == 0) return false;
+    static const char kTypes[] = "cmovfreeftypmdatmoovpnotskipwide";
+    bool known = false;
+    for (size_t i = 0; i + 4 <= sizeof kTypes - 1; i += 4) known |= std::memcmp(kTypes + i, p + 4, 4) == 0;
+    return known;
+}
 
 int64_t MpegAudioCheck(DetectBuffer& b, size_t start, bool only_offset0) {
     MpegAudioHeader h;
@@ -366,11 +374,33 @@ int64_t Ac3Check(DetectBuffer& b, size_t start) {
         i = static_cast<uint64_t>(static_cast<const uint8_t*>(sync) - d) - start;
         if (d[start + i + 1] != 0x77) continue;
         uint8_t code = d[start + i + 4];
-        int len = Ac3FrameBytes(code >> 6, code & 0x3F);
+        // E-AC-3 frames (bsid 11-16) state their own length.
+        const int bsid = Ac3Bsid(d + start + i);
+        int len = bsid > 10 && bsid <= 16 ? Eac3FrameBytes(d + start + i) : Ac3FrameBytes(code >> 6, code & 0x3F);
         if (len == 0) continue;
         if (static_cast<uint64_t>(len) > m) return -1;
         if (b.at(start + i + len) == 0x0B && b.at(start + i + len + 1) == 0x77)
             return static_cast<int64_t>(start + i);
+    }
+    return -1;
+}
+
+int64_t AacStreamCheck(DetectBuffer& b, size_t start, bool only_offset0) {
+    // ADTS: two frames, each header's length leading to the next sync.
+    // LOAS, whose sync word is shorter: three.
+    for (size_t i = 0; i + 8 < kAudioWindow; ++i) {
+        const size_t at = start + i;
+        const int adts = AdtsFrameBytes(b.span(at, 8));
+        if (adts != 0 && AdtsFrameBytes(b.span(at + static_cast<size_t>(adts), 8)) != 0)
+            return static_cast<int64_t>(at);
+        const int loas = LoasFrameBytes(b.span(at, 3));
+        if (loas != 0) {
+            const size_t second = at + static_cast<size_t>(loas);
+            const int next = LoasFrameBytes(b.span(second, 3));
+            if (next != 0 && LoasFrameBytes(b.span(second + static_cast<size_t>(next), 3)) != 0)
+                return static_cast<int64_t>(at);
+        }
+        if (only_offset0) break;
     }
     return -1;
 }

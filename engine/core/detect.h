@@ -70,6 +70,13 @@ int64_t MpegAudioCheck(DetectBuffer& b, size_t start, bool only_offset0);  // of
 int64_t MpegTsCheck(DetectBuffer& b, int* packet_size);                    // offset or -1
 int64_t MpegSequenceCheck(DetectBuffer& b, size_t start);                  // offset or -1
 int64_t Ac3Check(DetectBuffer& b, size_t start);                           // offset or -1
+// ADTS or LOAS frames following each other, within the first 5,120 bytes
+// from `start` (only at `start` when asked): offset or -1.
+int64_t AacStreamCheck(DetectBuffer& b, size_t start, bool only_offset0);
+
+// Whether the 12 bytes at `p` start an ISO/QuickTime file: a box type the
+// box check knows at bytes 4-7.
+bool IsBoxStart(const uint8_t* p);
 
 // GetFileFormat's work on a record: filesize, filetype and the format lines.
 // Returns the detection status: 0 matched, -1 to -6 refused or failed.

@@ -24,7 +24,8 @@
 #include "mp4_avi_flv_asf/avi.h"
 #include "mp4_avi_flv_asf/flv.h"
 #include "mp4_avi_flv_asf/mp4.h"
-#include "mpeg/ac3.h"
+#include "mpeg/aac_file.h"
+#include "mpeg/ac3_file.h"
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio_file.h"
 #include "mpeg/mpeg_etc.h"
@@ -65,7 +66,7 @@ constexpr Route kRoutes[] = {
     {FILETYPE_QUICKTIME, ParseQuickTime},
     {FILETYPE_3GPP2, ParseQuickTime},
     {FILETYPE_MPEG4, ParseQuickTime},
-    {FILETYPE_AAC, ParseQuickTime},
+    {FILETYPE_AAC, ParseAacFile},
     {FILETYPE_WAV, ParseWavFile},
     {FILETYPE_MP3, ParseMpegAudioFile},
     {FILETYPE_SHOCKWAVEMP3, ParseMpegAudioFile},

@@ -1,3 +1,5 @@
+// Tag sizes around audio data (ID3v2, ID3v1, Lyrics3, APEv2), and the note
+// that lists them.
 #include "tags.h"
 
 #include <algorithm>
@@ -5,6 +7,9 @@
 #include <cstring>
 
 #include "buffer.h"
+#include "cp932.h"
+#include "makeformat.h"
+#include "record.h"
 #include "trace.h"
 
 namespace kvx {
@@ -74,6 +79,17 @@ int osd_gettagsize(MediaFile& f, TagSizes& tags) {
     Trace("tags id3v2=%d id3v1=%d lyrics3=%d apetagex=%d ape=%d", tags.id3v2, tags.id3v1,
           tags.lyrics3, tags.apetagex, tags.ape);
     return 0;
+}
+
+std::string TagNoteText(const TagSizes& tags, bool zeros_after_id3v2) {
+    std::string note;
+    if (tags.id3v2 != 0) note = Sprintf("ID3v2(%dByte)", tags.id3v2) + (zeros_after_id3v2 ? "+" : "");
+    if (tags.id3v1 != 0) AppendText(note, "ID3v1", kJoinComma);
+    if (tags.ape != 0 && !note.empty()) AppendText(note, "ape", kJoinComma);
+    if (tags.apetagex != 0 && !note.empty()) AppendText(note, "apetag", kJoinComma);
+    if (tags.lyrics3 != 0 && !note.empty()) AppendText(note, Sprintf("LYRICS3(%dByte)", tags.lyrics3), kJoinComma);
+    if (tags.other != 0) AppendText(note, Sprintf(SJIS("他のtag(%dByte)"), tags.other), kJoinComma);
+    return note;
 }
 
 }  // namespace kvx

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "mediafile.h"
 
@@ -27,5 +28,11 @@ uint64_t gettagsize_id3v2(const uint8_t* buf, size_t len);
 
 // Measures the tags of an open file: 0, or 2 when the tail block cannot be read.
 int osd_gettagsize(MediaFile& f, TagSizes& tags);
+
+// The note of an audio stream file on what surrounds its frames:
+// "ID3v2(%dByte)" ("+" after it when zero bytes follow the tags), "ID3v1",
+// "ape", "apetag", "LYRICS3(%dByte)" and "他のtag(%dByte)" for the bytes
+// before the first frame, joined by ","; empty when there is none.
+std::string TagNoteText(const TagSizes& tags, bool zeros_after_id3v2);
 
 }  // namespace kvx

@@ -126,10 +126,13 @@ enum {
     FILETYPE_OGGFLAC = 111,
     FILETYPE_OGGOPUS = 112,
     FILETYPE_WMA = 113,
-    FILETYPE_AC3 = 114,
+    FILETYPE_AC3 = 114, /* AC-3 and E-AC-3 elementary streams */
     FILETYPE_MONKEY = 115,
     FILETYPE_MUSEPACK = 116,
     FILETYPE_FLAC = 117,
+    /* AAC audio files: MPEG-4 audio files (brand "M4A " or "mp4a", label
+       "[Quick Time]") and bare ADTS or LOAS/LATM streams (label "[AAC(ADTS)]"
+       or "[AAC(LOAS)]").  Both are audio codes below FILETYPE_AUDIO_END. */
     FILETYPE_AAC = 118,
     FILETYPE_REALAUDIO = 119,
     FILETYPE_TTA = 120,

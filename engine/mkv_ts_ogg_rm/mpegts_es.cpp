@@ -2,6 +2,7 @@
 // stream from the first payload units of each PID, and the PTS searches.
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -33,6 +34,9 @@ constexpr size_t kGatherPids = 16;
 // Presentation time stamps kept per video stream for measuring its frame
 // rate: more than a head window of common streams holds.
 constexpr size_t kRatePts = 2048;
+// A measure needs this many stamps: fewer, in a cut head, may all come
+// before the frames that reordering puts between them.
+constexpr size_t kMinRatePts = 12;
 constexpr double kPtsUnitNs = 1e9 / 90000;
 
 const char* StreamTypeName(int type) {
@@ -147,9 +151,14 @@ struct HeadWalk {
     void WriteMeasuredRates() {
         for (RateLine& r : rate_lines) {
             const auto it = video_pts.find(r.pid);
-            double rate = it != video_pts.end() ? FrameRateOfTimes(std::move(it->second), kPtsUnitNs) : 0;
-            if (rate <= 0) rate = PlausibleFrameRate(r.stated) ? r.stated : 0;
-            SetText(fi->video_line[r.line], r.make(rate).c_str());
+            const double measured = it != video_pts.end() && it->second.size() >= kMinRatePts
+                                        ? FrameRateOfTimes(std::move(it->second), kPtsUnitNs)
+                                        : 0;
+            const bool stated_ok = PlausibleFrameRate(r.stated);
+            // A plausible stated rate that the stamps bear out is the exact figure.
+            double rate = measured;
+            if (stated_ok && (measured <= 0 || std::fabs(measured - r.stated) <= r.stated * 0.01)) rate = r.stated;
+            SetText(fi->video_line[r.line], r.make(rate > 0 ? rate : 0).c_str());
         }
     }
 

@@ -175,6 +175,12 @@ std::string AacConfigText(AacConfig& c) {
                    c.average_bitrate / 1000.0);
 }
 
+int AdtsFrameBytes(const uint8_t* b) {
+    if (b[0] != 0xFF || (b[1] & 0xF6) != 0xF0 || (b[2] >> 2 & 0x0F) >= 12) return 0;
+    const int length = (b[3] & 3) << 11 | b[4] << 3 | b[5] >> 5;
+    return length >= ((b[1] & 1) != 0 ? 7 : 9) ? length : 0;
+}
+
 int ParseAdtsHeader(const uint8_t* b, AdtsHeader& h) {
     h.version = b[1] >> 3 & 1;
     h.profile = b[2] >> 6;

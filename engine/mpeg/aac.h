@@ -58,6 +58,10 @@ std::string AacObjectTypeText(int object_type);
 int AacSampleRate(int frequency_index);  // -1 for an index without a rate
 std::string AacChannelText(int channel_config);
 
+// The bytes of the ADTS frame whose header (at least 7 bytes) is at `b`: 0
+// when there is no ADTS sync (12 bits and layer 0), the sampling index has
+// no rate, or the length cannot hold the header.
+int AdtsFrameBytes(const uint8_t* b);
 // Decodes 6 ADTS header bytes: 0, or -1 when the sampling index has no rate.
 int ParseAdtsHeader(const uint8_t* b, AdtsHeader& h);
 std::string AdtsText(const AdtsHeader& h);

@@ -1,4 +1,4 @@
-// AC-3 and E-AC-3 frame headers, their lines, and AC-3 elementary stream files.
+// AC-3 and E-AC-3 frame headers and their lines.
 #include "ac3.h"
 
 #include <algorithm>
@@ -87,6 +87,13 @@ int ParseAc3Header(const uint8_t* b, Ac3Header& h) {
     return bits.failed() ? 1 : 0;
 }
 
+int Eac3FrameBytes(const uint8_t* b) { return ((b[2] & 7) << 8 | b[3]) * 2 + 2; }
+
+int Eac3FrameSamples(const uint8_t* b) {
+    static constexpr int kBlocks[4] = {1, 2, 3, 6};
+    return 256 * ((b[4] >> 6) == 3 ? 6 : kBlocks[b[4] >> 4 & 3]);
+}
+
 int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
     if (n < 6 || b[0] != 0x0B || b[1] != 0x77) return 1;
     BitReader bits(b, std::min<size_t>(n, 64));
@@ -173,30 +180,6 @@ std::string Ac3Text(const Ac3Header& h) {
 
 std::string TrueHdText(const Ac3Header& h) {
     return Sprintf("Dolby TrueHD %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
-}
-
-int ParseAc3File(FileInfo* fi) {
-    MediaFile f;
-    if (OpenRecordFile(fi, f) != 0) return 1;
-    uint8_t head[2048];
-    uint32_t got = ReadMediaFile(f, head, sizeof head);
-    uint32_t sync = got;
-    for (uint32_t i = 0; i + 1 < got; ++i) {
-        if (head[i] == 0x0B && head[i + 1] == 0x77) {
-            sync = i;
-            break;
-        }
-    }
-    uint8_t frame[24] = {};
-    SeekMediaFile(f, sync, kSeekBegin);
-    ReadMediaFile(f, frame, sizeof frame);
-    CloseMediaFile(f);
-    Ac3Header h;
-    if (ParseAc3Header(frame, h) != 0) return 1;
-    AddAudioLine(fi, Ac3Text(h).c_str());
-    fi->playtime = static_cast<double>(fi->filesize) / (h.bitrate / 8 * 1000);
-    Trace("ac3 file: sync at %u, %d kbit/s", sync, h.bitrate);
-    return 0;
 }
 
 }  // namespace kvx

@@ -1,6 +1,6 @@
 // AC-3 bit stream information (the bsid 6 alternate syntax included), its
-// audio line, the TrueHD form of that line, the E-AC-3 form of the header and
-// line, and AC-3 elementary stream files.
+// audio line, the TrueHD form of that line, and the E-AC-3 form of the
+// header and line.
 #pragma once
 
 #include <cstddef>
@@ -37,14 +37,20 @@ std::string TrueHdText(const Ac3Header& h);  // "Dolby TrueHD 48000Hz [..."
 // 8 AC-3, 11-16 E-AC-3.
 inline int Ac3Bsid(const uint8_t* b) { return b[5] >> 3; }
 
+// The bytes of the E-AC-3 frame at `b` (at least 5 bytes from the sync word):
+// its frmsiz in 16-bit words, plus one; and the samples of each channel it
+// holds: 256 for each of its audio blocks.
+int Eac3FrameBytes(const uint8_t* b);
+int Eac3FrameSamples(const uint8_t* b);
+// Whether the E-AC-3 frame at `b` starts an access unit: an independent
+// substream (strmtyp 0 or 2) of substream id 0.
+inline bool Eac3StartsUnit(const uint8_t* b) { return (b[2] >> 6 & 1) == 0 && (b[2] >> 3 & 7) == 0; }
+
 // Decodes an E-AC-3 frame header (bsid 11-16) from the sync word on, reading
 // no more than `n` bytes: 0, or 1 when refused.  The header of an independent
 // substream gives the rate, the channels of its own coding mode, the frame's
 // bit rate and, when the frame carries it, the service (else "CM").
 int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h);
 std::string Eac3Text(const Ac3Header& h);    // "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 384kbps"
-
-// Parser of AC-3 elementary stream files.
-int ParseAc3File(FileInfo* fi);
 
 }  // namespace kvx

@@ -50,6 +50,11 @@ bool ReadStreamMuxConfig(BitReader& bits, LatmConfig& c) {
 
 }  // namespace
 
+int LoasFrameBytes(const uint8_t* b) {
+    if (b[0] != 0x56 || (b[1] & 0xE0) != 0xE0) return 0;
+    return static_cast<int>(kLoasHeader) + ((b[1] & 0x1F) << 8 | b[2]);
+}
+
 int FindLatmConfig(const uint8_t* b, size_t n, LatmConfig& config) {
     size_t k = 0;
     while (k < n && !LoasSyncAt(b, n, k)) ++k;

@@ -17,6 +17,10 @@ struct LatmConfig {
     uint32_t frame_bytes = 0;    // the LOAS frame that held it, sync layer included
 };
 
+// The bytes of the LOAS frame at `b` (at least 3 bytes), its sync layer
+// included: 0 without the sync word.
+int LoasFrameBytes(const uint8_t* b);
+
 // Walks the LOAS frames (sync 0x2B7, 13-bit length) from the first sync in
 // `n` bytes to the first one whose AudioMuxElement carries a StreamMuxConfig,
 // and decodes it: 0, or 1 when none is found or it cannot be read.

@@ -82,13 +82,7 @@ int ParseMpegAudioFile(FileInfo* fi) {
                        8 / (kbps * 1000);
 
     // What surrounds the audio.
-    std::string note;
-    if (tags.id3v2 != 0) note = Sprintf("ID3v2(%dByte)", tags.id3v2) + (zeros ? "+" : "");
-    if (tags.id3v1 != 0) AppendText(note, "ID3v1", kJoinComma);
-    if (tags.ape != 0 && !note.empty()) AppendText(note, "ape", kJoinComma);
-    if (tags.apetagex != 0 && !note.empty()) AppendText(note, "apetag", kJoinComma);
-    if (tags.lyrics3 != 0 && !note.empty()) AppendText(note, Sprintf("LYRICS3(%dByte)", tags.lyrics3), kJoinComma);
-    if (tags.other != 0) AppendText(note, Sprintf(SJIS("他のtag(%dByte)"), tags.other), kJoinComma);
+    const std::string note = TagNoteText(tags, zeros);
     if (!note.empty()) AddExtraLine(fi, note.c_str());
     if (fi->filetype == FILETYPE_SHOCKWAVEMP3) AddExtraLine(fi, "ShockWave MP3");
     return 0;

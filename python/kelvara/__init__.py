@@ -82,7 +82,7 @@ def _lines(field, count, capacity):
 def _record_of(info, path_bytes):
     name = path_bytes.rpartition(b"/")[2]
     try:
-        notice = _extensions.notice(info.filetype, info.video_count, name.decode("utf-8"))
+        notice = _extensions.notice(info.filetype, info.video_count, name.decode("utf-8"), bytes(info.label))
     except UnicodeDecodeError:
         notice = ""
     playtime = info.playtime

@@ -8,7 +8,7 @@ from . import _abi
 LISTED = frozenset(
     b".mpeg .mpg .ts .m2ts .m2p .m2v .m1v .vob .avi .ogm .ogg .wmv .wma .asf .mkv .rm .rmvb .mp3 "
     b".mp2 .ac3 .dts .wav .rmp .ape .wv .tta .mpc .flac .tak .opus .m2t .mov .m4a .mp4 .qt .3gp "
-    b".3g2 .flv .dff .dsf .wsd .msf".split())
+    b".3g2 .flv .dff .dsf .wsd .msf .aac .ec3 .eac3 .loas .latm".split())
 
 # FILETYPE name: (extensions that fit, the extension the notice names).
 _FITTING = {
@@ -49,13 +49,24 @@ def is_listed(name):
     return ext.startswith(b".of") or ext in LISTED
 
 
-def notice(filetype, video_count, name):
+# Labels of the bare AAC streams that share FILETYPE_AAC with MPEG-4 audio.
+AAC_STREAM_LABELS = frozenset((b"[AAC(ADTS)]", b"[AAC(LOAS)]"))
+_AAC_STREAM = ((".aac", ".adts", ".loas", ".latm"), ".aac")
+_AAC = _abi.FILETYPE_CODES["FILETYPE_AAC"]
+
+
+def notice(filetype, video_count, name, label=b""):
     """"[EXT .mpg->.avi]" when the extension of `name` (str) does not fit the
     detected content, "" otherwise.  An ASF file without video named ".wmv"
-    gets the ".wma" notice."""
+    gets the ".wma" notice; a bare AAC stream (its record's `label`) fits
+    ".aac", ".adts", ".loas" and ".latm"."""
     ext = _lower_ascii(extension_of(name).encode("utf-8", "surrogatepass")).decode("utf-8", "surrogatepass")
     target = None
-    if filetype == _WMV:
+    if filetype == _AAC and label in AAC_STREAM_LABELS:
+        fitting, named = _AAC_STREAM
+        if ext not in fitting:
+            target = named
+    elif filetype == _WMV:
         if video_count > 0:
             target = ".wmv" if ext != ".wmv" else None
         elif ext == ".wmv":

@@ -8,7 +8,8 @@
 using namespace kvx::desktop;
 
 TEST(ExtensionFilter, ListsMediaExtensionsInAnyCase) {
-    for (const char16_t* name : {u"a.mpg", u"b.M2TS", u"x.OFR", u"y.ofs", u"z.of", u"clip.Mkv", u"s.msf", u"t.opus"})
+    for (const char16_t* name : {u"a.mpg", u"b.M2TS", u"x.OFR", u"y.ofs", u"z.of", u"clip.Mkv", u"s.msf", u"t.opus",
+                                 u"p.aac", u"q.EC3", u"r.eac3", u"s.loas"})
         EXPECT_TRUE(IsListedExtension(name)) << std::string(name, name + std::char_traits<char16_t>::length(name));
     for (const char16_t* name : {u"x.txt", u"noext", u"a.o", u"a.mp3.part", u"a.oga", u"a.spx", u"a.wvc"})
         EXPECT_FALSE(IsListedExtension(name)) << std::string(name, name + std::char_traits<char16_t>::length(name));
@@ -21,6 +22,7 @@ TEST(ExtensionNotice, Table) {
         const char16_t* ext;
         const char16_t* notice;
         int code_after;
+        const char* label = "";
     } cases[] = {
         {12, 1, u".mpg", u"[EXT .mpg->.avi]", 12},
         {12, 1, u".AVI", u"", 12},
@@ -34,6 +36,11 @@ TEST(ExtensionNotice, Table) {
         {15, 1, u".mp4", u"", 15},
         {15, 1, u".3gp", u"[EXT .3gp->.mov]", 15},
         {118, 0, u".mp4", u"[EXT .mp4->.m4a]", 118},
+        {118, 0, u".aac", u"[EXT .aac->.m4a]", 118, "[Quick Time]"},
+        // Bare AAC streams share the code; their label tells them apart.
+        {118, 0, u".aac", u"", 118, "[AAC(ADTS)]"},
+        {118, 0, u".loas", u"", 118, "[AAC(LOAS)]"},
+        {118, 0, u".m4a", u"[EXT .m4a->.aac]", 118, "[AAC(ADTS)]"},
         {23, 1, u".3G2", u"", 23},
         {24, 1, u".m4v", u"[EXT .m4v->.mp4]", 24},
         {18, 1, u".m2ts", u"[EXT .m2ts->.ts]", 18},
@@ -47,6 +54,7 @@ TEST(ExtensionNotice, Table) {
         std::memset(&fi, 0, sizeof fi);
         fi.filetype = c.filetype;
         fi.video_count = c.videos;
+        std::strcpy(fi.label, c.label);
         EXPECT_EQ(ExtensionNotice(fi, c.ext), c.notice) << c.filetype;
         EXPECT_EQ(fi.filetype, c.code_after) << c.filetype;
     }

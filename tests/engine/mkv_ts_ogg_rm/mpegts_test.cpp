@@ -255,10 +255,15 @@ TEST(MpegTs, FrameRatesFromTimeStamps) {
         {kvxtest::AvcSps(31, 80, 45, 1, 0, 0, 0), {1501, 1502}, 40, "59.940fps"},
         // x264's rate, not fixed, agrees with the stamps.
         {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 50, false), {3600}, 10, "25.000fps"},
+        // A plausible rate that is not fixed gives way to the stamps when
+        // they disagree (25 fps stamps under a stated 30).
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 60, false), {3600}, 20, "25.000fps"},
         // A fixed, plausible rate is the stream's whatever the stamps say.
         {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 50), {3003}, 10, "25.000fps"},
-        // One frame: no measure; a plausible stated rate stays, an implausible one does not.
+        // Too few frames to measure (a cut head may lack the reordered
+        // ones): a plausible stated rate stays, an implausible one does not.
         {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 60, false), {3003}, 1, "30.000fps"},
+        {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 60, false), {12012}, 5, "30.000fps"},
         {kvxtest::AvcSps(31, 80, 45, 1, 0, 1, 2000000, false), {3003}, 1, "0.000fps"},
     };
     for (const Case& c : cases) {
