@@ -90,6 +90,21 @@ TEST(Detection, Checks) {
     Bytes ac3;
     ac3.Raw({0x01, 0x02, 0x03});
     for (int i = 0; i < 4; ++i) ac3.Raw({0x0B, 0x77, 0, 0, 0x49}).Zeros(275);
+    // E-AC-3 frames of 200 bytes (frmsiz 99, bsid 16), not at the start.
+    Bytes eac3;
+    eac3.Raw({0x01, 0x02, 0x03});
+    for (int i = 0; i < 3; ++i) eac3.Raw({0x0B, 0x77, 0x00, 99, 0x3F, 16 << 3}).Zeros(194);
+    // ADTS frames of 100 bytes (LC, 48 kHz, stereo) and LOAS frames of 50.
+    auto adts = [](int frames) {
+        Bytes b;
+        for (int i = 0; i < frames; ++i) b.Raw({0xFF, 0xF1, 0x4C, 0x80, 100 >> 3, (100 & 7) << 5 | 0x1F, 0xFC}).Zeros(93);
+        return b.data;
+    };
+    auto loas = [](int frames) {
+        Bytes b;
+        for (int i = 0; i < frames; ++i) b.Raw({0x56, 0xE0, 47}).Zeros(47);
+        return b.data;
+    };
     struct Case {
         const char* what;
         std::vector<uint8_t> data;
@@ -120,6 +135,13 @@ TEST(Detection, Checks) {
         {"DTS 16-bit LE", Bytes().Raw({0xFE, 0x7F, 0x01, 0x80}).Zeros(30).data, 123},
         {"AC-3 at the start", Bytes().Raw({0x0B, 0x77}).Zeros(30).data, 114},
         {"44.1 kHz AC-3 after junk", ac3.data, 114},
+        {"E-AC-3 after junk", eac3.data, 114},
+        {"ADTS", adts(2), 118},
+        {"ADTS after an ID3v2 tag", Bytes().Append(kvxtest::Id3v2Tag(300)).Append(adts(3)).data, 118},
+        {"ADTS after other data", Bytes().Raw({1, 2, 3, 0}).Append(adts(3)).data, 118},
+        {"one ADTS frame", Bytes().Append(adts(1)).Zeros(10).data, 0},
+        {"LOAS", loas(3), 118},
+        {"two LOAS frames", Bytes().Append(loas(2)).Zeros(10).data, 0},
         {"Ogg Vorbis", Bytes().Text("OggS").Zeros(24).Raw({1}).Text("vorbis").Zeros(20).data, 109},
         {"Ogg Opus", Bytes().Text("OggS").Zeros(24).Text("OpusHead").Zeros(20).data, 112},
         {"Ogg video stream", Bytes().Text("OggS").Zeros(25).Text("video").Zeros(20).data, 16},
@@ -226,6 +248,12 @@ TEST(Detection, Samples) {
         {"mp4_hevc10.mp4", 24}, {"mov_hevc_422_10bit.mov", 15}, {"mp4_hevc_fields.mp4", 24},
         {"mp4_av1_svt_10bit.mp4", 24}, {"mp4_gst_av1.mp4", 24}, {"mp4_vp9_444_10bit.mp4", 24},
         {"mp4_truehd_50.mp4", 24}, {"mkv_mkvmerge_hevc_422_10bit.mkv", 26},
+        // Bare E-AC-3 files take the AC-3 code, bare ADTS and LOAS files the AAC one.
+        {"eac3_51_384k.eac3", 114}, {"eac3_stereo_44100.ec3", 114}, {"eac3_gst_stereo.ec3", 114},
+        {"aac_adts_stereo.aac", 118}, {"aac_adts_id3v2.aac", 118}, {"aac_gst_adts.aac", 118},
+        {"aac_latm_stereo.loas", 118}, {"aac_gst_latm_mono.loas", 118},
+        {"ts_hls_h264_tick.ts", 18}, {"ts_gst_h264_tick.ts", 18}, {"ts_hls_hevc10_notiming.ts", 18},
+        {"ts_gst_hevc_notiming.ts", 18}, {"ts_mpeg4_mp2.ts", 18}, {"ts_gst_mpeg4.ts", 18}, {"m2ts_h264_aac.m2ts", 19},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

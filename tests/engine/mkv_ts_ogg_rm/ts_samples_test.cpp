@@ -109,6 +109,71 @@ const Pinned kReports[] = {
      "先頭packet [0011/] / PCR PID 0x1011\r\n"
      "総平均bitrate 2099.200kbps\r\n"
      "[MPEG2-TS(192)] 503,808Byte 0:00:01.920(1.9200sec)\r\n"},
+    // Rates measured from time stamps (HLS segments whose SPS states a tick,
+    // HEVC and MPEG-4 Visual without timing) and AAC as a private stream
+    // without descriptors (tools/samples/ts_streaming.sh).
+    {"ts_hls_h264_tick.ts",
+     "0100 AVC_H.264 176x144 1:1 High@1.1 30.000fps 0.000kbps 8Bit Progressive\r\n"
+     "0101 [MPEG4-AAC AAC_LC] 48000Hz mono(C) 74.625kbps 199Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 405\r\n"
+     "PCRec/Service01(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 207.655kbps\r\n"
+     "[MPEG2-TS(188)] 76,140Byte 0:00:02.933(2.9333sec)\r\n"},
+    {"ts_gst_h264_tick.ts",
+     "0041 AVC_H.264 176x144 1:1 High@1.1 30.000fps 0.000kbps 8Bit Progressive\r\n"
+     "0042 [MPEG4-AAC AAC_LC] 48000Hz mono(C) 90.750kbps 242Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 542\r\n"
+     "PCRec/(1)/PMT 0x0020//EIT(-)\r\n"
+     "先頭packet [0000/PAT] / PCR PID 0x0041\r\n"
+     "総平均bitrate 277.898kbps\r\n"
+     "[MPEG2-TS(188)] 101,896Byte 0:00:02.933(2.9333sec)\r\n"},
+    {"ts_hls_hevc10_notiming.ts",
+     "0100 HEVC_H.265 176x144 1:1 Main 10@2 30.000fps 0.000kbps 10Bit 4:2:0 Progressive\r\n"
+     "0101 [MPEG4-AAC AAC_LC] 48000Hz mono(C) 60.375kbps 161Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 325\r\n"
+     "PCRec/Service01(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 166.636kbps\r\n"
+     "[MPEG2-TS(188)] 61,100Byte 0:00:02.933(2.9333sec)\r\n"},
+    {"ts_gst_hevc_notiming.ts",
+     "0041 HEVC_H.265 176x144 1:1 Main@2 30.000fps 0.000kbps 8Bit 4:2:0 Progressive\r\n"
+     "0042 [MPEG4-AAC AAC_LC] 44100Hz stereo(L,R) 49.612kbps 144Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 695\r\n"
+     "PCRec/(1)/PMT 0x0020//EIT(-)\r\n"
+     "先頭packet [0000/PAT] / PCR PID 0x0041\r\n"
+     "総平均bitrate 356.347kbps\r\n"
+     "[MPEG2-TS(188)] 130,660Byte 0:00:02.933(2.9333sec)\r\n"},
+    {"ts_mpeg4_mp2.ts",
+     "0100 MPEG4 176x144 1:1 Simple@L1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "0101 MPEG1-LayerII 48000Hz [CBR Single Channel(mono)] 64.00kbps [192bpf] \r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 844\r\n"
+     "PCRec/Service01(1)/PMT 0x1000//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x0100\r\n"
+     "総平均bitrate 428.843kbps\r\n"
+     "[MPEG2-TS(188)] 158,672Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"ts_gst_mpeg4.ts",
+     "0041 MPEG4 176x144 1:1 Simple@L1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 355\r\n"
+     "PCRec/(1)/PMT 0x0020//EIT(-)\r\n"
+     "先頭packet [0000/PAT] / PCR PID 0x0041\r\n"
+     "総平均bitrate 180.378kbps\r\n"
+     "[MPEG2-TS(188)] 66,740Byte 0:00:02.960(2.9600sec)\r\n"},
+    {"m2ts_h264_aac.m2ts",
+     "1011 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
+     "1100 [MPEG4-AAC AAC_LC] 48000Hz mono(C) 74.625kbps 199Byte\r\n"
+     "[4 extras]\r\n"
+     "Header skip 0Byte/余剰size 0Byte/総パケット数 448\r\n"
+     "PCRec/Service01(1)/PMT 0x0100//EIT(-)\r\n"
+     "先頭packet [0011/] / PCR PID 0x1011\r\n"
+     "総平均bitrate 232.476kbps\r\n"
+     "[MPEG2-TS(192)] 86,016Byte 0:00:02.960(2.9600sec)\r\n"},
     // Broadcast and streaming forms (tools/samples/ts_broadcast.sh).
     {"tsb_atsc_h264_eac3.ts",
      "0100 AVC_H.264 176x144 1:1 High@1.1 25.000fps 0.000kbps 8Bit Progressive\r\n"
@@ -226,7 +291,7 @@ TEST(TsSamples, AgreeWithFfprobe) {
         const kvxtest::ProbeRow& probe = kvxtest::ProbeTable().at(p.sample);
         FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
         ASSERT_EQ(fi.video_count, probe.width != 0 ? 1 : 0) << p.sample;  // radio services have none
-        ASSERT_GE(fi.audio_count, 1) << p.sample;
+        ASSERT_EQ(fi.audio_count >= 1, probe.sample_rate != 0) << p.sample;
         std::smatch m;
         if (fi.video_count != 0) {
             const std::string video = kvxtest::Utf8(fi.video_line[0]);
@@ -235,10 +300,12 @@ TEST(TsSamples, AgreeWithFfprobe) {
             EXPECT_EQ(std::stoi(m[2]), probe.height) << p.sample;
             EXPECT_EQ(m[3].str() + "/1", probe.frame_rate) << p.sample;
         }
-        const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
-        ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
-        EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
-        EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << p.sample;
+        if (fi.audio_count != 0) {
+            const std::string audio = kvxtest::Utf8(fi.audio_line[0]);
+            ASSERT_TRUE(std::regex_search(audio, m, std::regex(R"( (\d+)Hz )"))) << audio;
+            EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
+            EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << p.sample;
+        }
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
     }
 }
