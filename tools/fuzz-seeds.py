@@ -202,6 +202,21 @@ def ts_files():
     one = section_packets(0, section(0, 1, be16(1) + be16(0xE100))) + \
         section_packets(0x100, section(2, 1, be16(0xE000 | 0x1000) + be16(0xF000) + bytes([0x1B]) + be16(0xF000) + be16(0xF000)))
     yield 'ts_many_pes_packets', repeat_until(one, pes, limit=MAX - 1 - (MAX - 1) % 188)
+    # Many video streams whose rates are measured from their time stamps.
+    streams = b''.join(bytes([0x1B if n % 2 else 0x24]) + be16(0xE000 | 0x1000 + n) + be16(0xF000) for n in range(200))
+    many = section_packets(0, section(0, 1, be16(1) + be16(0xE100))) + \
+        section_packets(0x100, section(2, 1, be16(0xE000 | 0x1000) + be16(0xF000) + streams))
+    units = b''.join(ts_packet(0x1000 + n, b'\0\0\1\xe0\0\0\x80\x80\5' + bytes([0x21, 0, 1, (n * 2) & 0xFE | 1, 1]), True)
+                     for n in range(200))
+    yield 'ts_many_timed_video_streams', repeat_until(many, units, limit=MAX - 1 - (MAX - 1) % 188)
+
+
+# Bare audio streams: frames of the smallest sizes their headers allow.
+
+def stream_files():
+    yield 'adts_many_frames', repeat_until(b'', b'\xff\xf1\x4c\x80\x00\xff\xfc')
+    yield 'loas_many_frames', repeat_until(b'\x56\xe0\x0b\x20\x00\x10\x00\x44\x00\x7f\x80\0\0\0', b'\x56\xe0\x00')
+    yield 'eac3_many_frames', repeat_until(b'', bytes.fromhex('0b77 0002 3f80'))
 
 
 # RIFF: chunks.
@@ -543,6 +558,56 @@ def ts_seeds():
         yield 'ts_name_%d' % n, ts_tables([name], recorder=n % 2 == 1)
 
 
+def ts_program(streams, packets):
+    """PAT, a PMT of `streams` (type, PID, descriptors) and `packets`."""
+    body = b''.join(bytes([kind]) + be16(0xE000 | pid) + be16(0xF000 | len(d)) + d for kind, pid, d in streams)
+    tables = section_packets(0, section(0, 1, be16(1) + be16(0xE000 | 0x1000)))
+    tables += section_packets(0x1000, section(2, 1, be16(0xE000 | streams[0][1]) + be16(0xF000) + body))
+    return tables + packets
+
+
+def pes_packet(pid, stream_id, payload, pts):
+    """A PES with a PTS in one packet that starts its unit."""
+    stamp = bytes([0x21 | (pts >> 29) & 0x0E, pts >> 22 & 0xFF, (pts >> 14) & 0xFE | 1, pts >> 7 & 0xFF, (pts << 1) & 0xFE | 1])
+    return ts_packet(pid, b'\0\0\1' + bytes([stream_id]) + b'\0\0\x80\x80\x05' + stamp + payload, True)
+
+
+def stream_seeds():
+    # Private streams without descriptors, told by their content; MPEG audio
+    # of stream 0xC1; US cable's 0x80 video and 0x82 subtitles.
+    adts = b'\xff\xf1\x4c\x80\x2e\x7f\xfc' + b'\0' * 40
+    loas = b'\x56\xe0\x20' + b'\x20\x00\x10\x00\x44\x00' + b'\0' * 30
+    dts = bytes.fromhex('7ffe8001fc3c3cb07d8e4e') + b'\0' * 20
+    sequence = b'\0\0\1\xb3\x2d\x01\xe0\x24\x09\x27\x00\xe0' + b'\0\0\1\xb5\x14\x82\0\1\0\0'
+    streams = [(0x1B, 0x100, b''), (6, 0x101, b''), (6, 0x102, b''), (6, 0x103, b''), (6, 0x104, bytes([0x0A, 4]) + b'eng\0'),
+               (0x80, 0x105, b''), (0x82, 0x106, b''), (0x04, 0x107, b'')]
+    packets = b''
+    for n in range(30):
+        packets += pes_packet(0x100, 0xE0, b'\0\0\0\1' + SPS if n == 0 else b'\0' * 20, 900000 + [0, 2, 1, 4, 3][n % 5] * 1501 + n // 5 * 7507)
+        packets += pes_packet(0x101, 0xBD, adts, 900000 + n * 1920) + pes_packet(0x102, 0xBD, loas, 900000 + n * 1920)
+        packets += pes_packet(0x103, 0xBD, dts, 900000) + pes_packet(0x104, 0xBD, b'\x0b\x77\0\0\x14\x40' + b'\0' * 20, 900000)
+        packets += pes_packet(0x105, 0xE0, sequence, 900000 + n * 3003) + pes_packet(0x106, 0xBD, b'\0' * 30, 900000)
+        packets += pes_packet(0x107, 0xC1, b'\xff\xfb\x90\x64' + b'\0' * 40, 900000)
+    yield 'ts_streams_by_content', ts_program(streams, packets)
+    # A Japanese satellite network's id with names in either coding.
+    def sdt(network, name):
+        d = bytes([0x48, 3 + len(name), 1, 0, len(name)]) + name
+        return section_packets(0x11, section(0x42, 1, be16(network) + b'\xff' + be16(1) + b'\xfc' + be16(0x8000 | len(d)) + d))
+    for n, (network, name) in enumerate(((4, b'#N#H#K!!#B#S#1'), (7, b'\x1b\x24\x42\x46\x7c'), (6, b'Das Erste'),
+                                          (10, b'\x15UTF-8'))):
+        yield 'ts_satellite_name_%d' % n, ts_program([(0x1B, 0x100, b'')], sdt(network, name) + pes_packet(0x100, 0xE0, b'\0\0\0\1' + SPS, 0))
+    # Bare streams: E-AC-3 with a dependent substream, ADTS after an ID3v2
+    # tag and before an ID3v1 tag, LOAS whose configuration comes second.
+    independent = bytes.fromhex('0b77 017f 3f80') + b'\0' * 762
+    dependent = bytes.fromhex('0b77 40ff 3580') + b'\0' * 506
+    yield 'eac3_dependent_substreams', (independent + dependent) * 8
+    frame = b'\xff\xf1\x4c\x80\x19\x1f\xfc' + b'\0' * 193
+    yield 'adts_tagged', b'ID3\3\0\0\0\0\0\x0a' + b'\0' * 10 + b'\1\2' + frame * 20 + b'TAG' + b'\0' * 125
+    same = b'\x56\xe0\x61\x80' + b'\0' * 96
+    config = b'\x56\xe0\x61\x20\x00\x10\x00\x44\x00\x7f\x80' + b'\0' * 89
+    yield 'loas_late_configuration', same + config + same * 20
+
+
 # Small seeds: RealMedia stream headers and ASF header objects.
 
 def rm_chunk(kind, body, version=0):
@@ -864,12 +929,12 @@ def flv_seeds():
 def small_files():
     for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds, realmedia_seeds, asf_seeds,
                    vp9_seeds, hevc_seeds, tag_seeds, mpeg2_seeds, quicktime_ms_seeds,
-                   flv_seeds):
+                   flv_seeds, stream_seeds):
         yield from source()
 
 
 def large_files():
-    for source in (mp4_files, matroska_files, ogg_files, ts_files, riff_files, other_files):
+    for source in (mp4_files, matroska_files, ogg_files, ts_files, riff_files, other_files, stream_files):
         yield from source()
 
 
