@@ -48,12 +48,12 @@ for d in kelvara kelvara_veru; do
   grep -q "^Icon=$d$" "$entry" || fail "$entry: Icon"
   grep -q "^Name\[ja\]=" "$entry" || fail "$entry: no Japanese name"
   for type in video/mpeg video/mp2t video/x-msvideo video/quicktime video/mp4 video/x-matroska video/x-flv \
-              video/x-ms-wmv audio/mpeg audio/flac; do
+              video/x-ms-wmv audio/mpeg audio/flac audio/aac audio/eac3; do
     grep -q "^MimeType=.*$type;" "$entry" || fail "$entry: $type is not in MimeType"
   done
-  # Types whose files the analysis does not know (Theora, ADTS AAC, DTS-HD)
-  # would offer the programs for files they only call unsupported.
-  for type in video/ogg video/x-theora+ogg audio/aac audio/vnd.dts.hd; do
+  # Types whose files the analysis does not know (Theora, DTS-HD) would
+  # offer the programs for files they only call unsupported.
+  for type in video/ogg video/x-theora+ogg audio/vnd.dts.hd; do
     if grep -q "^MimeType=\(.*;\)\?$type;" "$entry"; then fail "$entry: $type is in MimeType"; fi
   done
 done
