@@ -141,6 +141,27 @@ bool StartsWith(DetectBuffer& b, size_t at, const char* text) {
     return std::memcmp(b.span(at, len), text, len) == 0;
 }
 
+// Whether a video stream's first page (Theora, or an OGM video header)
+// stands among the pages that begin logical streams at the start of an Ogg
+// file: every stream's first page comes before any other page, in whatever
+// order the streams were muxed.
+bool OggStartsVideoStream(DetectBuffer& b) {
+    constexpr int kMaxStreams = 32;
+    size_t page = 0;
+    for (int n = 0; n < kMaxStreams && page + 27 + 255 + 8 <= DetectBuffer::kLimit; ++n) {
+        const uint8_t* h = b.span(page, 27);
+        if (std::memcmp(h, "OggS", 4) != 0 || (h[5] & 2) == 0) return false;  // no further first page
+        const size_t segments = h[26];
+        const uint8_t* lacing = b.span(page + 27, segments);
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += lacing[i];
+        const uint8_t* packet = b.span(page + 27 + segments, 8);
+        if (std::memcmp(packet, "\x80theora", 7) == 0 || std::memcmp(packet + 1, "video", 5) == 0) return true;
+        page += 27 + segments + body;
+    }
+    return false;
+}
+
 // Fixed signatures at the start.  1 when none matches.
 int HeaderFix(DetectBuffer& b) {
     const uint8_t* p = b.span(0, 40);
@@ -172,6 +193,7 @@ int HeaderFix(DetectBuffer& b) {
     if (riff && at(8, "AVI")) return FILETYPE_AVI;
     if (ogg && (at(29, "video") || at(29, "audio"))) return FILETYPE_OGGMEDIA;
     if (ogg && at(28, "\x80" "theora")) return FILETYPE_OGGMEDIA;  // Theora video first, audio beside it
+    if (ogg && OggStartsVideoStream(b)) return FILETYPE_OGGMEDIA;  // video after an audio stream's first page
     if (ogg && at(29, "vorbi")) return FILETYPE_OGGVORBIS;
     if (ogg && at(28, "Speex")) return FILETYPE_OGGSPEEX;
     if (ogg && at(28, "fLaC")) return FILETYPE_OGGFLAC;

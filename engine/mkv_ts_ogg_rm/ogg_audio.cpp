@@ -149,12 +149,30 @@ std::string OpusLine(uint32_t input_rate, int channels, double kbps) {
     return Sprintf("Ogg Opus %uHz %dch %.3fkbps", input_rate, channels, Figure(kbps));
 }
 
+namespace {
+
+// Whether the page after the first begins another logical stream: a file
+// of several audio streams (two languages, two codecs) is read as Ogg media
+// files are, every stream with its line.
+bool BeginsSeveralStreams(HeadBytes head) {
+    OggPage first;
+    if (!ReadOggPage(head, 0, first)) return false;
+    OggPage next = first;
+    return NextOggPage(head, next) && (next.header_type & 2) != 0 && next.serial != first.serial;
+}
+
+}  // namespace
+
 int ParseOggAudio(FileInfo* fi) {
     MediaFile f;
     MediaFileCloser closer{f};
     if (OpenRecordFile(fi, f) != 0) return 1;
     FileHead head;
     if (head.Load(f, 0, kOggWindow) != 0) return 1;
+    if (BeginsSeveralStreams(HeadBytes(head))) {
+        CloseMediaFile(f);
+        return ParseOgm(fi);
+    }
     TailWindow tail;
     if (tail.Init(f, f.size, kOggWindow) != 0 || !tail.Grow()) return 1;
 

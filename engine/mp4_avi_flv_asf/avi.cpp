@@ -173,7 +173,7 @@ void OnStreamHeader(AviStruct& a, const uint8_t* d) {
     }
 }
 
-void OnStreamFormat(AviStruct& a, const uint8_t* d) {
+void OnStreamFormat(AviStruct& a, const uint8_t* d, uint32_t size) {
     if (a.stream_type == "vids") {
         if (std::memcmp(d + 16, "DXSB", 4) == 0) {
             a.dxsb_seen = true;
@@ -183,7 +183,7 @@ void OnStreamFormat(AviStruct& a, const uint8_t* d) {
             a.compression = bih.compression;
         }
     } else if (a.stream_type == "auds" && a.audiocnt < kAviAudioStreams) {
-        ReadAviAudioFormat(d, a);
+        ReadAviAudioFormat(d, std::min(size, kHeaderRead), a);
     }
     ++a.stream_number;
 }
@@ -212,7 +212,7 @@ void EntryPass(PassContext& c) {
         }
         if (IdIs(e, "strf")) {
             c.r.Read(e.position + 8, data, kHeaderRead);
-            OnStreamFormat(a, data);
+            OnStreamFormat(a, data, e.size);
         }
         if (e.id[2] == 'w' && e.id[3] == 'b') {
             uint8_t first = 0;

@@ -78,8 +78,10 @@ int ParseAvi(FileInfo* fi);
 
 // Audio side of the parser (avi_audio.cpp).
 // An "strf" of an audio stream: the WAVEFORMATEX fields and codec text from
-// the first bytes of its data (zero-filled to 16 bytes at least).
-void ReadAviAudioFormat(const uint8_t* data, AviStruct& a);
+// the first bytes of its data (zero-filled to 16 bytes at least), `size`
+// of them the chunk's; a WAVE_FORMAT_EXTENSIBLE record whose SubFormat is a
+// format tag's reads as that tag.
+void ReadAviAudioFormat(const uint8_t* data, uint32_t size, AviStruct& a);
 // An audio chunk ("##wb") whose first data byte is `first_byte`: counts it in
 // the interleave and records it for its stream.  False when the entry pass
 // must end (the fifth switch between video and audio).

@@ -106,6 +106,18 @@ void CheckSyncFrames(MediaFile& f, const AviAudioSlot& slot, AviAudioStream& s) 
     }
 }
 
+// The highest rate a stream of the format can have, in kbit/s; 0 when the
+// format sets none the check knows.  mencoder states rates far above it for
+// AC-3 (18,432,000 bytes/s).
+double CeilingKbps(uint16_t tag) {
+    switch (tag) {
+        case 0x50: case 0x55: return 448;  // MPEG audio, layer I at its highest
+        case 0x2000: return 640;           // AC-3
+        case 0x2001: return 6144;          // DTS, extensions included
+        default: return 0;
+    }
+}
+
 bool IsVorbisTag(uint16_t tag) {
     return tag == 0x674F || tag == 0x6750 || tag == 0x6751 || tag == 0x676F || tag == 0x6770 || tag == 0x6771;
 }
@@ -151,10 +163,12 @@ void PairSlots(const AviStruct& a, int (&slot_of)[kAviAudioStreams]) {
 
 }  // namespace
 
-void ReadAviAudioFormat(const uint8_t* d, AviStruct& a) {
+void ReadAviAudioFormat(const uint8_t* d, uint32_t size, AviStruct& a) {
     AviAudioStream& s = a.audio[a.audiocnt++];
     const WaveFormatEx w = ReadWaveFormatEx(d);
     s.format_tag = w.format_tag;
+    // ffmpeg writes AC-3 of more than two channels this way.
+    if (const uint16_t tag = SubFormatTag(d, size)) s.format_tag = tag;
     s.channels = w.channels;
     s.samplerate = w.samplerate;
     s.avg_bytes = w.avg_bytes;
@@ -206,7 +220,9 @@ double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi) {
                                    ? static_cast<double>(a.walked_video_chunks) * a.scale / a.rate
                                    : 0;
         const double measured_kbps = seconds > 0 ? static_cast<double>(slot.walked_bytes) * 8 / seconds / 1000 : 0;
-        const double average_kbps = s.avg_bytes == 0 ? measured_kbps : kbps;
+        const double ceiling = CeilingKbps(s.format_tag);
+        const bool absurd = ceiling > 0 && kbps > ceiling;
+        const double average_kbps = s.avg_bytes == 0 || absurd ? measured_kbps : kbps;
         const uint32_t rate = s.samplerate;
         if (s.format_tag == 1 && slot.start != 0)
             s.base_line = Sprintf("%s %uHz %dCh %.3fkbps %dBit [wb:0x%x]", s.codec_text.c_str(), rate, s.channels, kbps,

@@ -17,51 +17,60 @@
 namespace kvx {
 namespace {
 
-constexpr size_t kBoxLimit = 64u << 20;      // bytes read of one box (a sample size table)
+constexpr size_t kTableBlock = 1u << 20;     // bytes of a sample table read at a time
 constexpr size_t kMaxBoxes = 1u << 20;       // boxes walked
 constexpr int kMaxDepth = 12;                // levels of nested boxes
 
-bool TypeIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+// A box type as a number, compared without a call per type: files of
+// hundreds of thousands of boxes are walked.
+constexpr uint32_t Type(const char (&name)[5]) {
+    return uint32_t{static_cast<uint8_t>(name[0])} << 24 | uint32_t{static_cast<uint8_t>(name[1])} << 16 |
+           uint32_t{static_cast<uint8_t>(name[2])} << 8 | static_cast<uint8_t>(name[3]);
+}
 
 // The kind of a box from its parent's kind and its type: the boxes the pass
 // acts on and the containers on the way to them; anything else, and
 // everything under it, is kOther.
-Mp4Box ChildKind(Mp4Box parent, const uint8_t* type) {
-    static const struct {
+Mp4Box ChildKind(Mp4Box parent, uint32_t type) {
+    static constexpr struct {
         Mp4Box parent;
-        char type[5];
+        uint32_t type;
         Mp4Box kind;
     } kPlaces[] = {
-        {Mp4Box::kFile, "ftyp", Mp4Box::kFtyp}, {Mp4Box::kFile, "moov", Mp4Box::kMoov},
-        {Mp4Box::kFile, "moof", Mp4Box::kMoof}, {Mp4Box::kMoov, "cmov", Mp4Box::kCmov},
-        {Mp4Box::kMoov, "mvhd", Mp4Box::kMvhd}, {Mp4Box::kMoov, "trak", Mp4Box::kTrak},
-        {Mp4Box::kMoov, "udta", Mp4Box::kUdta}, {Mp4Box::kMoov, "mvex", Mp4Box::kMvex},
-        {Mp4Box::kTrak, "tkhd", Mp4Box::kTkhd}, {Mp4Box::kTrak, "mdia", Mp4Box::kMdia},
-        {Mp4Box::kMdia, "mdhd", Mp4Box::kMdhd}, {Mp4Box::kMdia, "hdlr", Mp4Box::kHdlr},
-        {Mp4Box::kMdia, "minf", Mp4Box::kMinf}, {Mp4Box::kMinf, "stbl", Mp4Box::kStbl},
-        {Mp4Box::kStbl, "stts", Mp4Box::kStts}, {Mp4Box::kStbl, "stsz", Mp4Box::kStsz},
-        {Mp4Box::kStbl, "stsd", Mp4Box::kStsd},
-        {Mp4Box::kStbl, "stco", Mp4Box::kStco}, {Mp4Box::kStbl, "co64", Mp4Box::kCo64},
-        {Mp4Box::kUdta, "meta", Mp4Box::kMeta}, {Mp4Box::kUdta, "chpl", Mp4Box::kChpl},
-        {Mp4Box::kMvex, "mehd", Mp4Box::kMehd}, {Mp4Box::kMvex, "trex", Mp4Box::kTrex},
-        {Mp4Box::kMoof, "traf", Mp4Box::kTraf},
-        {Mp4Box::kTraf, "tfhd", Mp4Box::kTfhd}, {Mp4Box::kTraf, "trun", Mp4Box::kTrun},
+        {Mp4Box::kFile, Type("ftyp"), Mp4Box::kFtyp}, {Mp4Box::kFile, Type("moov"), Mp4Box::kMoov},
+        {Mp4Box::kFile, Type("moof"), Mp4Box::kMoof}, {Mp4Box::kMoov, Type("cmov"), Mp4Box::kCmov},
+        {Mp4Box::kMoov, Type("mvhd"), Mp4Box::kMvhd}, {Mp4Box::kMoov, Type("trak"), Mp4Box::kTrak},
+        {Mp4Box::kMoov, Type("udta"), Mp4Box::kUdta}, {Mp4Box::kMoov, Type("mvex"), Mp4Box::kMvex},
+        {Mp4Box::kTrak, Type("tkhd"), Mp4Box::kTkhd}, {Mp4Box::kTrak, Type("mdia"), Mp4Box::kMdia},
+        {Mp4Box::kMdia, Type("mdhd"), Mp4Box::kMdhd}, {Mp4Box::kMdia, Type("hdlr"), Mp4Box::kHdlr},
+        {Mp4Box::kMdia, Type("minf"), Mp4Box::kMinf}, {Mp4Box::kMinf, Type("stbl"), Mp4Box::kStbl},
+        {Mp4Box::kStbl, Type("stts"), Mp4Box::kStts}, {Mp4Box::kStbl, Type("stsz"), Mp4Box::kStsz},
+        {Mp4Box::kStbl, Type("stsd"), Mp4Box::kStsd},
+        {Mp4Box::kStbl, Type("stco"), Mp4Box::kStco}, {Mp4Box::kStbl, Type("co64"), Mp4Box::kCo64},
+        {Mp4Box::kUdta, Type("meta"), Mp4Box::kMeta}, {Mp4Box::kUdta, Type("chpl"), Mp4Box::kChpl},
+        {Mp4Box::kMvex, Type("mehd"), Mp4Box::kMehd}, {Mp4Box::kMvex, Type("trex"), Mp4Box::kTrex},
+        {Mp4Box::kMoof, Type("traf"), Mp4Box::kTraf},
+        {Mp4Box::kTraf, Type("tfhd"), Mp4Box::kTfhd}, {Mp4Box::kTraf, Type("trun"), Mp4Box::kTrun},
     };
     if (parent == Mp4Box::kOther) return Mp4Box::kOther;
     for (const auto& p : kPlaces)
-        if (p.parent == parent && TypeIs(type, p.type)) return p.kind;
+        if (p.parent == parent && p.type == type) return p.kind;
     return Mp4Box::kOther;
 }
 
 // Whether the pass has a rule for boxes of this kind.
 bool ActedOn(Mp4Box kind) { return kind != Mp4Box::kOther && kind < Mp4Box::kFile; }
 
-bool IsContainer(const uint8_t* type) {
-    static const char* const kTypes[] = {"moov", "trak", "clip", "matt", "edts", "tref", "mdia", "minf", "dinf",
-                                         "udta", "stbl", "cmov", "rmra", "rmda", "moof", "traf", "mvex"};
-    for (const char* t : kTypes)
-        if (TypeIs(type, t)) return true;
-    return false;
+bool IsContainer(uint32_t type) {
+    switch (type) {
+        case Type("moov"): case Type("trak"): case Type("clip"): case Type("matt"): case Type("edts"):
+        case Type("tref"): case Type("mdia"): case Type("minf"): case Type("dinf"): case Type("udta"):
+        case Type("stbl"): case Type("cmov"): case Type("rmra"): case Type("rmda"): case Type("moof"):
+        case Type("traf"): case Type("mvex"):
+            return true;
+        default:
+            return false;
+    }
 }
 
 struct Walker {
@@ -116,7 +125,8 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, Mp4Box parent) {
         AtomEntry e;
         e.position = pos;
         e.length = length;
-        e.kind = ChildKind(parent, h + 4);
+        const uint32_t type = ReadU32BE(h + 4);
+        e.kind = ChildKind(parent, type);
         if (TraceEnabled())
             Trace("mp4: %llu %*s%.4s %llu%s", static_cast<unsigned long long>(pos), 2 * depth, "",
                   reinterpret_cast<const char*>(h + 4), static_cast<unsigned long long>(length), past ? " (cut)" : "");
@@ -129,10 +139,10 @@ void Walk(Walker& w, uint64_t start, uint64_t end, int depth, Mp4Box parent) {
             w.entries.push_back(e);
         }
 
-        if (TypeIs(h + 4, "moof")) ++w.q.moof_count;
+        if (type == Type("moof")) ++w.q.moof_count;
         CountFragment(w, e, header);
-        const bool stepped_over = TypeIs(h + 4, "udta") && size32 == 12;
-        if (IsContainer(h + 4) && !stepped_over && depth + 1 < kMaxDepth) {
+        const bool stepped_over = type == Type("udta") && size32 == 12;
+        if (IsContainer(type) && !stepped_over && depth + 1 < kMaxDepth) {
             if (depth == 0) w.r.Hold(pos, length);
             Walk(w, pos + header, pos + length, depth + 1, e.kind);
             if (w.full) return;
@@ -208,16 +218,36 @@ void OnMovieExtendsHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     q.mehd_duration = duration == UINT64_MAX || (b[8] != 1 && duration == UINT32_MAX) ? 0 : duration;
 }
 
+// Calls `each(bytes)` for each of the `count` records of `record` bytes
+// that start `from` bytes into a box (as many as the box and the file hold),
+// reading the table in blocks: a table of millions of samples is summed, not
+// held.
+template <typename Each>
+void ForEachRecord(Mp4Reader& r, const AtomEntry& e, uint64_t from, uint64_t count, size_t record,
+                   ByteBlock& scratch, Each&& each) {
+    count = std::min<uint64_t>(count, e.length > from ? (e.length - from) / record : 0);
+    const uint64_t per_block = kTableBlock / record;
+    for (uint64_t done = 0; done < count;) {
+        const uint64_t want = std::min(per_block, count - done);
+        size_t got = 0;
+        const uint8_t* b = r.Bytes(e.position + from + done * record, want * record, static_cast<size_t>(want * record),
+                                   scratch, got);
+        const uint64_t records = got / record;
+        for (uint64_t i = 0; i < records; ++i) each(b + i * record);
+        if (records < want) return;  // the file ends first
+        done += records;
+    }
+}
+
 // The sum of the track's sample durations listed in the movie box.
 void OnSampleTimes(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scratch) {
     Mp4Track* t = CurrentTrack(q);
-    if (t == nullptr) return;
-    size_t n = 0;
-    const uint8_t* b = r.Bytes(e.position, e.length, kBoxLimit, scratch, n);
-    if (n < 16) return;
-    const size_t listed = std::min<size_t>(ReadU32BE(b + 12), (n - 16) / 8);
+    if (t == nullptr || e.length < 16) return;
+    uint8_t head[16];
+    ReadBoxHead(r, e, head, sizeof head);
     uint64_t ticks = 0;
-    for (size_t i = 0; i < listed; ++i) ticks += uint64_t{ReadU32BE(b + 16 + 8 * i)} * ReadU32BE(b + 20 + 8 * i);
+    ForEachRecord(r, e, 16, ReadU32BE(head + 12), 8, scratch,
+                  [&](const uint8_t* b) { ticks += uint64_t{ReadU32BE(b)} * ReadU32BE(b + 4); });
     t->sample_ticks = ticks;
 }
 
@@ -239,18 +269,15 @@ void OnHandler(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
 void OnSampleSizes(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scratch) {
     Mp4Track* t = CurrentTrack(q);
     if ((q.handler != 0 && q.handler != 1) || t == nullptr) return;
-    size_t n = 0;
-    const uint8_t* b = r.Bytes(e.position, e.length, kBoxLimit, scratch, n);
-    uint8_t head[20] = {};
-    std::memcpy(head, b, std::min(n, sizeof head));
+    uint8_t head[20];
+    ReadBoxHead(r, e, head, sizeof head);
     const uint32_t sample_size = ReadU32BE(head + 12);
     const uint32_t count = ReadU32BE(head + 16);
     uint64_t total = 0;
     if (sample_size != 0) {
         total = uint64_t{sample_size} * count;  // every sample has that size
     } else {
-        const size_t listed = n > 20 ? std::min<size_t>(count, (n - 20) / 4) : 0;
-        for (size_t i = 0; i < listed; ++i) total += ReadU32BE(b + 20 + 4 * i);
+        ForEachRecord(r, e, 20, count, 4, scratch, [&](const uint8_t* b) { total += ReadU32BE(b); });
     }
     t->bytes = total;
     if (q.handler == 0) {
@@ -302,11 +329,11 @@ void OnFragmentHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
 
 // A track fragment run: sample durations and sizes, listed or by default.
 void OnFragmentRun(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scratch) {
-    size_t n = 0;
-    const uint8_t* b = r.Bytes(e.position, e.length, kBoxLimit, scratch, n);
-    if (n < 16) return;
-    const uint32_t flags = ReadU24BE(b + 9);
-    const uint32_t count = ReadU32BE(b + 12);
+    if (e.length < 16) return;
+    uint8_t head[16];
+    ReadBoxHead(r, e, head, sizeof head);
+    const uint32_t flags = ReadU24BE(head + 9);
+    const uint32_t count = ReadU32BE(head + 12);
     size_t p = 16;
     if (flags & 0x001) p += 4;  // data offset
     if (flags & 0x004) p += 4;  // first sample flags
@@ -316,14 +343,13 @@ void OnFragmentRun(Mp4Reader& r, const AtomEntry& e, QtStruct& q, ByteBlock& scr
         durations = uint64_t{count} * q.traf_duration;
         sizes = uint64_t{count} * q.traf_size;
     } else {
-        const size_t listed = p < n ? std::min<size_t>(count, (n - p) / record) : 0;
-        for (size_t i = 0; i < listed; ++i, p += record) {
-            size_t f = p;
+        ForEachRecord(r, e, p, count, record, scratch, [&](const uint8_t* b) {
+            size_t f = 0;
             if (flags & 0x100) durations += ReadU32BE(b + f), f += 4;
             else durations += q.traf_duration;
             if (flags & 0x200) sizes += ReadU32BE(b + f);
             else sizes += q.traf_size;
-        }
+        });
     }
     Mp4Track* t = FindTrack(q, q.traf_track);
     if (t != nullptr) t->fragment_ticks += durations;  // in the track's own time scale
@@ -385,10 +411,28 @@ double TrackSeconds(const Mp4Track& t) {
     return static_cast<double>(std::max(t.media_duration, t.sample_ticks + t.fragment_ticks)) / t.media_scale;
 }
 
-// The track's own length, or `movie` seconds when the track states none.
-double TrackSecondsOr(const Mp4Track& t, double movie) {
-    const double seconds = TrackSeconds(t);
+// The seconds of the samples a track's movie box and fragments list.
+double SampleSeconds(const Mp4Track& t, uint32_t movie_scale) {
+    const uint32_t scale = t.media_scale != 0 ? t.media_scale : movie_scale;
+    return scale != 0 ? static_cast<double>(t.sample_ticks + t.fragment_ticks) / scale : 0;
+}
+
+// The track's own length, or `movie` seconds when the track states none.  In
+// a file whose fragments end early, what its samples span.
+double TrackSecondsOr(const QtStruct& q, const Mp4Track& t, double movie) {
+    const double seconds = q.fragments_cut ? SampleSeconds(t, q.time_scale) : TrackSeconds(t);
     return seconds > 0 ? seconds : movie;
+}
+
+// A fragmented file cut short keeps the extends header of the whole movie
+// (a recording, a download that stopped): the fragments' span, when every
+// fragment of the file was walked and they end more than half a second (and
+// 1 %) before that length.
+bool FragmentsEndEarly(const QtStruct& q, double mehd_seconds) {
+    if (!q.walk_complete) return false;
+    double span = 0;
+    for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) span = std::max(span, SampleSeconds(q.tracks[i], q.time_scale));
+    return span > 0 && span < mehd_seconds - std::max(0.5, mehd_seconds * 0.01);
 }
 
 // The play time of a fragmented movie: the length its extends header gives
@@ -398,18 +442,28 @@ double TrackSecondsOr(const Mp4Track& t, double movie) {
 // over the play time, and frames over the track's own length.
 void Timing(QtStruct& q) {
     if (q.moof_count > 0 && q.time_scale != 0) {
-        if (q.mehd_duration != 0) {
-            q.playtime = static_cast<double>(q.mehd_duration) / q.time_scale;
-        } else if (const Mp4Track* t = FindTrack(q, static_cast<uint32_t>(q.track_id_duration))) {
-            const uint32_t scale = t->media_scale != 0 ? t->media_scale : q.time_scale;
-            q.playtime = std::max(q.playtime, static_cast<double>(t->sample_ticks + t->fragment_ticks) / scale);
+        const Mp4Track* t = FindTrack(q, static_cast<uint32_t>(q.track_id_duration));
+        const double mehd = static_cast<double>(q.mehd_duration) / q.time_scale;
+        q.fragments_cut = q.mehd_duration != 0 && FragmentsEndEarly(q, mehd);
+        if (q.mehd_duration != 0 && !q.fragments_cut) {
+            q.playtime = mehd;
+        } else if (q.fragments_cut) {
+            q.playtime = 0;
+            for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i)
+                q.playtime = std::max(q.playtime, SampleSeconds(q.tracks[i], q.time_scale));
+        } else if (t != nullptr) {
+            q.playtime = std::max(q.playtime, SampleSeconds(*t, q.time_scale));
         }
     }
     for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) {
         Mp4Track& t = q.tracks[i];
-        if (q.playtime > 0) t.bitrate = BitRate(t.bytes, q.playtime);
-        const double seconds = TrackSecondsOr(t, q.playtime);
+        const double seconds = TrackSecondsOr(q, t, q.playtime);
         if (seconds > 0) t.frame_rate = t.frames / seconds;
+        // A video track's rate over its own length (it may start late or end
+        // early); the other tracks' over the movie's.
+        const bool video = std::find(q.video_ids, q.video_ids + q.video_id_count, t.id) != q.video_ids + q.video_id_count;
+        const double span = video ? seconds : q.playtime;
+        if (span > 0) t.bitrate = BitRate(t.bytes, span);
     }
 }
 
@@ -443,7 +497,7 @@ void WriteAudioLines(QtStruct& q, FileInfo* fi) {
         if (a.aac_form != Mp4AacForm::kNone) {
             // AAC: the esds rate, or the samples' bytes over the track's length.
             const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
-            const double seconds = t == nullptr ? 0 : TrackSecondsOr(*t, q.playtime);
+            const double seconds = t == nullptr ? 0 : TrackSecondsOr(q, *t, q.playtime);
             AddAudioLine(fi, AacTrackLine(a, seconds > 0 ? BitRate(t->bytes, seconds) : 0).c_str());
             continue;
         }
@@ -491,6 +545,7 @@ int ParseQuickTime(FileInfo* fi) {
     std::vector<AtomEntry> entries;
     Walker w{reader, q, entries};
     Walk(w, 0, f.size, 0, Mp4Box::kFile);
+    q.walk_complete = !w.full;
     if (w.full) Trace("mp4: the walk stopped after %zu boxes, %zu listed", w.boxes, entries.size());
 
     CollectStartOffsets(reader, entries, q);

@@ -51,6 +51,7 @@ private:
 
     MediaFile& f_;
     std::vector<Held> held_;
+    mutable size_t last_ = 0;  // the block the last read found
     uint64_t held_total_ = 0;
     uint8_t window_[kWindow];
     uint64_t base_ = 0;
@@ -152,6 +153,8 @@ struct QtStruct {
 
     // Fragments.
     uint32_t moof_count = 0;
+    bool walk_complete = false;  // the walk listed every box of the file
+    bool fragments_cut = false;  // the fragments end well before the length mehd gives
     uint32_t walk_frames[22] = {};  // trun sample counts of track IDs 1-21, from the walk
     int64_t track_id_duration = -1;
     uint32_t traf_track = 0;

@@ -9,7 +9,9 @@
 namespace kvx {
 namespace {
 
-constexpr uint64_t kHoldBudget = 64u << 20;  // bytes of top-level containers kept in memory
+// Bytes of top-level containers kept in memory: a movie box of a few hours
+// of samples; larger ones are read in parts, their tables in blocks.
+constexpr uint64_t kHoldBudget = 16u << 20;
 constexpr size_t kMaxHeld = 1u << 16;        // top-level containers kept in memory
 
 }  // namespace
@@ -19,11 +21,16 @@ Mp4Reader::Mp4Reader(MediaFile& f) : f_(f) {}
 uint64_t Mp4Reader::size() const { return f_.size; }
 
 const Mp4Reader::Held* Mp4Reader::Find(uint64_t pos, uint64_t n) const {
+    auto holds = [&](const Held& h) { return pos >= h.pos && pos - h.pos <= h.bytes.size() && n <= h.bytes.size() - (pos - h.pos); };
+    // The walk and the pass read in file order: mostly the block of the last read.
+    if (last_ < held_.size() && holds(held_[last_])) return &held_[last_];
+    if (held_.empty() || pos >= held_.back().pos + held_.back().bytes.size()) return nullptr;  // past every block
     auto it = std::upper_bound(held_.begin(), held_.end(), pos, [](uint64_t p, const Held& h) { return p < h.pos; });
     if (it == held_.begin()) return nullptr;
     --it;
-    const uint64_t at = pos - it->pos;
-    return at <= it->bytes.size() && n <= it->bytes.size() - at ? &*it : nullptr;
+    if (!holds(*it)) return nullptr;
+    last_ = static_cast<size_t>(it - held_.begin());
+    return &*it;
 }
 
 void Mp4Reader::Hold(uint64_t pos, uint64_t n) {

@@ -223,11 +223,24 @@ void ReadVideoEntry(const uint8_t* entry, size_t available, Mp4Video& v) {
     v.fourcc = FourccText(e + 4);
 }
 
-void ReadAudioEntry(const uint8_t* entry, size_t available, Mp4Audio& a) {
-    uint8_t e[kAudioEntry];
+void ReadAudioEntry(const uint8_t* entry, size_t available, uint8_t stsd_version, Mp4Audio& a) {
+    uint8_t e[kAudioEntry + 16];
     CopyEntry(entry, available, e, sizeof e);
     a.channels = ReadU16BE(e + 24);
     a.sample_size = ReadU16BE(e + 26);
+    // A QuickTime sound description of version 1 states the bytes of its
+    // samples after the first fields, where the sample size field stays 16:
+    // for uncompressed sound (one sample per packet) a frame of all channels
+    // (in24 stereo: 6), and the bytes per sample, which some writers leave
+    // at 2.
+    const uint32_t per_packet = ReadU32BE(e + kAudioEntry);
+    const uint32_t frame_bytes = ReadU32BE(e + kAudioEntry + 8);
+    const uint32_t sample_bytes = ReadU32BE(e + kAudioEntry + 12);
+    if (stsd_version == 0 && ReadU16BE(e + 16) == 1 && available >= kAudioEntry + 16 && per_packet == 1) {
+        uint32_t bytes = a.channels != 0 && frame_bytes % a.channels == 0 ? frame_bytes / a.channels : 0;
+        if (bytes < 1 || bytes > 8) bytes = sample_bytes;
+        if (bytes >= 1 && bytes <= 8) a.sample_size = static_cast<uint16_t>(8 * bytes);
+    }
     a.fourcc = SoundFourccText(e + 4);
     // The rate is 16.16 fixed point, except in TrueHD entries, whose rates
     // (up to 192 kHz) fill the 32 bits as a plain number.
@@ -258,6 +271,19 @@ void ReadAudioCodecBox(const uint8_t* type, const uint8_t* d, size_t len, Mp4Aud
         // only tells what the encoder was given.
         a.channels = d[1];
         a.samplerate = kOpusRate;
+    } else if (std::memcmp(type, "dec3", 4) == 0) {
+        // E-AC-3: the entry's fields state 2 channels whatever the stream holds.
+        Ac3Header h;
+        bool joc = false;
+        if (ParseDec3(d, len, h, joc) != 0) return;
+        a.line = joc ? Eac3JocText(h) : Eac3Text(h);
+        a.channels = static_cast<uint16_t>(h.channels + (h.lfe_text.empty() ? 0 : 1));
+    } else if (std::memcmp(type, "dac3", 4) == 0 && a.line.empty()) {
+        // AC-3 whose first chunk held no frame header.
+        Ac3Header h;
+        if (ParseDac3(d, len, h) != 0) return;
+        a.line = Ac3Text(h);
+        a.channels = static_cast<uint16_t>(h.channels + (h.lfe_text.empty() ? 0 : 1));
     }
 }
 
@@ -521,7 +547,7 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
                 if (video) {
                     ReadVideoEntry(b + at, n - at, q.video[q.video_count]);
                 } else {
-                    ReadAudioEntry(b + at, n - at, a);
+                    ReadAudioEntry(b + at, n - at, version, a);
                     if (a.fourcc == "ac-3") c.ac3.Apply(a, [&] { return Ac3AtChunk(r, q); });
                 }
             }

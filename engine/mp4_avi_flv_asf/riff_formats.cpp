@@ -30,6 +30,13 @@ WaveFormatEx ReadWaveFormatEx(const uint8_t* d) {
     return w;
 }
 
+uint16_t SubFormatTag(const uint8_t* d, size_t n) {
+    static const uint8_t kTagGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    if (n < 40 || ReadU16LE(d) != 0xFFFE || ReadU16LE(d + 16) < 22) return 0;
+    if (std::memcmp(d + 28, kTagGuidTail, sizeof kTagGuidTail) != 0 || ReadU16LE(d + 26) != 0) return 0;
+    return ReadU16LE(d + 24);
+}
+
 std::string AudioFormatTagName(uint16_t format_tag) { return CodecName("[AVI-Audio]", Sprintf("%04X", format_tag)); }
 
 }  // namespace kvx

@@ -3,6 +3,7 @@
 // BITMAPINFOHEADER and WAVEFORMATEX, with their codes as text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,12 @@ BitmapInfoHeader ReadBitmapInfoHeader(const uint8_t* d);
 
 // The fields of a WAVEFORMATEX from its first 16 bytes.
 WaveFormatEx ReadWaveFormatEx(const uint8_t* d);
+
+// The format tag a WAVE_FORMAT_EXTENSIBLE record (`n` bytes at `d`, tag
+// 0xFFFE) names by its SubFormat GUID, when that GUID is a tag's own
+// ({0000XXXX-0000-0010-8000-00AA00389B71}: 0x2000 AC-3, 0x0001 PCM ...);
+// 0 for any other record or GUID.
+uint16_t SubFormatTag(const uint8_t* d, size_t n);
 
 // The codec table's name of a format tag ("[AVI-Audio]", four upper-case
 // hexadecimal digits), or its not-found form.

@@ -174,6 +174,60 @@ std::string Eac3Text(const Ac3Header& h) {
     return Sprintf("DD+ %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
 }
 
+std::string Eac3JocText(const Ac3Header& h) {
+    return Sprintf("DD+ Atmos(JOC) %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
+}
+
+int ParseDac3(const uint8_t* d, size_t n, Ac3Header& h) {
+    if (n < 3) return 1;
+    BitReader bits(d, n);
+    const uint32_t fscod = bits.U(2);
+    const uint32_t bsid = bits.U(5);
+    const int bsmod = static_cast<int>(bits.U(3));
+    const int acmod = static_cast<int>(bits.U(3));
+    const bool lfeon = bits.Flag();
+    const uint32_t rate_code = bits.U(5);
+    static constexpr int kRates[3] = {48000, 44100, 32000};
+    if (fscod == 3 || bsid > 10 || rate_code > 18) return 1;
+    h.samplerate = kRates[fscod];
+    h.bitrate = kAc3Rates[rate_code];
+    SetCodingMode(h, bsmod, acmod);
+    if (lfeon) h.lfe_text = ".1";
+    return 0;
+}
+
+int ParseDec3(const uint8_t* d, size_t n, Ac3Header& h, bool& joc) {
+    joc = false;
+    if (n < 5) return 1;
+    BitReader bits(d, n);
+    const uint32_t data_rate = bits.U(13);
+    const uint32_t substreams = bits.U(3) + 1;
+    size_t used = 2;
+    for (uint32_t i = 0; i < substreams; ++i) {
+        if (used + 3 > n) return i == 0 ? 1 : 0;
+        const uint32_t fscod = bits.U(2);
+        const uint32_t bsid = bits.U(5);
+        bits.Skip(2);  // reserved, asvc
+        const int bsmod = static_cast<int>(bits.U(3));
+        const int acmod = static_cast<int>(bits.U(3));
+        const bool lfeon = bits.Flag();
+        bits.Skip(3);
+        const uint32_t dependents = bits.U(4);
+        bits.Skip(dependents > 0 ? 9 : 1);  // chan_loc, or reserved
+        used += dependents > 0 ? 4 : 3;
+        if (i != 0) continue;
+        static constexpr int kRates[3] = {48000, 44100, 32000};
+        if (fscod == 3 || bsid < 11 || bsid > 16) return 1;
+        h.samplerate = kRates[fscod];
+        h.bitrate = static_cast<int32_t>(data_rate);
+        SetCodingMode(h, bsmod, acmod);
+        if (lfeon) h.lfe_text = ".1";
+    }
+    // The extension that later writers add: 7 reserved bits and the flag.
+    if (used < n) joc = (d[used] & 1) != 0;
+    return 0;
+}
+
 std::string Ac3Text(const Ac3Header& h) {
     return Sprintf("AC3 %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
 }

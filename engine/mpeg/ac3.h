@@ -53,4 +53,15 @@ inline bool Eac3StartsUnit(const uint8_t* b) { return (b[2] >> 6 & 1) == 0 && (b
 int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h);
 std::string Eac3Text(const Ac3Header& h);    // "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 384kbps"
 
+// The AC-3 specific box of an ISO file (dac3, `n` bytes of its data): the
+// header facts of the stream it describes.  0, or 1 when refused.
+int ParseDac3(const uint8_t* d, size_t n, Ac3Header& h);
+// The E-AC-3 specific box (dec3): the stream's bit rate and its first
+// independent substream's rate, coding mode, service and LFE; `joc` set
+// when it signals the joint object coding extension (object audio carried
+// in a 5.1 stream).  0, or 1 when refused.
+int ParseDec3(const uint8_t* d, size_t n, Ac3Header& h, bool& joc);
+// The E-AC-3 line of a stream with joint object coding: "DD+ Atmos(JOC) ...".
+std::string Eac3JocText(const Ac3Header& h);
+
 }  // namespace kvx

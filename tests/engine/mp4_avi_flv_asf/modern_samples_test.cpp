@@ -21,7 +21,7 @@ struct Pinned {
 
 const Pinned kReports[] = {
     {"mov_gst_fragmented.mov",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 107.893kbps 50f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 110.224kbps 50f Progressive\r\n"
      "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 63.918kbps\r\n"
      "[4 extras]\r\n"
      "[QuickTime]\r\n"
@@ -40,7 +40,7 @@ const Pinned kReports[] = {
      "moov chunk 36\r\n"
      "[Quick Time] 39,983Byte 0:00:02.000(2.0000sec)\r\n"},
     {"mp4_gst_finalised.mp4",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 94.057kbps 50f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 110.292kbps 50f Progressive\r\n"
      "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 63.016kbps\r\n"
      "[3 extras]\r\n"
      "[MP4 v2]\r\n"

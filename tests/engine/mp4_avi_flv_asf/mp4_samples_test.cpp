@@ -68,7 +68,7 @@ const Pinned kReports[] = {
      "moov chunk 32\r\n"
      "[Quick Time] 27,807Byte 0:00:02.043(2.0433sec)\r\n"},
     {"mov_gst_h264_ac3.mov",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 159.611kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 160.037kbps 75f Progressive\r\n"
      "AC3 48000Hz [2Ch(2/0) L+R CM] 96kbps\r\n"
      "[3 extras]\r\n"
      "[QuickTime]\r\n"
@@ -84,7 +84,7 @@ const Pinned kReports[] = {
      "moov chunk 268,194\r\n"
      "[Quick Time] 269,841Byte 0:00:02.000(2.0000sec)\r\n"},
     {"mov_h264_ac3.mov",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 85.999kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 86.085kbps 75f Progressive\r\n"
      "AC3 48000Hz [1Ch(1/0) C CM] 96kbps\r\n"
      "[2 extras]\r\n"
      "[QuickTime]\r\n"
@@ -115,7 +115,7 @@ const Pinned kReports[] = {
      "moov chunk 36\r\n"
      "[Quick Time] 79,600Byte 0:00:03.000(3.0000sec)\r\n"},
     {"mp4_gst_fragmented.mp4",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 157.930kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 160.141kbps 75f Progressive\r\n"
      "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 95.951kbps\r\n"
      "[4 extras]\r\n"
      "[MP4 v2]\r\n"
@@ -124,7 +124,7 @@ const Pinned kReports[] = {
      "moov chunk 32\r\n"
      "[Quick Time] 101,550Byte 0:00:03.042(3.0420sec)\r\n"},
     {"mp4_gst_h264_aac.mp4",
-     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 158.827kbps 75f Progressive\r\n"
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 161.050kbps 75f Progressive\r\n"
      "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 95.951kbps\r\n"
      "[3 extras]\r\n"
      "[MP4 v2]\r\n"
@@ -132,7 +132,7 @@ const Pinned kReports[] = {
      "moov chunk 96,925\r\n"
      "[Quick Time] 99,927Byte 0:00:03.042(3.0420sec)\r\n"},
     {"mp4_gst_mpeg4_mp3.mp4",
-     "176x144 [MPEG4 Simple@L1 1:1] 24Bit 25.000fps 295.939kbps 75f interlace\r\n"
+     "176x144 [MPEG4 Simple@L1 1:1] 24Bit 25.000fps 298.898kbps 75f interlace\r\n"
      "MPEG1-LayerIII 44100Hz [CBR Joint Stereo /MS] 128.00kbps [417bpf] \r\n"
      "Lavf59.27.100\r\n"
      "[3 extras]\r\n"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer.h"
 #include "makeformat.h"
 #include "media_builders.h"
 #include "mediafile.h"
@@ -226,6 +227,23 @@ Data Vp9KeyFrame() {
     return Join({BitWriter().Put(2, 2).Put(0, 1).Put(1, 1).Put(0, 4).Put(0x498342, 24).Put(0, 1).Put(1, 3).Put(0, 1)
                      .Put(175, 16).Put(143, 16).Bytes(),
                  Data(40, 0)});
+}
+
+// An E-AC-3 specific box of 768 kbit/s: one independent 5.1 substream at
+// 48 kHz, and the extension byte with the joint object coding flag when asked.
+Data Dec3(bool joc) {
+    Data d = BitWriter().Put(768, 13).Put(0, 3).Put(0, 2).Put(16, 5).Put(0, 1).Put(0, 1).Put(0, 3).Put(7, 3).Put(1, 1)
+                 .Put(0, 3).Put(0, 4).Put(0, 1).Bytes();
+    if (joc) d.insert(d.end(), {0x01, 0x10});
+    return d;
+}
+
+// A QuickTime sound entry of version 1 at 48 kHz whose sample size field
+// says 16: one sample per packet, `frame` bytes per frame of all channels,
+// `sample` bytes per sample (ffmpeg writes 2 whatever the samples hold).
+Data SoundV1(const std::string& fourcc, int channels, uint32_t frame, uint32_t sample) {
+    return Box(fourcc, Bytes().Zeros(6).U16BE(1).U16BE(1).Zeros(6).U16BE(channels).U16BE(16).U32BE(0).U32BE(48000u << 16)
+                           .U32BE(1).U32BE(frame / channels).U32BE(frame).U32BE(sample).data);
 }
 
 Track AudioTrack(const Data& entry, uint32_t id = 2, const Data& chunk = {}) {
@@ -472,6 +490,23 @@ TEST(Mp4, SampleDescriptions) {
         {"ALAC in a QuickTime sound entry of version 1",
          AudioTrack(AudioEntry("alac", 2, 16, 44100, Box("wave", Join({Box("frma", Bytes().Text("alac").data), alac})), 1)),
          "[Apple Lossless] 96000Hz 2ch 24Bit 1411.200kbps"},
+        // E-AC-3 and AC-3 from their specific boxes: the entry states 2 channels.
+        {"E-AC-3 5.1 from its dec3", AudioTrack(AudioEntry("ec-3", 2, 16, 48000, Box("dec3", Dec3(false)))),
+         "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 768kbps"},
+        {"E-AC-3 with joint object coding", AudioTrack(AudioEntry("ec-3", 2, 16, 48000, Box("dec3", Dec3(true)))),
+         "DD+ Atmos(JOC) 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 768kbps"},
+        {"AC-3 whose first chunk holds no frame: its dac3",
+         AudioTrack(AudioEntry("ac-3", 2, 16, 48000, Box("dac3", {0x10, 0x3D, 0xE0})), 2, Data(64, 0x72)),
+         "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 448kbps"},
+        {"AC-3 whose first chunk holds a frame: the frame's, before the dac3",
+         AudioTrack(AudioEntry("ac-3", 2, 16, 48000, Box("dac3", {0x10, 0x3D, 0xE0})), 2,
+                    Join({kvxtest::Ac3Frame(ac3), Data(100)})),
+         "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps"},
+        // QuickTime sound of version 1: the bits from the bytes of a frame.
+        {"24-bit PCM in a sound entry of version 1", AudioTrack(SoundV1("in24", 2, 6, 2)),
+         "[PCM 24bit] 48000Hz 2ch 24Bit 1411.200kbps"},
+        {"32-bit float PCM in a sound entry of version 1", AudioTrack(SoundV1("fl32", 1, 4, 4)),
+         "[PCM Float 32bit] 48000Hz 1ch 32Bit 1411.200kbps"},
         {"esds bytes inside another box: no rate stated, the samples' measured",
          AudioTrack(AudioEntry("mp4a", 1, 16, 22050, Box("skip", Esds(0x40, {0x12, 0x10})))),
          "AAC 22050Hz mono(C) 1411kbps"},
@@ -736,6 +771,10 @@ TEST(Mp4, FragmentedPlayTime) {
         {"a 64-bit extends header", 4000, 0,
          Box("mvex", FullBox("mehd", 1, 0, Bytes().U32BE(0).U32BE(4200).data)), 4.2},
         {"an extends header of unknown length", 0, 25, Box("mvex", FullBox("mehd", 0, 0, Bytes().U32BE(0xFFFFFFFF).data)), 5},
+        // A file cut short keeps the extends header of the whole movie: the
+        // fragments' span, once they are all walked and end well before it.
+        {"fragments that end an hour early", 0, 0, Box("mvex", FullBox("mehd", 0, 0, Bytes().U32BE(3604000).data)), 4},
+        {"fragments that end within half a second", 0, 0, Box("mvex", FullBox("mehd", 0, 0, Bytes().U32BE(4400).data)), 4.4},
     };
     for (const Case& c : cases) {
         Movie m;
@@ -752,21 +791,22 @@ TEST(Mp4, FragmentedPlayTime) {
     }
 }
 
-// The frame rate is the video track's frames over its own length: its media
+// The frame rate and the bit rate are the video track's frames and bytes
+// over its own length (a track that starts late, ends early): its media
 // header's duration, or its samples' durations; over the movie's play time
 // only when the track states neither.
-TEST(Mp4, FrameRateOverTheVideoTracksOwnLength) {
+TEST(Mp4, RatesOverTheVideoTracksOwnLength) {
     struct Case {
         const char* what;
         uint64_t media_duration;  // ms
         Data stts;
-        const char* fps;
+        const char* rates;
     };
     const Case cases[] = {
-        {"the media header's duration", 5000, {}, "25.000fps"},
-        {"the sample durations", 0, Stts(125, 40), "25.000fps"},
-        {"the longer of the two", 4000, Stts(125, 40), "25.000fps"},
-        {"neither: the movie's play time", 0, {}, "12.500fps"},
+        {"the media header's duration", 5000, {}, "25.000fps 80.000kbps"},
+        {"the sample durations", 0, Stts(125, 40), "25.000fps 80.000kbps"},
+        {"the longer of the two", 4000, Stts(125, 40), "25.000fps 80.000kbps"},
+        {"neither: the movie's play time", 0, {}, "12.500fps 40.000kbps"},
     };
     for (const Case& c : cases) {
         Movie m;  // 10 s, the length of its audio track
@@ -775,7 +815,7 @@ TEST(Mp4, FrameRateOverTheVideoTracksOwnLength) {
         m.tracks[0].media_duration = c.media_duration;
         m.tracks[0].stbl_tail = c.stts;
         FileInfo fi = AnalyzeBytes(Build(m));
-        EXPECT_EQ(Line(fi.video_line[0]), std::string("176x144 [Motion JPEG A] 24Bit ") + c.fps + " 40.000kbps 125f interlace")
+        EXPECT_EQ(Line(fi.video_line[0]), std::string("176x144 [Motion JPEG A] 24Bit ") + c.rates + " 125f interlace")
             << c.what;
         EXPECT_DOUBLE_EQ(fi.playtime, 10) << c.what;
     }
@@ -816,4 +856,23 @@ TEST(Mp4, AacChannelsAndRates) {
         FileInfo fi = AnalyzeBytes(Build(m));
         EXPECT_EQ(Line(fi.audio_line[0]), c.line) << c.what;
     }
+}
+
+// A sample size table of 2 million entries (8 MiB) is summed in blocks: with
+// no allocation above 2 MiB allowed, the track's bytes are all counted.
+TEST(Mp4, LargeSampleTablesAreReadInBlocks) {
+    Movie m;
+    m.tracks = {VideoTrack(VideoEntry("mjpa", 176, 144))};
+    m.tracks[0].stsz = Stsz(2000000, 5);
+    m.tracks[0].media_duration = 80000;  // 80 s of 25 frames a second
+    m.duration = 80000;
+    const Data file = Build(m);
+    kvxtest::TempDir dir;
+    kvxtest::WriteFile(dir.File("f.mp4"), file);
+    FileInfo fi = kvxtest::Record(dir.File("f.mp4"));
+    GetFileFormat(&fi);
+    kvx::SetAllocationLimitForTests(2u << 20);
+    GetInfo(&fi);
+    kvx::SetAllocationLimitForTests(0);
+    EXPECT_EQ(Line(fi.video_line[0]), "176x144 [Motion JPEG A] 24Bit 25000.000fps 1000.000kbps 2000000f interlace");
 }
