@@ -7,6 +7,25 @@
 
 namespace kvx {
 
+namespace {
+
+constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0,
+                                   30, 48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
+
+}  // namespace
+
+double SnapFrameRate(double rate, double tolerance) {
+    double best = rate, best_error = tolerance;
+    for (double common : kCommonRates) {
+        const double error = std::fabs(common - rate);
+        if (error <= best_error) {
+            best = common;
+            best_error = error;
+        }
+    }
+    return best;
+}
+
 double FrameRateOfTimes(std::vector<int64_t> times, double unit_ns) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
@@ -32,8 +51,6 @@ double FrameRateOfTimes(std::vector<int64_t> times, double unit_ns) {
     const double mean = sum / static_cast<double>(count) * unit_ns;  // ns
     // Time stamps are rounded to their unit: over a run of steps the error is
     // at most one unit.  A common rate within that error is the rate.
-    static constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0,
-                                              30, 48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
     const double tolerance = static_cast<double>(runs) * unit_ns / static_cast<double>(count);
     double best = 0, best_error = tolerance;
     for (double rate : kCommonRates) {

@@ -13,6 +13,10 @@ constexpr double kMaxFrameRate = 240;
 // Whether a rate a header states can be shown as the stream's rate.
 inline bool PlausibleFrameRate(double rate) { return rate > 0 && rate <= kMaxFrameRate; }
 
+// The common frame rate (24000/1001, 25, 30000/1001 ...) nearest `rate`
+// when it lies within `tolerance` frames per second of it; else `rate`.
+double SnapFrameRate(double rate, double tolerance);
+
 // Frames per second from time stamps in units of `unit_ns` nanoseconds, in
 // any order (reordered frames are sorted back): the mean step between
 // successive distinct stamps, steps far from the median (frames not read,

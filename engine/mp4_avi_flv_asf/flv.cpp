@@ -100,6 +100,8 @@ void ParseFirstAudio(const uint8_t* d, size_t n, FLVFormat& flv) {
         GetAACConfig(d + 2, c);
         if (AacSampleRate(c.frequency_index) > 0) {
             c.average_bitrate = static_cast<uint32_t>(std::clamp(flv.audiodatarate, 0.0, 4.0e6) * 1000);
+            flv.aac = true;
+            flv.aac_config = c;
             flv.audio_line = AacConfigText(c);
         }
     }
@@ -176,6 +178,14 @@ void ParseTag(const uint8_t* h, const uint8_t* data, FLVFormat& flv) {
         ++flv.audio_tags;
         if (flv.avparser & 2) ParseFirstAudio(data, n, flv);
         flv.avparser &= ~2u;
+        // AAC frames (not the sequence header): their bytes and times.
+        if (n >= 2 && (data[0] >> 4) == 10 && data[1] == 1) {
+            const uint32_t time = TagTimestamp(h);
+            if (flv.audio_frames++ == 0) flv.first_audio_time = time;
+            flv.last_audio_time = time;
+            flv.last_audio_bytes = n - 2;
+            flv.audio_bytes += n - 2;
+        }
     } else if (flv.tag_type == kFlvVideo) {
         ++flv.video_tags;
         if (flv.avparser & 1) ParseFirstVideo(data, n, flv);
@@ -248,14 +258,28 @@ void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* f
     const int32_t width = flv.width != 0 ? flv.width : flv.coded_width;
     const int32_t height = flv.height != 0 ? flv.height : flv.coded_height;
     double framerate = flv.framerate != 0 ? flv.framerate : flv.coded_framerate;
-    if (framerate == 0 && flv.video_frames >= 2 && flv.last_frame_time > flv.first_frame_time)
-        framerate = (flv.video_frames - 1) * 1000.0 / (flv.last_frame_time - flv.first_frame_time);
+    if (framerate == 0 && flv.video_frames >= 2 && flv.last_frame_time > flv.first_frame_time) {
+        // Counted over millisecond stamps: a common rate within a
+        // millisecond over the span is the rate.
+        const double span_ms = flv.last_frame_time - flv.first_frame_time;
+        framerate = (flv.video_frames - 1) * 1000.0 / span_ms;
+        framerate = SnapFrameRate(framerate, framerate / span_ms);
+    }
     AddVideoLine(fi, Sprintf("%ux%u [%s] %.3fkbps %.3ffps", NonNegative(width), NonNegative(height),
                              flv.video_codec.c_str(), Figure(flv.videodatarate), Figure(framerate))
                          .c_str());
     if (flv.audio_tags > 0) {
         std::string line;
-        if (!flv.audio_line.empty()) line = flv.audio_line;
+        if (flv.aac && flv.aac_config.average_bitrate == 0 && flv.audio_frames >= 2 &&
+            flv.last_audio_time > flv.first_audio_time) {
+            // No rate in the metadata: the frames' bytes over their span (the
+            // last frame's bytes play after its stamp).
+            AacConfig c = flv.aac_config;
+            const double seconds = (flv.last_audio_time - flv.first_audio_time) * 0.001;
+            c.average_bitrate = static_cast<uint32_t>(
+                std::min(4.0e9, static_cast<double>(flv.audio_bytes - flv.last_audio_bytes) * 8 / seconds));
+            line = AacConfigText(c);
+        } else if (!flv.audio_line.empty()) line = flv.audio_line;
         else if (flv.audio_seen) line = SoundFlagsText(flv.audio_flags, flv.audiodatarate);
         else
             line = Sprintf("%.3fkbps %uHz %ubit %s [%u] ", Figure(flv.audiodatarate), NonNegative(flv.audiosamplerate),

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mpeg/aac.h"
+
 #include "kvx.h"
 
 namespace kvx {
@@ -45,6 +47,14 @@ struct FLVFormat {
     bool audio_seen = false;
     uint8_t audio_flags = 0;
     std::string audio_line;
+    // AAC: its configuration, whose line waits for the rate measured over
+    // the audio tags when the metadata states none; the bytes of the audio
+    // frames in the tags read, and the time stamps of the first and last.
+    bool aac = false;
+    AacConfig aac_config;
+    uint64_t audio_bytes = 0, last_audio_bytes = 0;
+    int32_t audio_frames = 0;
+    uint32_t first_audio_time = 0, last_audio_time = 0;
 
     uint32_t avparser = 3;  // bit 1: the first video tag is still to be parsed, bit 2: the first audio tag
     int32_t video_tags = 0, audio_tags = 0, script_tags = 0;

@@ -46,16 +46,17 @@ const Pinned kReports[] = {
      "[AAC HE(LC)] 44100Hz mono(C) 16Bit 62.500kbps\r\n"
      "Lavf59.27.100\r\n"
      "[FlashVideo] 60,914Byte 0:00:03.080(3.0800sec)\r\n"},
-    // Without onMetaData: size and frame rate from the SPS, play time from the tags.
+    // Without onMetaData: size and frame rate from the SPS, play time from
+    // the tags, the AAC rate from the frames' bytes over their span.
     {"flv_h264_aac_nometa.flv", OPT_FLV_FORCE_PLAYTIME,
      "176x144 [AVC/H.264 High@1.1] 0.000kbps 25.000fps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 0.000kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 64.872kbps\r\n"
      "再生時間算出オプションが有効です\r\n"
      "[FlashVideo] 60,606Byte 0:00:02.960(2.9600sec)\r\n"},
     // Without the option too: the same play time, no note.
     {"flv_h264_aac_nometa.flv", 0,
      "176x144 [AVC/H.264 High@1.1] 0.000kbps 25.000fps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 0.000kbps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 64.872kbps\r\n"
      "[FlashVideo] 60,606Byte 0:00:02.960(2.9600sec)\r\n"},
     {"flv_yamdi_h264_aac.flv", 0,
      "176x144 [AVC/H.264 High@1.1] 86.336kbps 26.014fps\r\n"

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,6 +160,14 @@ TEST(Flv, Reports) {
          "640x480 [AVC/H.264 Baseline@3] 0.000kbps 25.000fps\r\n"
          "[AAC LC] 48000Hz mono(C) 16Bit 0.000kbps\r\n"
          "[FlashVideo] 83Byte 0:00:00.000(0.0000sec)\r\n"},
+        {"no audio rate in the metadata: the AAC frames' bytes over their span (the last one's after it)",
+         Flv({Tag(9, 0, AvcSequenceHeader(66, 30, kSps640)), Tag(8, 0, {0xAF, 0, 0x11, 0x88}),
+              Tag(8, 0, Bytes().Raw({0xAF, 1}).Zeros(1000).data), Tag(8, 500, Bytes().Raw({0xAF, 1}).Zeros(1000).data),
+              Tag(8, 1000, Bytes().Raw({0xAF, 1}).Zeros(3000).data)}),
+         0,
+         "640x480 [AVC/H.264 Baseline@3] 0.000kbps 25.000fps\r\n"
+         "[AAC LC] 48000Hz mono(C) 16Bit 16.000kbps\r\n"
+         "[FlashVideo] 5,134Byte 0:00:01.000(1.0000sec)\r\n"},
         {"no audio tags",
          Flv({kVideo640, Tag(9, 0, SorensonPicture(3))}), 0,
          "640x480 [Sorenson H.263] 500.000kbps 25.000fps\r\n"
@@ -227,6 +237,17 @@ TEST(Flv, FrameRateWithoutMetadata) {
         FileInfo fi = AnalyzeBytes(file.data);
         const std::string video = kvxtest::Utf8(fi.video_line[0]);
         EXPECT_EQ(video.substr(video.rfind(' ') + 1), c.fps) << c.what;
+    }
+
+    // Counted over millisecond stamps, a common rate within a millisecond
+    // over the span is the rate: 29.97 and 59.94 frames of 3 s.
+    for (const auto& [period, frames, fps] : {std::tuple{1001.0 / 30, 90, "29.970fps"}, std::tuple{1001.0 / 60, 180, "59.940fps"}}) {
+        Bytes file;
+        file.Append(Flv({Tag(9, 0, SorensonPicture(5))}));
+        for (int i = 1; i < frames; ++i) file.Append(Tag(9, static_cast<uint32_t>(i * period), SorensonPicture(5)));
+        FileInfo fi = AnalyzeBytes(file.data);
+        const std::string video = kvxtest::Utf8(fi.video_line[0]);
+        EXPECT_EQ(video.substr(video.rfind(' ') + 1), fps);
     }
 
     // Tags of other codecs are counted too; video info tags are not.

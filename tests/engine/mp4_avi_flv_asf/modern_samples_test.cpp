@@ -206,8 +206,8 @@ const Pinned kReports[] = {
      "GStreamer 1.22.0 FLV muxer\r\n"
      "[FlashVideo] 44,440Byte 0:00:02.037(2.0370sec)\r\n"},
     {"flv_h264_vfr.flv",
-     "176x144 [AVC/H.264 High@1.1] 0.000kbps 29.995fps\r\n"
-     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 0.000kbps\r\n"
+     "176x144 [AVC/H.264 High@1.1] 0.000kbps 30.000fps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 49.698kbps\r\n"
      "[FlashVideo] 25,004Byte 0:00:01.967(1.9670sec)\r\n"},
     {"flv_gst_h264_vfr.flv",
      "176x144 [AVC/H.264 High@1.1] 2649.000kbps 30.000fps\r\n"
