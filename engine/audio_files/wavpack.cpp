@@ -110,6 +110,26 @@ StoredHeader FindStoredHeader(const HeadBytes& d) {
     return s;
 }
 
+// Whether the first block carries a correction bitstream and no audio
+// bitstream of its own: the correction file (.wvc) of a hybrid file, whose
+// audio lies in the file beside it.
+bool IsCorrectionBlock(const HeadBytes& d) {
+    constexpr uint8_t kAudioBitstream = 0x0A, kCorrectionBitstream = 0x0B;
+    if (!d.TextAt(0, "wvpk") || !d.Has(0, 32)) return false;
+    const uint64_t block_end = std::min<uint64_t>(uint64_t{d.U32LE(4)} + 8, d.limit());
+    bool correction = false;
+    for (uint64_t at = 32; at + 2 <= block_end;) {
+        const uint8_t id = d.U8(static_cast<size_t>(at));
+        const bool large = (id & 0x80) != 0;
+        uint64_t words = d.U8(static_cast<size_t>(at + 1));
+        if (large) words |= uint64_t{d.U16LE(static_cast<size_t>(at + 2))} << 8;
+        if ((id & 0x3F) == kAudioBitstream) return false;
+        correction |= (id & 0x3F) == kCorrectionBitstream;
+        at += (large ? 4 : 2) + words * 2;
+    }
+    return correction;
+}
+
 // Walks the blocks from the start of the file: true when the first
 // sub-block of some block is an MD5 checksum.  A block shorter than its own
 // 32-byte header ends the walk, so every step moves on by at least that.
@@ -144,6 +164,11 @@ int ParseWavPackFile(FileInfo* fi) {
     AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
     const HeadBytes d(a.head);
+    if (IsCorrectionBlock(d)) {
+        // Not audio on its own: no line, no play time to count twice.
+        AddFormatLine(fi, SJIS("*Wavpack補正ファイル(.wvc)です。音声は.wvファイルにあります"));
+        return 0;
+    }
 
     const bool hybrid = FileExists(PathOf(fi) + u"c") == 0;  // x.wvc beside x.wv
 

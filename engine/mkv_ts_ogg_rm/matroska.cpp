@@ -189,7 +189,10 @@ int ParseMatroska(FileInfo* fi) {
     WalkTopLevel(s, kMkvTracks, top.tracks);
 
     ParseClusterAndEncodings(s);
+    ReadFirstFramesPastHead(f, s);
     MeasureBlocks(s);
+    // A live recording states no Duration.
+    if (s.playtime == 0) s.playtime = LastClusterSpan(f, s);
     ReportMkvVideo(s, fi);
     ReportMkvAudio(s, fi);
     AssembleReport(s, fi);

@@ -15,6 +15,8 @@
 
 namespace kvx {
 
+struct MediaFile;
+
 // Element IDs.
 enum : uint32_t {
     kMkvEbml = 0x1A45DFA3,
@@ -43,8 +45,9 @@ struct MkvCompression {
 // What video and audio slots share.
 struct MkvTrack {
     uint32_t track_number = 0;
-    uint64_t first_frame_pos = 0;  // 0: no frame found in the first Cluster
+    uint64_t first_frame_pos = 0;  // 0: no frame found; at or past the head's end: found past it
     uint64_t first_frame_end = 0;  // end of that block's data within the head
+    std::vector<uint8_t> far_frame;  // the start of a first frame found past the head
     std::string codecidname;       // at most 79 characters
     uint64_t codec_private_pos = 0;   // CodecPrivate data; 0 none
     uint32_t codec_private_length = 0;
@@ -64,7 +67,6 @@ struct MkvAudioTrack : MkvTrack {
     uint32_t sampling_frequency = 0;
     uint16_t channels = 1;  // the format's default when the track states none
     uint16_t bit_depth = 0;
-    uint32_t framesize = 0;  // average frame bytes of the first frame's block
     // The blocks read (AAC tracks): frame bytes, and the time stamps of the
     // first and the last block with the bytes of that last one.
     uint64_t block_bytes = 0, last_block_bytes = 0;
@@ -103,6 +105,7 @@ struct MkvState {
 
     // Blocks.
     uint64_t first_cluster = 0;
+    uint64_t walk_end = 0;  // where the first-frame walk stopped at the end of the head; 0: it did not
     int video_block_checked_count = 0;
     int audio_block_checked_count = 0;
 };
@@ -147,6 +150,14 @@ std::string ContentEncodingInfo(const MkvState& s);
 // The first `n` bytes of a track's first frame as they were before header
 // stripping or zlib compression, zero-filled past what the head holds.
 std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n);
+
+// Past the head (matroska_far.cpp): the first frames of the audio tracks
+// whose first block lies beyond it, from where the head's walk stopped
+// through the following Clusters, their blocks' bodies passed over and the
+// walk bounded; and the play time of a file without a Duration (a live
+// recording) from the block time stamps of its last Cluster.
+void ReadFirstFramesPastHead(MediaFile& f, MkvState& s);
+double LastClusterSpan(MediaFile& f, const MkvState& s);
 
 // Reports (matroska_video.cpp, matroska_audio.cpp).
 void ReportMkvVideo(const MkvState& s, FileInfo* fi);

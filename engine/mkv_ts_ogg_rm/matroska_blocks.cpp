@@ -21,12 +21,6 @@ bool AllFound(const MkvState& s) {
     return s.video_block_checked_count == s.video_count && s.audio_block_checked_count == s.audio_count;
 }
 
-// AAC tracks skip the first second of the first Cluster: when audio slot 0
-// is AAC, an audio block is taken only from relative timecode 1000 on.
-bool AacRuleLets(const MkvState& s, const BlockProperty& p) {
-    return !s.audio[0].codecidname.starts_with("A_AAC") || p.timecode >= 1000;
-}
-
 // Records the block as the first frame of its track when that track has none
 // yet; the track, or null.
 template <typename Track>
@@ -53,9 +47,8 @@ void OnBlock(MkvState& s, const EbmlElement& block, bool simple) {
     if (!GetBlockGroupProperty(s.head, block, p)) return;
     if (simple || s.video_block_checked_count < s.video_count)
         TakeFirstFrame(s, s.video, s.video_count, s.video_block_checked_count, block, p, simple);
-    if ((simple || s.audio_block_checked_count < s.audio_count) && AacRuleLets(s, p))
-        if (MkvAudioTrack* a = TakeFirstFrame(s, s.audio, s.audio_count, s.audio_block_checked_count, block, p, simple))
-            a->framesize = GetGroupFrameSize(p);
+    if (simple || s.audio_block_checked_count < s.audio_count)
+        TakeFirstFrame(s, s.audio, s.audio_count, s.audio_block_checked_count, block, p, simple);
 }
 
 // One BlockGroup: its Blocks until an element other than BlockDuration, Block
@@ -86,26 +79,44 @@ bool ClusterChild(uint32_t id) {
     }
 }
 
-// The first Cluster's blocks, up to the first element that a cluster does
-// not start with (PrevSize and the next Cluster included).
+// The Clusters' blocks in the head, one Cluster after another, until every
+// track has its first frame; a Cluster's walk ends at the first element that
+// a cluster does not hold.  Where the head ends first, the walk's place is
+// kept (`walk_end`) for the blocks past the head.
 void ParseCluster_Element(MkvState& s) {
-    EbmlElement cluster;
-    if (s.first_cluster == 0 || !ReadElementHeader(s.head, s.first_cluster, cluster)) return;
-    const uint64_t declared_end = cluster.unknown_size ? UINT64_MAX : cluster.end();
-    const uint64_t end = std::min<uint64_t>(declared_end, s.head.size());
-    uint64_t pos = cluster.data;
-    while (pos < end) {
-        EbmlElement e;
-        if (!ReadElementHeader(s.head, pos, e) || !ClusterChild(e.value)) break;
-        if (e.unknown_size || e.end() > declared_end) break;
-        if (e.value == 0xA0) {
-            Parse_InBlockGroup_Element(s, e);
-            if (AllFound(s)) break;
-        } else if (e.value == 0xA3) {
-            OnBlock(s, e, true);
-            if (s.element_passed == 3 && AllFound(s)) break;
+    constexpr uint64_t kLongestHeader = 12;  // a 4-byte ID and an 8-byte size
+    uint64_t at = s.first_cluster;
+    while (at != 0) {
+        EbmlElement cluster;
+        if (!ReadElementHeader(s.head, at, cluster)) {
+            if (at + kLongestHeader >= s.head.size()) s.walk_end = at;
+            return;
         }
-        pos = e.end();
+        if (cluster.value != kMkvCluster) return;
+        const uint64_t declared_end = cluster.unknown_size ? UINT64_MAX : cluster.end();
+        const uint64_t end = std::min<uint64_t>(declared_end, s.head.size());
+        uint64_t pos = cluster.data;
+        while (pos < end) {
+            EbmlElement e;
+            if (!ReadElementHeader(s.head, pos, e)) {
+                if (pos + kLongestHeader >= s.head.size()) s.walk_end = pos;
+                return;
+            }
+            if (e.value == kMkvCluster && cluster.unknown_size) break;  // the next Cluster of a live file
+            if (!ClusterChild(e.value) || e.unknown_size || e.end() > declared_end) return;
+            if (e.value == 0xA0) {
+                if (Parse_InBlockGroup_Element(s, e)) return;
+            } else if (e.value == 0xA3) {
+                OnBlock(s, e, true);
+                if (AllFound(s)) return;
+            }
+            pos = e.end();
+        }
+        if (pos >= s.head.size()) {
+            s.walk_end = pos;  // the Cluster runs on past the head
+            return;
+        }
+        at = pos;
     }
 }
 
@@ -314,9 +325,10 @@ std::string ContentEncodingInfo(const MkvState& s) {
 
 std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n) {
     std::vector<uint8_t> out(n, 0);
-    if (t.first_frame_pos == 0 || t.first_frame_pos >= s.head.size() || n == 0) return out;
-    const uint8_t* frame = s.head.data() + t.first_frame_pos;
-    const size_t available = s.head.size() - t.first_frame_pos;
+    const bool far = !t.far_frame.empty();
+    if (n == 0 || (!far && (t.first_frame_pos == 0 || t.first_frame_pos >= s.head.size()))) return out;
+    const uint8_t* frame = far ? t.far_frame.data() : s.head.data() + t.first_frame_pos;
+    const size_t available = far ? t.far_frame.size() : s.head.size() - t.first_frame_pos;
     const int32_t algo = t.contentencodings_pos != 0 ? t.compression.compalgo : -1;
     if (algo == 3) {
         const size_t strip = std::min<size_t>(t.compression.strip, n);
@@ -328,7 +340,7 @@ std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n) 
         if (inflateInit(&z) != Z_OK) return out;
         const uint64_t end = std::max(t.first_frame_end, t.first_frame_pos);
         z.next_in = const_cast<Bytef*>(frame);
-        z.avail_in = static_cast<uInt>(std::min<uint64_t>(end - t.first_frame_pos, available));
+        z.avail_in = static_cast<uInt>(far ? available : std::min<uint64_t>(end - t.first_frame_pos, available));
         z.next_out = out.data();
         z.avail_out = static_cast<uInt>(n);
         inflate(&z, Z_SYNC_FLUSH);

@@ -9,6 +9,7 @@
 
 #include "buffer.h"
 #include "bytes.h"
+#include "frame_rate.h"
 #include "mediafile.h"
 #include "record.h"
 #include "riff_formats.h"
@@ -21,6 +22,10 @@ constexpr int kAsfStreams = 10;  // streams of each kind, and extended entries, 
 constexpr size_t kKindsMax = 20;
 constexpr size_t kProtectionMax = 15;
 constexpr size_t kFirstRead = 64 << 10;  // the header normally lies in the first few KiB
+// A video stream's frame rate measured over at most this many of its frames,
+// in at most this many data packets.
+constexpr size_t kRateTimes = 64;
+constexpr size_t kRatePackets = 1024;
 
 enum class AsfGuid {
     kData, kFileProperties, kStreamBitrate, kVideoMedia, kAudioMedia, kCodecList,
@@ -102,6 +107,7 @@ private:
 };
 
 struct AsfVideoStream {
+    int32_t number = 0;  // the stream number of its stream properties
     int32_t width = 0, height = 0;
     uint16_t bit_count = 0;
     std::string fourcc;
@@ -118,6 +124,7 @@ struct AsfExtendedEntry {
 struct AsfInfo {
     double playtime = 0;
     uint32_t max_bitrate = 0;
+    uint32_t packet_size = 0;  // of the data packets (File Properties' minimum, which equals the maximum)
     std::string kinds;  // 'v' or 'a' per stream properties object, in file order
     std::vector<AsfVideoStream> video;
     std::vector<WaveFormatEx> audio;
@@ -209,6 +216,7 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
         case AsfGuid::kFileProperties:
             if (!h.Have(pos, 104)) break;
             a.playtime = ReadU64LE(h.at(pos + 64)) * 1e-7 - ReadU64LE(h.at(pos + 80)) * 0.001;
+            if (ReadU32LE(h.at(pos + 92)) == ReadU32LE(h.at(pos + 96))) a.packet_size = ReadU32LE(h.at(pos + 92));
             a.max_bitrate = ReadU32LE(h.at(pos + 100));
             break;
         case AsfGuid::kStreamBitrate:
@@ -221,6 +229,7 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
             const uint8_t* d = h.at(pos);
             const BitmapInfoHeader bih = ReadBitmapInfoHeader(d + 65);
             AsfVideoStream v;
+            v.number = ReadU16LE(d + 48) & 0x7F;  // the stream properties' flags, after the type GUID
             v.width = static_cast<uint16_t>(ReadU32LE(d + 69));
             v.height = static_cast<uint16_t>(ReadU32LE(d + 73));
             v.bit_count = bih.bit_count;
@@ -299,6 +308,78 @@ void AssignVideoRates(AsfInfo& a) {
     }
 }
 
+// A field of 0, 1, 2 or 4 bytes by its two-bit length type.
+bool TakeSized(const uint8_t* p, size_t n, size_t& at, int type, uint32_t& value) {
+    static constexpr size_t kBytes[4] = {0, 1, 2, 4};
+    const size_t len = kBytes[type & 3];
+    if (at + len > n) return false;
+    value = len == 0 ? 0 : len == 1 ? p[at] : len == 2 ? ReadU16LE(p + at) : ReadU32LE(p + at);
+    at += len;
+    return true;
+}
+
+// The presentation times (ms) of the media objects whose first bytes the
+// payloads of one data packet carry, for the video streams whose rate is
+// unknown.
+void ReadPacketTimes(const uint8_t* p, size_t n, const AsfInfo& a, std::vector<std::vector<int64_t>>& times) {
+    size_t at = 0;
+    if (n == 0) return;
+    if (p[0] & 0x80) at = 1 + (p[0] & 0x0F);  // error correction data
+    if (at + 2 > n) return;
+    const uint8_t length_flags = p[at], property_flags = p[at + 1];
+    at += 2;
+    uint32_t ignored = 0;
+    if (!TakeSized(p, n, at, length_flags >> 5, ignored) || !TakeSized(p, n, at, length_flags >> 1, ignored) ||
+        !TakeSized(p, n, at, length_flags >> 3, ignored))
+        return;
+    at += 6;  // send time, duration
+    uint32_t payloads = 1;
+    int payload_length_type = 0;
+    const bool multiple = (length_flags & 1) != 0;
+    if (multiple) {
+        if (at >= n) return;
+        payloads = p[at] & 0x3F;
+        payload_length_type = p[at] >> 6;
+        ++at;
+    }
+    for (uint32_t i = 0; i < payloads && at < n; ++i) {
+        const int stream = p[at++] & 0x7F;
+        uint32_t object = 0, offset = 0, replicated = 0, length = 0;
+        if (!TakeSized(p, n, at, property_flags >> 4, object) || !TakeSized(p, n, at, property_flags >> 2, offset) ||
+            !TakeSized(p, n, at, property_flags, replicated) || at + replicated > n)
+            return;
+        // A compressed payload (replicated length 1) holds the time in the offset field.
+        int64_t time = -1;
+        if (replicated >= 8) time = ReadU32LE(p + at + 4);
+        else if (replicated == 1) time = offset;
+        const bool starts_object = replicated == 1 || offset == 0;
+        at += replicated;
+        if (replicated == 1) ++at;  // presentation time delta
+        if (multiple && !TakeSized(p, n, at, payload_length_type, length)) return;
+        for (size_t v = 0; v < a.video.size(); ++v)
+            if (a.video[v].number == stream && a.video[v].framerate == 0 && time >= 0 && starts_object &&
+                times[v].size() < kRateTimes)
+                times[v].push_back(time);
+        if (!multiple) return;
+        at += length;
+    }
+}
+
+// Without an average time per frame, the video streams' frame rates from the
+// presentation times of their media objects in the data packets read.
+void MeasureVideoFrameRates(AsfHead& h, uint64_t data, AsfInfo& a) {
+    const bool wanted = std::any_of(a.video.begin(), a.video.end(), [](const AsfVideoStream& v) { return v.framerate == 0; });
+    if (!wanted || a.packet_size < 16 || !h.Have(data, 50)) return;
+    std::vector<std::vector<int64_t>> times(a.video.size());
+    uint64_t pos = data + 50;
+    for (size_t packets = 0; packets < kRatePackets && h.Have(pos, a.packet_size); ++packets, pos += a.packet_size) {
+        ReadPacketTimes(h.at(pos), a.packet_size, a, times);
+        if (std::all_of(times.begin(), times.end(), [](const auto& t) { return t.size() >= kRateTimes; })) break;
+    }
+    for (size_t v = 0; v < a.video.size(); ++v)
+        if (a.video[v].framerate == 0) a.video[v].framerate = FrameRateOfTimes(std::move(times[v]), 1e6);
+}
+
 std::string VideoCodecText(const AsfInfo& a) {
     if (!a.video_codec_name.empty()) return a.video_codec_name;
     const std::string fourcc = a.video.empty() ? std::string() : a.video[0].fourcc;
@@ -343,6 +424,7 @@ int ParseAsf(FileInfo* fi) {
     AsfInfo a;
     const uint64_t end = ScanHeader(head, a);
     AssignVideoRates(a);
+    MeasureVideoFrameRates(head, end, a);
     Trace("asf: scan ended at %llu of %zu bytes read; streams '%s', %zu extended entries",
           static_cast<unsigned long long>(end), head.size(), a.kinds.c_str(), a.extended.size());
     WriteReport(a, fi);

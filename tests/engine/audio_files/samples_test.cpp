@@ -56,6 +56,10 @@ TEST(AudioFileSamples, PinnedReports) {
         FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample), OPT_WAVPACK_METASEEK);
         EXPECT_EQ(kvxtest::Report(fi), p.report) << p.sample;
     }
+    // A hybrid file's correction file alone holds no audio to report.
+    FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath("wavpack_hybrid.wvc"));
+    EXPECT_EQ(kvxtest::Report(fi),
+              "*Wavpack補正ファイル(.wvc)です。音声は.wvファイルにあります\r\n 52,522Byte 0:00:00.000(0.0000sec)[125:0.0.0]\r\n");
 }
 
 TEST(AudioFileSamples, AgreeWithFfprobe) {

@@ -101,6 +101,20 @@ inline Data BlockGroup(int track, int timecode, const Data& frame) {
 }
 
 // GetFileFormat and GetInfo on the bytes written to a temporary file.
+// A Cluster at `time` (in timecode units) with its blocks; `unknown_size`
+// leaves its size open, as live recordings write it.
+inline Data TimedCluster(uint64_t time, const Data& blocks, bool unknown_size = false) {
+    const Data body = Cat({Uint(0xE7, time), blocks});
+    return unknown_size ? ElSized(0x1F43B675, 0x7F, body, 1) : El(0x1F43B675, body);
+}
+
+// SimpleBlocks of track 1 at the given relative times, `bytes` each.
+inline Data BlocksAt(std::initializer_list<int> times, size_t bytes = 60) {
+    Data out;
+    for (int t : times) out = Cat({out, Block(1, t, Data(bytes, 0x21))});
+    return out;
+}
+
 inline FileInfo AnalyzeBytes(const Data& bytes) { return kvxtest::AnalyzeBytes(bytes, "f.mkv"); }
 
 }  // namespace mkvtest

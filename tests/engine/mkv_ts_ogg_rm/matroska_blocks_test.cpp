@@ -7,6 +7,7 @@
 #include "ebml_builder.h"
 #include "media_builders.h"
 #include "mkv_ts_ogg_rm/matroska.h"
+#include "mediafile.h"
 #include "test_support.h"
 
 using namespace mkvtest;
@@ -83,7 +84,7 @@ TEST(MatroskaBlocks, LacingAndFrameSize) {
     EXPECT_FALSE(kvx::GetBlockGroupProperty(cut, e, p));
 }
 
-TEST(MatroskaBlocks, FirstFramesOfTheFirstCluster) {
+TEST(MatroskaBlocks, FirstFramesOfTheClusters) {
     const Data ac3 = Cat({kvxtest::Ac3Frame(StereoAc3()), Data(600, 0)});
     const Data tracks = Tracks({Track(1, 1, "V_VP8", {El(0x23E383, {0x02, 0x62, 0x5A, 0x00}), Video(176, 144)}),
                                 Track(2, 2, "A_AC3", {Audio(48000, 2)})});
@@ -99,9 +100,8 @@ TEST(MatroskaBlocks, FirstFramesOfTheFirstCluster) {
         {"BlockGroups", Cluster({BlockGroup(1, 0, Data(50, 1)), BlockGroup(2, 0, ac3)}), decoded, true},
         {"PrevSize before the first block", Cluster({Uint(0xAB, 100), Block(1, 0, Data(50, 1)), Block(2, 0, ac3)}),
          "[Dolby AC-3] 2ch 48000Hz 0Bit", true},
-        {"a later Cluster is not searched",
-         Cat({Cluster({Block(1, 0, Data(50, 1))}), Cluster({Block(2, 0, ac3)})}), "[Dolby AC-3] 2ch 48000Hz 0Bit",
-         true},
+        {"a later Cluster is searched too",
+         Cat({Cluster({Block(1, 0, Data(50, 1))}), Cluster({Block(2, 0, ac3)})}), decoded, false},
     };
     for (const Case& c : cases) {
         FileInfo fi = AnalyzeBytes(File({kInfo, tracks, c.cluster}));
@@ -112,21 +112,25 @@ TEST(MatroskaBlocks, FirstFramesOfTheFirstCluster) {
     }
 }
 
+// An audio track's first block past the first mebibyte (a high-rate video
+// fills it before the audio starts) is read from the Clusters after it,
+// whose video blocks are passed over unread.
+TEST(MatroskaBlocks, FirstAudioFramePastTheHead) {
+    const Data ac3 = Cat({kvxtest::Ac3Frame(StereoAc3()), Data(600, 0)});
+    const Data tracks = Tracks({Track(1, 1, "V_VP8", {Video(176, 144)}), Track(2, 2, "A_AC3", {Audio(48000, 2)})});
+    Data video;
+    for (int i = 0; i < 20; ++i) video = Cat({video, Block(1, i * 40, Data(300000, 0x11))});
+    const Data file = File({kInfo, tracks, Cluster({video, Block(2, 800, ac3)})});
+    kvxtest::TempDir dir;
+    kvxtest::WriteFile(dir.File("f.mkv"), file);
+    FileInfo fi = kvxtest::Record(dir.File("f.mkv"));
+    const uint64_t before = kvx::ThreadBytesRead();
+    GetInfo(&fi);
+    EXPECT_LT(kvx::ThreadBytesRead() - before, file.size() / 2);
+    EXPECT_EQ(AudioLine(fi), "AC3 48000Hz [2Ch(2/0) L+R CM] 192kbps");
+}
+
 namespace {
-
-// A Cluster at `time` (in timecode units) with its blocks; `unknown_size`
-// leaves its size open, as live recordings write it.
-Data TimedCluster(uint64_t time, const Data& blocks, bool unknown_size = false) {
-    const Data body = Cat({Uint(0xE7, time), blocks});
-    return unknown_size ? ElSized(0x1F43B675, 0x7F, body, 1) : El(0x1F43B675, body);
-}
-
-// SimpleBlocks of track 1 at the given relative times, `bytes` each.
-Data BlocksAt(std::initializer_list<int> times, size_t bytes = 60) {
-    Data out;
-    for (int t : times) out = Cat({out, Block(1, t, Data(bytes, 0x21))});
-    return out;
-}
 
 Data Steps(int from, int step, int count, size_t bytes = 60) {
     Data out;
@@ -141,6 +145,7 @@ std::string VideoLine(const Data& clusters, std::initializer_list<Data> track_re
 }
 
 }  // namespace
+
 
 // Without a DefaultDuration the rate comes from the time stamps of the
 // blocks of every Cluster read: reordered frames, a frame not yet read and

@@ -13,7 +13,6 @@ struct Pinned {
     int video, audio, subtitles;  // the tracks ffprobe lists
     bool tracks_seen;             // false: the Tracks element lies after the first Cluster
     const char* report;
-    bool duration_stated = true;  // false: no Duration element (ffprobe reads the blocks to the end)
 };
 
 const Pinned kReports[] = {
@@ -163,8 +162,7 @@ const Pinned kReports[] = {
      "[Opus] 1ch 48000Hz 0Bit\r\n"
      "GStreamer Matroska muxer\r\n"
      "Blockが使われています\r\n"
-     "[matroska] 84,210Byte 0:00:00.000(0.0000sec)\r\n",
-     false},
+     "[matroska] 84,210Byte 0:00:03.000(3.0000sec)\r\n"},
     {"webm_vp9_10bit.webm", 1, 0, 0, true,
      "[VP9 Profile 2 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
      "Lavf59.27.100\r\n"
@@ -196,7 +194,7 @@ TEST(MatroskaSamples, AgreeWithFfprobe) {
     for (const Pinned& p : kReports) {
         const kvxtest::ProbeRow& probe = kvxtest::ProbeTable().at(p.sample);
         FileInfo fi = kvxtest::Analyze(kvxtest::SamplePath(p.sample));
-        EXPECT_NEAR(fi.playtime, p.duration_stated ? probe.duration : 0, std::max(0.25, probe.duration * 0.05)) << p.sample;
+        EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
         if (!p.tracks_seen) {
             EXPECT_EQ(fi.video_count + fi.audio_count + SubtitlesOf(fi), 0) << p.sample;
             continue;

@@ -252,22 +252,29 @@ TEST(Matroska, HostileSizesAndNesting) {
     }
 }
 
-// The first mebibyte is the parser's whole input, whatever the file's size.
-TEST(Matroska, ReadsTheFirstMebibyteOnly) {
+// The first mebibyte is the parser's whole input, whatever the file's size,
+// when the file states its Duration; without one (a live recording), the
+// last Cluster found from the end of the file gives the play time, and
+// only as much of the tail is read as that search needs.
+TEST(Matroska, ReadsTheFirstMebibyteAndATailWithoutADuration) {
     Data blocks;
     for (int i = 0; i < 3000; ++i) {
         const Data block = Block(1, i, Data(1000, 0x11));
         blocks.insert(blocks.end(), block.begin(), block.end());
     }
-    kvxtest::TempDir dir;
-    kvxtest::WriteFile(dir.File("big.mkv"),
-                       File({Tracks({Track(1, 1, "V_MS/VFW/FOURCC",
-                                           {CodecPrivate(Cat({Data(16, 0), {'X', 'V', 'I', 'D'}, Data(20, 0)})),
-                                            Video(176, 144)})}),
-                             El(0x1F43B675, Cat({Uint(0xE7, 0), blocks}))}));
-    FileInfo fi = kvxtest::Record(dir.File("big.mkv"));
-    const uint64_t before = kvx::ThreadBytesRead();
-    EXPECT_EQ(kvx::ParseMatroska(&fi), 0);
-    EXPECT_LE(kvx::ThreadBytesRead() - before, uint64_t{1} << 20);
-    EXPECT_EQ(fi.video_count, 1);
+    const Data tracks = Tracks({Track(1, 1, "V_MS/VFW/FOURCC",
+                                      {CodecPrivate(Cat({Data(16, 0), {'X', 'V', 'I', 'D'}, Data(20, 0)})),
+                                       Video(176, 144)})});
+    const Data last = TimedCluster(2000, BlocksAt({0, 40, 80}), true);
+    for (const bool stated : {true, false}) {
+        kvxtest::TempDir dir;
+        const Data info = stated ? Info({Uint(0x2AD7B1, 1000000), F8(0x4489, 2500.0)}) : Data{};
+        kvxtest::WriteFile(dir.File("big.mkv"), File({info, tracks, El(0x1F43B675, Cat({Uint(0xE7, 0), blocks})), last}));
+        FileInfo fi = kvxtest::Record(dir.File("big.mkv"));
+        const uint64_t before = kvx::ThreadBytesRead();
+        EXPECT_EQ(kvx::ParseMatroska(&fi), 0);
+        EXPECT_LE(kvx::ThreadBytesRead() - before, (uint64_t{1} << 20) + (stated ? 0 : 64 * 1024)) << stated;
+        EXPECT_EQ(fi.video_count, 1);
+        EXPECT_DOUBLE_EQ(fi.playtime, stated ? 2.5 : 2.08) << stated;
+    }
 }
