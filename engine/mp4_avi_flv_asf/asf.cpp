@@ -25,7 +25,8 @@ constexpr size_t kFirstRead = 64 << 10;  // the header normally lies in the firs
 // A video stream's frame rate measured over at most this many of its frames,
 // in at most this many data packets.
 constexpr size_t kRateTimes = 64;
-constexpr size_t kRatePackets = 1024;
+constexpr size_t kRatePackets = 256;
+constexpr size_t kRateIdlePackets = 64;  // packets in a row without a frame's start end the count
 
 enum class AsfGuid {
     kData, kFileProperties, kStreamBitrate, kVideoMedia, kAudioMedia, kCodecList,
@@ -371,9 +372,19 @@ void MeasureVideoFrameRates(AsfHead& h, uint64_t data, AsfInfo& a) {
     const bool wanted = std::any_of(a.video.begin(), a.video.end(), [](const AsfVideoStream& v) { return v.framerate == 0; });
     if (!wanted || a.packet_size < 16 || !h.Have(data, 50)) return;
     std::vector<std::vector<int64_t>> times(a.video.size());
+    // The packets the data object holds (0: not stated).
+    const uint64_t stated = ReadU64LE(h.at(data + 40));
+    const uint64_t limit = stated != 0 ? std::min<uint64_t>(stated, kRatePackets) : kRatePackets;
     uint64_t pos = data + 50;
-    for (size_t packets = 0; packets < kRatePackets && h.Have(pos, a.packet_size); ++packets, pos += a.packet_size) {
+    size_t idle = 0;
+    for (size_t packets = 0; packets < limit && idle < kRateIdlePackets && h.Have(pos, a.packet_size);
+         ++packets, pos += a.packet_size) {
+        size_t before = 0;
+        for (const auto& t : times) before += t.size();
         ReadPacketTimes(h.at(pos), a.packet_size, a, times);
+        size_t after = 0;
+        for (const auto& t : times) after += t.size();
+        idle = after > before ? 0 : idle + 1;
         if (std::all_of(times.begin(), times.end(), [](const auto& t) { return t.size() >= kRateTimes; })) break;
     }
     for (size_t v = 0; v < a.video.size(); ++v)

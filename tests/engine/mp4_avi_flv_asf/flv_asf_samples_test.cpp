@@ -72,11 +72,11 @@ const Pinned kReports[] = {
     // No extended stream properties: no frame rate, the video gets the
     // maximum bit rate less the audio.
     {"wmv_wmv1_wmav1.wmv", 0,
-     "[wmv1] 176x144 24bit WMV1 0.000fps 150.000kbps\r\n"
+     "[wmv1] 176x144 24bit WMV1 25.000fps 150.000kbps\r\n"
      "[wmav1] 44100Hz 1ch 64.000kbps 16bit\r\n"
      "[Windows Media] 144,869Byte 0:00:03.046(3.0460sec)\r\n"},
     {"wmv_wmv2_wmav2.wmv", 0,
-     "[wmv2] 176x144 24bit WMV2 0.000fps 200.000kbps\r\n"
+     "[wmv2] 176x144 24bit WMV2 25.000fps 200.000kbps\r\n"
      "[Windows Media Audio V8] 44100Hz 1ch 64.000kbps 16bit\r\n"
      "[Windows Media] 173,713Byte 0:00:03.046(3.0460sec)\r\n"},
 };
