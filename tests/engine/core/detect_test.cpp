@@ -105,11 +105,20 @@ TEST(Detection, Checks) {
         for (int i = 0; i < frames; ++i) b.Raw({0x56, 0xE0, 47}).Zeros(47);
         return b.data;
     };
+    // First pages of Ogg streams: one segment holding the packet.
+    auto ogg_page = [](uint32_t serial, const std::vector<uint8_t>& packet) {
+        return Bytes().Text("OggS").Raw({0, 2}).Zeros(8).U32LE(serial).Zeros(8).Raw({1, static_cast<int>(packet.size())})
+            .Append(packet).data;
+    };
+    const std::vector<uint8_t> vorbis = Bytes().Raw({1}).Text("vorbis").Zeros(23).data;
+    const std::vector<uint8_t> theora = Bytes().Raw({0x80}).Text("theora").Zeros(35).data;
     struct Case {
         const char* what;
         std::vector<uint8_t> data;
         int code;
     } cases[] = {
+        {"Ogg Vorbis, then Theora's first page", Bytes().Append(ogg_page(1, vorbis)).Append(ogg_page(2, theora)).data, 16},
+        {"Ogg of two Vorbis streams", Bytes().Append(ogg_page(1, vorbis)).Append(ogg_page(2, vorbis)).data, 109},
         {"MP3 after two ID3v2 tags", Bytes().Append(kvxtest::Id3v2Tag(300)).Append(kvxtest::Id3v2Tag(1000)).Append(kvxtest::Mp3Frames(3)).data, 106},
         {"MP3 after 100 zero bytes", Bytes().Zeros(100).Append(kvxtest::Mp3Frames(3)).data, 106},
         {"MP3 after other data", Bytes().Raw({1, 2, 3, 0}).Append(kvxtest::Mp3Frames(3)).data, 106},
@@ -254,6 +263,12 @@ TEST(Detection, Samples) {
         {"aac_latm_stereo.loas", 118}, {"aac_gst_latm_mono.loas", 118},
         {"ts_hls_h264_tick.ts", 18}, {"ts_gst_h264_tick.ts", 18}, {"ts_hls_hevc10_notiming.ts", 18},
         {"ts_gst_hevc_notiming.ts", 18}, {"ts_mpeg4_mp2.ts", 18}, {"ts_gst_mpeg4.ts", 18}, {"m2ts_h264_aac.m2ts", 19},
+        {"avi_mpeg4_ac3_51_extensible.avi", 12}, {"flv_h264_2997_nometa.flv", 28}, {"mkv_mkvmerge_ac3_past_head.mkv", 26},
+        {"mov_gst_pcm_s24be.mov", 15}, {"mov_pcm_f32be.mov", 15}, {"mov_pcm_s24be.mov", 15},
+        {"mp4_gst_fragmented_cut.mp4", 24}, {"mp4_h264_eac3_51.mp4", 24}, {"mp4_h264_late_video.mp4", 24},
+        {"mp4_mkvmerge_late_video.mp4", 24}, {"webm_live_vp8_opus.webm", 26}, {"wmv_gst_wmv2_wmav2.wmv", 20},
+        // Audio first, Theora after it: video; two Vorbis streams: Vorbis.
+        {"ogg_vorbis_theora.ogv", 16}, {"ogg_two_vorbis.ogg", 109}, {"ogg_gst_two_vorbis.ogg", 109},
     };
     size_t seen = 0;
     for (const auto& [name, row] : kvxtest::ProbeTable()) {

@@ -168,6 +168,17 @@ const Pinned kReports[] = {
      "Lavf59.27.100\r\n"
      "Blockが使われています\r\n"
      "[matroska] 29,164Byte 0:00:02.000(2.0000sec)\r\n"},
+    // AC-3 that starts past a mebibyte of video; a live WebM from ffmpeg (no Duration).
+    {"mkv_mkvmerge_ac3_past_head.mkv", 1, 1, 0, true,
+     "[MPEG4_AVC Baseline@3 1:1] 640x360 0Bit 25.000fps Progressive\r\n"
+     "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 384kbps\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "[matroska] 1,296,442Byte 0:00:04.203(4.2030sec)\r\n"},
+    {"webm_live_vp8_opus.webm", 1, 1, 0, true,
+     "[VP8] 176x144 0Bit 25.000fps\r\n"
+     "[Opus] 1ch 48000Hz 16Bit\r\n"
+     "Lavf59.27.100\r\n"
+     "[matroska] 100,496Byte 0:00:03.001(3.0010sec)\r\n"},
 };
 
 // Subtitle tracks counted in the extra line "字幕 SSA(a) ASS(b) VOBSUB(c) UTF8(d) …".

@@ -67,6 +67,21 @@ const Pinned kReports[] = {
      "320x240 0Bit 29.970fps 60f [Theora] THEO\r\n"
      "Ogg Speex 16000Hz 1ch 29.120kbps ABR Wide\r\n"
      "[Ogg] 85,472Byte 0:00:02.002(2.0020sec)\r\n"},
+    // Every logical stream, in whatever order the first pages hold them.
+    {"ogg_vorbis_theora.ogv",
+     "176x144 0Bit 25.000fps 50f [Theora] THEO\r\n"
+     "OggVorbis 44100Hz [QB Mono] 70.000kbps\r\n"
+     "[Ogg] 49,957Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"ogg_two_vorbis.ogg",
+     "[2 audios]\r\n"
+     "OggVorbis 44100Hz [QB Mono] 70.000kbps\r\n"
+     "OggVorbis 48000Hz [QB Mono] 70.000kbps\r\n"
+     "[Ogg] 13,896Byte 0:00:02.000(2.0000sec)\r\n"},
+    {"ogg_gst_two_vorbis.ogg",
+     "[2 audios]\r\n"
+     "OggVorbis 44100Hz [QB Stereo] 112.000kbps\r\n"
+     "OggVorbis 48000Hz [QB Mono] 80.000kbps\r\n"
+     "[Ogg] 18,535Byte 0:00:02.321(2.3220sec)\r\n"},
 };
 
 // FLAC in Ogg (flac --ogg) is named, not read.

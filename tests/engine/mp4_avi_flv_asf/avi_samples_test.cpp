@@ -2,6 +2,8 @@
 // pinned line by line, and their numbers checked against ffprobe.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <regex>
 
 #include "test_support.h"
@@ -142,4 +144,19 @@ TEST(AviSamples, AgreeWithFfprobe) {
         EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << p.sample;
         EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
     }
+}
+
+// An audio stream header stating an average far above its codec's rates
+// (mencoder writes 18,432,000 bytes/s for AC-3): the chunks the walk counts
+// give the audio rate that the video's is told from.
+TEST(AviSamples, AbsurdAudioAverage) {
+    std::vector<uint8_t> file = kvxtest::ReadFile(kvxtest::SamplePath("avi_mpeg4_dx50_ac3.avi"));
+    const std::string bytes(file.begin(), file.end());
+    const size_t format = bytes.find("strf", bytes.find("auds"));
+    ASSERT_NE(format, std::string::npos);
+    const uint32_t absurd = 18432000;
+    std::memcpy(file.data() + format + 16, &absurd, 4);  // nAvgBytesPerSec, little-endian
+    FileInfo fi = kvxtest::AnalyzeBytes(file, "f.avi");
+    EXPECT_EQ(kvxtest::Utf8(fi.video_line[0]), "176x144 24Bit 25.000fps 75f 371.821kbps [DivX 5 1:1] [DX50/DX50]");
+    EXPECT_EQ(kvxtest::Utf8(fi.audio_line[0]), "AC3 48000Hz [1Ch(1/0) C CM] 192kbps");
 }

@@ -214,9 +214,88 @@ const Pinned kReports[] = {
      "GStreamer 1.22.0 FLV muxer\r\n"
      "音声パケットが見つかりません\r\n"
      "[FlashVideo] 27,171Byte 0:00:01.967(1.9670sec)\r\n"},
+    // Files whose earlier reports were wrong or empty (tools/samples/modern_d.sh):
+    // a cut fragmented movie, E-AC-3 5.1 from its dec3, video tracks that
+    // start late, QuickTime version-1 sound, extensible AC-3 in AVI, an FLV
+    // frame rate counted from its tags, a WMV frame rate from its packets.
+    {"mp4_gst_fragmented_cut.mp4",
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 104.097kbps 125f Progressive\r\n"
+     "[AAC HE(LC)] 44100Hz stereo(L,R) 16Bit 64.881kbps\r\n"
+     "[4 extras]\r\n"
+     "[MP4 v2]\r\n"
+     "MetaData\r\n"
+     "MovieFragment(10)\r\n"
+     "moov chunk 32\r\n"
+     "[Quick Time] 105,976Byte 0:00:05.000(5.0000sec)\r\n"},
+    {"mp4_h264_eac3_51.mp4",
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 86.082kbps 75f Progressive\r\n"
+     "DD+ 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 384kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 176,717\r\n"
+     "[Quick Time] 179,920Byte 0:00:03.003(3.0030sec)\r\n"},
+    {"mp4_h264_late_video.mp4",
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 53.682kbps 100f Progressive\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 64.573kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 59,363\r\n"
+     "[Quick Time] 64,073Byte 0:00:04.000(4.0000sec)\r\n"},
+    {"mp4_mkvmerge_late_video.mp4",
+     "176x144 [AVC/H264 High@1.1 1:1] 24Bit 25.000fps 86.082kbps 75f Progressive\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 64.396kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[3 extras]\r\n"
+     "[ISO Base Media]\r\n"
+     "MetaData\r\n"
+     "moov chunk 56,807\r\n"
+     "[Quick Time] 60,813Byte 0:00:04.523(4.5230sec)\r\n"},
+    {"mov_pcm_s24be.mov",
+     "[PCM 24bit] 48000Hz 2ch 24Bit 2304.000kbps\r\n"
+     "[2 extras]\r\n"
+     "[QuickTime]\r\n"
+     "moov chunk 144,036\r\n"
+     "[Quick Time] 144,740Byte 0:00:00.500(0.5000sec)\r\n"},
+    {"mov_pcm_f32be.mov",
+     "[PCM Float 32bit] 48000Hz 1ch 32Bit 1536.000kbps\r\n"
+     "[2 extras]\r\n"
+     "[QuickTime]\r\n"
+     "moov chunk 96,036\r\n"
+     "[Quick Time] 96,740Byte 0:00:00.500(0.5000sec)\r\n"},
+    {"mov_gst_pcm_s24be.mov",
+     "[PCM (big-endian)] 48000Hz 2ch 24Bit 2304.000kbps\r\n"
+     "[3 extras]\r\n"
+     "[QuickTime]\r\n"
+     "MetaData\r\n"
+     "moov chunk 153,636\r\n"
+     "[Quick Time] 154,394Byte 0:00:00.533(0.5333sec)\r\n"},
+    {"avi_mpeg4_ac3_51_extensible.avi",
+     "176x144 24Bit 25.000fps 75f 372.667kbps [FFmpeg MPEG-4] [FMP4/FMP4]\r\n"
+     "AC3 48000Hz [5.1Ch(3/2) L+C+R+SL+SR CM] 384kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "[2 extras]\r\n"
+     "40000μs/f (25/1) INFOTAG\r\n"
+     "(Flag) [I/L(1)] \r\n"
+     "[RIFF(AVI1.0)] 296,544Byte 0:00:03.000(3.0000sec)\r\n"},
+    {"flv_h264_2997_nometa.flv",
+     "176x144 [AVC/H.264 High@1.1] 0.000kbps 29.970fps\r\n"
+     "[AAC HE(LC)] 44100Hz mono(C) 16Bit 64.872kbps\r\n"
+     "[FlashVideo] 63,617Byte 0:00:02.970(2.9700sec)\r\n"},
+    {"wmv_gst_wmv2_wmav2.wmv",
+     "[Windows Media Video 8] 176x144 24bit WMV2 25.000fps 0.000kbps\r\n"
+     "[Windows Media Audio Series] 44100Hz 2ch 128.000kbps 0bit\r\n"
+     "[Windows Media] 103,877Byte 0:00:03.018(3.0186sec)\r\n"},
 };
 
 bool IsFlv(const std::string& sample) { return sample.rfind("flv_", 0) == 0; }
+
+// GStreamer's asfmux writes a file whose play duration ffprobe takes whole,
+// preroll included (3,600,003 s); the packets span 3 s.
+bool ProbeTimesPreroll(const std::string& sample) { return sample == "wmv_gst_wmv2_wmav2.wmv"; }
 
 }  // namespace
 
@@ -252,6 +331,6 @@ TEST(ModernSamples, AgreeWithFfprobe) {
             EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << name;
             EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << name;
         }
-        EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.1, probe.duration * 0.05)) << name;
+        if (!ProbeTimesPreroll(name)) EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.1, probe.duration * 0.05)) << name;
     }
 }
