@@ -141,6 +141,15 @@ def matroska_files():
     # Elements nested one in another, each of unknown size.
     nested = b''.join(bytes([0x1F, 0x43, 0xB6, 0x75, 0xFF]) for _ in range(100000))
     yield 'mkv_nested_unknown_sizes', EBML + SEGMENT + INFO + tracks + nested
+    # Video blocks past the head with an audio track that never comes: the
+    # walk for its first frame, and, without a Duration, a tail of false
+    # Cluster IDs each followed by many elements.
+    video_block = el(0xA3, bytes([0x81, 0, 0, 0x80]) + b'\0' * 200)
+    no_duration = el(0x1549A966, uint(0x2AD7B1, 1000000))
+    yield 'mkv_audio_past_head', repeat_until(EBML + SEGMENT + no_duration + tracks + bytes([0x1F, 0x43, 0xB6, 0x75, 0xFF]),
+                                              video_block)
+    yield 'mkv_false_clusters_in_tail', repeat_until(EBML + SEGMENT + no_duration + tracks + el(0x1F43B675, uint(0xE7, 0) + block),
+                                                     bytes([0x1F, 0x43, 0xB6, 0x75, 0x81, 0xEC, 0x80]) + el(0xEC, b'') * 8)
 
 
 # Ogg: pages.
@@ -217,6 +226,25 @@ def stream_files():
     yield 'adts_many_frames', repeat_until(b'', b'\xff\xf1\x4c\x80\x00\xff\xfc')
     yield 'loas_many_frames', repeat_until(b'\x56\xe0\x0b\x20\x00\x10\x00\x44\x00\x7f\x80\0\0\0', b'\x56\xe0\x00')
     yield 'eac3_many_frames', repeat_until(b'', bytes.fromhex('0b77 0002 3f80'))
+
+
+# Bare audio streams' neighbours: ASF data packets of many payloads, and a
+# sample size table of a million entries.
+
+def asf_packets():
+    props = asf_object(ASF_FILE_PROPERTIES, b'\0' * 16 + struct.pack('<QQQQQQIIII', 0, 0, 0, 600000000, 600000000, 3000, 2,
+                                                                       512, 512, 500000))
+    body = props + asf_video(1)
+    header = ASF_HEADER + struct.pack('<Q', 30 + len(body)) + le32(2) + b'\1\2' + body
+    # Multiple payloads of stream 1, each the start of a media object with its time.
+    payload = b'\x01' + b'\0' + b'\0\0\0\0' + b'\x08' + le32(100) + le32(0) + le16(1) + b'\0'
+    packet = b'\x82\0\0' + b'\x01\x5d' + b'\0' * 6 + bytes([0x80 | 20]) + payload * 20
+    packet = packet[:512].ljust(512, b'\0')
+    yield 'asf_many_payloads', repeat_until(header + asf_object(ASF_DATA, b'\0' * 26), packet)
+    stsz = box(b'stsz', be32(0) + be32(0) + be32(1000000) + be32(100) * 1000000)
+    trak = box(b'trak', tkhd(1) + box(b'mdia', box(b'hdlr', be32(0) * 2 + b'vide' + b'\0' * 13) +
+                                       box(b'minf', box(b'stbl', stsz))))
+    yield 'mp4_large_sample_table', FTYP + box(b'moov', MVHD + trak)
 
 
 # RIFF: chunks.
@@ -934,7 +962,7 @@ def small_files():
 
 
 def large_files():
-    for source in (mp4_files, matroska_files, ogg_files, ts_files, riff_files, other_files, stream_files):
+    for source in (mp4_files, matroska_files, ogg_files, ts_files, riff_files, other_files, stream_files, asf_packets):
         yield from source()
 
 
