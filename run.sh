@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the main job:
 #   ./run.sh                       kvxinfo on samples/
 #   ./run.sh kvxinfo|kelvara|kelvara_veru [ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test twice: in a plain
 # build and in an AddressSanitizer + UndefinedBehaviorSanitizer build; builds
 # the Debian package, installs it (into the machine in CI, else into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder browser's main window: its layout, start-up and shutdown, the
 // folder scan, drops and batch analysis, and the commands' buttons and menus.
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1, the folder browser's main window: option controls, the file list,
 // folder scan, drops, batch analysis, start-up and shutdown, and the menu
 // items and buttons of the commands whose logic lives in the widget-free

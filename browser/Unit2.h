@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm2, the about box: the program's and the library's versions and the
 // user's name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm3 (analysis progress) and TForm4 (folder search progress): small
 // windows above the main window with a stop button.
 #pragma once

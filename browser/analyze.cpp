@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyze.h"
 
 #include <QFileInfo>

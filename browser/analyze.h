@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One listed file's analysis through the library, into its three rows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV export: list cells into the shared table, the table into UTF-16.
 #include "csv_export.h"
 

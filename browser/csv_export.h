@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV export of the listed files: the table of desktop/csv_rows over the
 // list's cells, as the file's bytes.
 #pragma once

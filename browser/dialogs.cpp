@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real file and folder dialogs, and the folder picker's check of a typed
 // path.
 #include "dialogs.h"

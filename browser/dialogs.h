@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file and folder dialogs of the folder browser go through this seam, so
 // tests can answer them without a window waiting for a click.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How often a long loop over the list hands control back to the window
 // system: often enough that the window answers at once, seldom enough that
 // repainting the list does not cost more than the work itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export files: proposed names, UTF-16 text with a byte-order mark, atomic writes.
 #include "export_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the CSV export and the playlist share: the proposed file name, the
 // file's bytes (UTF-16 little-endian with a byte-order mark, CR LF after
 // every line) and the atomic write.

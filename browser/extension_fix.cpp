@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extension fix's new names.
 #include "extension_fix.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extension fix: the name a file takes from its extension notice.
 #pragma once
 

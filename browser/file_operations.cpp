@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renames, copies, moves and trash for listed files, on the file system's own
 // calls so that no existing file is ever replaced unasked.
 #include "file_operations.h"

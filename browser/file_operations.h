@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the commands do to listed files on disk: renaming that never replaces
 // a file, copying and moving into a folder with a question before a file is
 // replaced, and deleting to the trash.

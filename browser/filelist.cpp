@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list as plain data: entries, the play-time and number texts, icons,
 // totals, and the order a sort leaves.
 #include "filelist.h"

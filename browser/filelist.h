@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder browser's list as plain data: three rows per file, four cells per
 // row, the file row's icon, three hidden stream texts per file, and what is
 // computed from them (play-time text, totals, the order of a sort).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filelist_model.h"
 
 #include <QBrush>

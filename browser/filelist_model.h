@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file list behind ListView1 (three rows per file) and the hidden stream
 // list behind ListView2.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list's image list: one drawn icon per fixed index.
 #pragma once
 

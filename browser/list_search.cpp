@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list search: files whose name holds a text.
 #include "list_search.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list search by name.
 #pragma once
 

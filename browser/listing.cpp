@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder walk and the entries of dropped paths, on the file system's bytes.
 #include "listing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How files reach the list from the file system: the folder scan's walk and
 // the entries of dropped or given paths.  Paths are taken as the file system
 // names them (bytes), so that a name that is not UTF-8 is listed too.

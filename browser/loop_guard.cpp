@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loop_guard.h"
 
 namespace kelvara {

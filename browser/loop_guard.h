@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule that keeps the file list still while a long loop runs over it (a
 // folder scan, a batch analysis, the analysis of dropped or given files).
 // The loops hand control to the window system between files, so any command

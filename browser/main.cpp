@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara — the folder browser.
 #include <QApplication>
 #include <cstdio>

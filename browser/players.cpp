@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command lines of players as argument lists; the associated application and
 // the file manager through the desktop's own services.
 #include "players.h"

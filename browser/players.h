@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside programs started for a listed file: the system's media player, the
 // three configured players, the associated application and the file manager.
 // Every program gets an argument list and is never started through a shell,

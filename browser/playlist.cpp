@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The playlist: the full path of every listed file.
 #include "playlist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The playlist of the listed files: one full path per line, in list order.
 #pragma once
 

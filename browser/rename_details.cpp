@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rename layouts per file kind (the file row's icon index), the details tag
 // and the trim of the last bracketed group.
 #include "rename_details.h"

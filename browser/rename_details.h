@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renaming with details: the bracketed details tag cut out of the list's
 // video and audio texts by the field layout of each file kind, the name it
 // gives, and the trim that takes the last bracketed group out of a name.

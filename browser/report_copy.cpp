@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report copy's text: a fresh analysis of each file and its full report.
 #include "report_copy.h"
 

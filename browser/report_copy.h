@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report copy: each chosen file analysed afresh and reported in full by
 // the library, then the about box's version line.
 #pragma once

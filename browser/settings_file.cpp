@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder browser's settings file: choosing, reading and writing it.
 #include "settings_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder browser's settings file: a line-oriented dump of its option
 // controls, read at start and written at exit, next to the program.
 #pragma once

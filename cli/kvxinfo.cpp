@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvxinfo — the command-line face of the analysis library.
 //
 //   kvxinfo [options] PATH...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package kelvara_VERSION_ARCH.deb, made by `cpack -G DEB` in a
 # build configured for the prefix /usr (tools/package.sh).
 set(CPACK_GENERATOR DEB)
@@ -6,6 +7,8 @@ set(CPACK_PACKAGE_VERSION ${KVX_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kelvara")
 set(CPACK_PACKAGE_CONTACT "Kelvara developers <developers@kelvara.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells what is inside media files")
+# The MIT licence; the package carries it in its copyright file.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 # The synopsis above comes first; CPack indents these paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kelvara reports the container, every video and audio stream, the play
 time and the writing application of media files by reading headers and a

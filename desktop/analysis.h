@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One file's analysis as every caller runs it: the record's path (or the
 // refusal of a path the record cannot hold), detection, the reading options
 // that apply to the detected code, the analysis, and the report text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading libkvx.so from the program's folder and binding its entry points by
 // name, as both programs do at start.
 #pragma once

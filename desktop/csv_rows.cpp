@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV table's header and lines: quoted cells, streams counted and
 // expanded by the fields of the stream texts.
 #include "csv_rows.h"

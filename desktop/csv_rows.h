@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV table of listed files, free of any widget toolkit: the folder
 // browser writes it as UTF-16 with a byte-order mark, kvxinfo prints it as
 // UTF-8.  Lines carry no line end; the writer adds its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both programs and kvxinfo decide from a file's extension: which files
 // a folder scan lists, and the notice for an extension that does not fit the
 // content.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list's cells of an analysed record, shared by the folder browser and kvxinfo.
 #include "list_cells.h"
 

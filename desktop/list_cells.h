@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the folder browser's list shows of an analysed record, as plain UTF-16
 // texts, so that kvxinfo's CSV rows are the browser's own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Services of the desktop the programs need, in their Linux form.
 #pragma once
 

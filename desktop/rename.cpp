@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renames that never replace a file.
 #include "rename.h"
 

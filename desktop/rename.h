@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renaming a file without ever replacing another one, and the name a file
 // takes when its extension is corrected.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings folder of a program folder and the choice of a settings file.
 #include "settings_location.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the programs keep their settings files: beside the programs, or, for
 // an installed copy in a folder the user cannot write, in the user's
 // configuration folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fields of list texts, split at the blanks outside brackets.
 #include "text_fields.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fields of a list text: runs of characters separated by the blanks that lie
 // outside every "[...]" group, so that a bracketed stream line with blanks
 // inside stays one field.  The CSV export counts and splits streams by them;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the reports of two kvxinfo builds on every sample and on cut and
 # damaged copies of them, in text and JSON with the reading options on and
 # off: a change that should not alter any report shows 0 differing lines.

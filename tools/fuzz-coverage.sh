@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Line and region coverage of the engine reached by the fuzzing corpus: builds
 # the libFuzzer target with clang's source-based coverage into
 # build-fuzzcov/, replays build-fuzz/corpus (left by tools/fuzz.sh) and the

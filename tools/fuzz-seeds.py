@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 # Seeds that tools/fuzz.sh gives the fuzzer beside the samples.
 #
 #   tools/fuzz-seeds.py small DIR   small files of the formats and cases the

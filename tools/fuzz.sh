@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer target with clang (address and undefined sanitizers)
 # and fuzzes the library's entry points.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the small media files of samples/ with real encoders and muxers from
 # Debian's packages, and records what ffprobe says of each in
 # samples/ffprobe.tsv, so that tests compare against it without ffmpeg.

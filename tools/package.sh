@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package kelvara_VERSION_ARCH.deb: the programs, library,
 # header and Python module built for the prefix /usr with Debian's compiler
 # flags (hardening included) in BUILD_DIR, then `cpack -G DEB`.  Prints the

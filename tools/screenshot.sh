@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes docs/kelvara_veru.png: the viewer showing the reports of two samples,
 # on a virtual X screen (Xvfb), captured with ImageMagick's import.  With
 # "kelvara" first, takes build/kelvara.png instead: the folder browser listing

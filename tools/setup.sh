@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shared by run.sh and test.sh: the Debian packages the build and the tests
 # need, and the build of one configuration.
 set -euo pipefail

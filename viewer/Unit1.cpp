@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara_veru's window: its layout, start, report runs, drops, copying,
 // the Esc key and dragging the window.
 #include "Unit1.h"

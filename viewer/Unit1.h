@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1, the viewer's window: the report area, the options of the bottom
 // panel, start-up, drops, the report runs and the copy menu.
 #pragma once

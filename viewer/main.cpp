@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kelvara_veru — the single-file viewer.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's report blocks, the extension fix and the version line.
 #include "report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's report of a run over its file list: one block per file (its
 // name, the new name after an extension fix, the full report), then the
 // caption and library version line.

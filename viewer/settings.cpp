@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's settings: its own INI file and the browser's read sizes.
 #include "settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's own settings file (window place and size, the extension-fix
 // option) and the two read sizes it takes from the folder browser's file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' font families.
 #include "fonts.h"
 

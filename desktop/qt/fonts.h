@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fonts of the programs: the captions' Japanese font, and the font of
 // the texts that hold file names and paths, whose backslash must read as a
 // backslash (the IPA Gothic fonts draw U+005C as a yen sign).

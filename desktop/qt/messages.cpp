@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes, and the log that stands in for them in scripted runs.
 #include "messages.h"
 

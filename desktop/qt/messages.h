@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every message box of the programs goes through this seam, so tests can read
 // what would have been shown instead of a window waiting for a click.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's folder and the command line's paths.
 #include "program_start.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both programs take from their start: the program's folder and the
 // paths given on the command line.
 #pragma once

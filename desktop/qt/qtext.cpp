@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtext.h"
 
 #include <QUrl>

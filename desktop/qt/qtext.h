@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record texts (CP932) and paths (UTF-16) as QString; dropped paths as bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file of a program, as a QString path.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One running instance per user: a lock file in the user's runtime folder.
 #pragma once
 

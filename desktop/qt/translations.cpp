@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading Qt's translations for the user's locale.
 #include "translations.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own texts (dialog buttons, the file dialogs) in the user's language.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared open sequence of the tagged audio file parsers, and their tag
 // summary line.
 #include "audio_head.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the parsers of the lossless and one-bit audio files share: the common
 // open-measure-read sequence and the tag summary line.
 #pragma once

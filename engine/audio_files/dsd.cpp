@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DSDIFF, DSF and WSD files: format version, sampling rate, channel text, the
 // one-bit rate and the play time (from the sample count or the sound data's
 // size; from the container's size only when neither is stated).

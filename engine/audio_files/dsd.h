@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-bit (DSD) audio files: DSDIFF ("FRM8"), DSF ("DSD ") and WSD ("1bit").
 // The DSDIFF and DSF readers also report a DSD header stored inside a WavPack
 // file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FLAC: the stream information block for the audio line, then a walk over
 // the metadata blocks noting a cue sheet, a Vorbis comment (with an embedded
 // cue sheet) and a picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FLAC files ("fLaC"): the stream information and the metadata blocks they carry.
 #pragma once
 

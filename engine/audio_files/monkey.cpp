@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monkey's Audio: version, compression level, frames, the stored wave header
 // and the compression ratio against the wave data.
 #include "monkey.h"

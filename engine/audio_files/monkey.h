@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monkey's Audio files ("MAC "): the old and the new header layouts.
 #pragma once
 

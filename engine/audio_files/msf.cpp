@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MSF: codec, channels, sampling rate and loop point of the 64-byte header;
 // the play time from the sound bytes by a rule per codec, and the first
 // frame's header for MPEG audio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MSF game-console audio files: PCM, VAG, ATRAC3 or MPEG audio behind a 64-byte header.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Musepack: the stream version 7 header (version, frame count, stereo mode,
 // sampling rate) and the stream header packet of version 8.
 #include "musepack.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Musepack files: stream versions 7 ("MP+") and 8 ("MPCK").
 #pragma once
 

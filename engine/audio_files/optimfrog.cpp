@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OptimFROG: sample type, channels, sampling rate, mode and speed-up of the
 // header; the play time from the stored wave header's data size; a lossy
 // file with its ".ofc" correction file beside it is a dual stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OptimFROG files ("OFR"), lossless or lossy with a correction file beside them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAK: the metadata blocks (stream information, stored wave header, encoder
 // information); the audio line from the stored wave header, the stream
 // information as an extra line.

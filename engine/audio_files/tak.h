@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAK files ("tBaK"): stream information, stored wave header and encoder information.
 #pragma once
 

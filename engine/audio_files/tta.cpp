@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // True Audio: the three header layouts, told apart by the byte after "TTA".
 #include "tta.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // True Audio files ("TTA"): channels, bits, sampling rate and samples.
 #pragma once
 

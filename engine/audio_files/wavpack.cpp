@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WavPack: the source file's header stored in the first block (a wave header,
 // or a DSDIFF or DSF header for one-bit audio) or, when none is stored, the
 // first block's own header and metadata; the correction file beside a

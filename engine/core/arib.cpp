@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Japanese broadcast (ARIB 8-unit) text into CP932: designations, shifts,
 // the one-byte set tables, the additional symbols and JIS X 0208 Kanji.
 #include "arib.h"

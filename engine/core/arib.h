@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Japanese broadcast text (the ARIB 8-unit code: four designated sets G0-G3
 // invoked by locking and single shifts) decoded into CP932 for the record.
 #pragma once

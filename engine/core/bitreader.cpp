@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bit reader of long headers and the NAL unescaping.
 #include "bitreader.h"
 

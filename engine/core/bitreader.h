@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bit reader for headers longer than a few bytes (parameter sets, LATM
 // configurations): fields of up to 32 bits, Exp-Golomb codes, and the
 // unescaping of a NAL unit's payload.

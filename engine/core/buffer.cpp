@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The allocation limit of the test seam, and the blocks each thread keeps
 // for its next files.
 #include "buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory whose size comes from file data: allocation that reports failure
 // instead of throwing, so that a parser gives its memory-error result.
 #pragma once

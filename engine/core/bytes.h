@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers from byte buffers at unaligned positions ("BE": most significant
 // byte first), and the bit readers the header decoders use.
 #pragma once

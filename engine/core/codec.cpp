@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec name table: the folder of its file, and the lookup of a key in
 // one of its sections.
 #include "codec.h"

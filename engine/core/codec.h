@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Codec names from the table file "kvx-codec.ini" (CP932, sections of
 // "key<TAB>name" lines).  Users may edit it: every lookup checks the file and
 // reads it again when it changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text encodings of the system: CP932 for every 8-bit text, UTF-16 for paths,
 // UTF-8 for the operating system and for program sources.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Format detection: the FILETYPE code of a file from its content alone.
 #pragma once
 

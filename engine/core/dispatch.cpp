@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch from a detected FILETYPE code to the parser of its format: one
 // table for every parser.
 #include "dispatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a FILETYPE code to the parser of its files: one table.
 #pragma once
 

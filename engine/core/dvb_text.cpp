@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DVB text fields: the character table selector, the conversion through
 // iconv, the control codes, and the cut at the record's size.
 #include "dvb_text.h"

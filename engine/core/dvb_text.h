@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text fields of DVB service information (service and provider names): the
 // character table their first bytes select, decoded into CP932 for the record.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's ten exports.
 #include <algorithm>
 #include <cstring>

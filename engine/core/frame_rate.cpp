@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame rates measured from time stamps: sorted back into presentation
 // order, the mean step, snapped to a common rate.
 #include "frame_rate.h"

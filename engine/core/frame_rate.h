@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame rates measured from the time stamps of the frames a container
 // carries, for streams whose headers state no usable rate.
 #pragma once

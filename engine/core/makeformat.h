@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text helpers shared by every parser: play times, grouped numbers, the
 // MPEG-2 profile@level text and two joiners.  They produce ASCII only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File access with 64-bit positions: open, seek and read, the head readers,
 // the holes of sparse files, and path parts.
 #include "mediafile.h"

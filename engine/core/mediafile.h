@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File access with 64-bit positions.  The library only ever reads: files are
 // opened read-only, without locks, and anything but a regular file (a folder,
 // FIFO, device or socket) refuses to open, so an analysis never blocks.

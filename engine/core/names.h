@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of the FILETYPE codes, as the trace and kvxinfo print them.
 #pragma once
 

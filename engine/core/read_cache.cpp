@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-analysis cache of read bytes: page-aligned extents per open file,
 // bounded, and the counters of bytes fetched from the file system.
 #include "read_cache.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes one analysis has read, kept in memory while the analysis runs, so
 // that detection, the tag scans and the parser never fetch the same bytes twice.
 #pragma once

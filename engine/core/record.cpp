@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing into the caller's FileInfo: bounded line appends, text fields
 // without control characters, and printf into strings.
 #include "record.h"

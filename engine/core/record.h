@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing into the caller's FileInfo: bounded line appends and text fields.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tag sizes around audio data (ID3v2, ID3v1, Lyrics3, APEv2), and the note
 // that lists them.
 #include "tags.h"

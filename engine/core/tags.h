@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizes of the metadata tags around audio data: ID3v2 at the start; ID3v1,
 // Lyrics3 v2 and the APEv2 footer at the end.  Contents are not decoded.
 #pragma once

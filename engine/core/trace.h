@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Developer trace.  Off unless the environment sets KVX_TRACE=1; then every
 // line goes to standard error.  Nothing reads it, so its wording is free.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EBML numbers, element headers and values over the bytes read.
 #include "ebml.h"
 

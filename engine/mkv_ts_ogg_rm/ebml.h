@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EBML, the element syntax of Matroska and WebM: variable-length numbers,
 // element headers and element values, every read checked against the bytes
 // that were read from the file.

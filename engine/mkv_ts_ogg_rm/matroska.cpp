@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska and WebM parser: the top-level scan of the first mebibyte, the
 // walks of Chapters, Info and Tracks, and the report's assembly.
 #include "matroska.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska and WebM files: the walk over the first mebibyte, the track
 // entries, the first Cluster's blocks and content encodings, and the report.
 // The parser's working record is shared by matroska.cpp (walk, Info,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska audio lines: details from the first frame (MPEG audio, AC-3, DTS,
 // TrueHD) or the codec private data (Vorbis, AAC, WAVEFORMATEX), otherwise
 // the track entry's codec, channels, rate and depth.

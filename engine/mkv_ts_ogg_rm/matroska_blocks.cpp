@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska clusters and blocks: the first frame of every track in the first
 // Cluster (lacing included), the time stamps and sizes of the blocks read,
 // the tracks' content encodings and the rebuilt start of a frame that was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska blocks past the first mebibyte: the first frames of the audio
 // tracks that the head does not reach (a high-rate video fills it before the
 // first audio block), and the play time of a file without a Duration (a live

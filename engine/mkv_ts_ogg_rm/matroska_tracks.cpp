@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska track entries: the types of all entries (first walk), then each
 // entry's number, codec, codec private data, frame duration, picture and
 // audio settings, content encodings and subtitle kinds and languages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska video lines: codec private data (AVC, HEVC, AV1 and VP9 configurations,
 // BITMAPINFOHEADER, RealVideo), DivX/XviD builds, the MPEG-2 sequence header,
 // AV1 sequence header or VP9 key frame header of the first frame, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transport stream parser: packet layout, the head and tail windows, the
 // last video PTS under a time limit, play time and the report lines.
 #include "mpegts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG transport streams (188-byte packets, and 192-byte packets with a
 // 4-byte prefix): packet layout, program tables, elementary streams, play
 // time and the service names of Japanese broadcast recordings.

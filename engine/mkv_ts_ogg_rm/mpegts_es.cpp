@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transport stream elementary streams: the head walk that writes one line per
 // stream from the first payload units of each PID, and the PTS searches.
 #include <algorithm>

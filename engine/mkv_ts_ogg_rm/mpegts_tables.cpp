@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transport stream program tables: PAT, PMT (across packets), the table
 // positions, and the service names of the SIT, SDT and NIT.
 #include <algorithm>

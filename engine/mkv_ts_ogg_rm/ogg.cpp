@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg pages: header and segment table checks, the walk through the head of a
 // file, the backwards search for the last page, and the zeros that end a file.
 #include "ogg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg pages as the Ogg media and Ogg audio parsers read them: the page header
 // and its segment table checked against the bytes held, the walk from page to
 // page through the head of a file, and the search for the last page from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg audio files: Vorbis, Speex and Opus streams from their identification
 // headers and the granule position of the last page; Ogg FLAC is only named.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg media (OGM) files: the stream headers of the first pages, the frame
 // count from the last video page, the first frames of the MPEG audio, AC-3
 // and DTS streams, the DivX/XviD build of the video, and the report lines.

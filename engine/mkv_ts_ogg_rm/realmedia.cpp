@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RealMedia files: the walk over the header chunks of the first MiB, the
 // stream headers of MDPR chunks, and the report.
 #include "realmedia.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RealMedia files: the header chunks of the first MiB (.RMF, PROP, CONT,
 // MDPR) up to the DATA chunk, with the RealVideo and RealAudio stream
 // headers, the encoding software and the play time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Theora identification headers and granule positions.
 #include "theora.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Theora video in Ogg: the identification header (picture size, frame rate,
 // the granule position's key frame shift) and the frame count a granule
 // position stands for.

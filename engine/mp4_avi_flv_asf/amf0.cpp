@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AMF0 reader of FLV script tags: every read checked against the tag's
 // bytes, containers entered only down to a fixed depth.
 #include "amf0.h"

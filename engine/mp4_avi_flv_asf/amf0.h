@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AMF0 values as FLV script tags carry them: a reader bounded by the tag's
 // bytes and by a nesting depth, that hands every named member to a visitor.
 #pragma once

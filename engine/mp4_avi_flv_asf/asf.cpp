@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASF files: a byte scan of the file's head for the GUIDs of the header
 // objects, the stream and codec facts they hold, and the report.
 #include "asf.h"

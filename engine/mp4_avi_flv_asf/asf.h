@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASF files (WMV, WMA): the header objects found by their GUIDs up to the
 // data object, stream properties, codec list, extended stream properties and
 // content encryption, and the video and audio lines they give.

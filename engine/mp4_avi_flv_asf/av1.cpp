@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AV1 configuration records and sequence header OBUs, and their texts.
 #include "av1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AV1 video: the AV1 codec configuration record (av1C, the CodecPrivate of
 // Matroska's V_AV1) and the sequence header OBU it carries or a stream
 // starts with: profile, level and tier, bit depth, chroma format and size.

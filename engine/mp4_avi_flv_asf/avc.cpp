@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVC sequence parameter sets: unescaping, exp-Golomb reading, the SPS with
 // its VUI and HRD parts, and the profile, level and aspect texts.
 #include "avc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVC/H.264 sequence parameter sets: frame size after cropping, bit depth,
 // profile@level, sample aspect, VUI frame rate and HRD bit rate.  Every
 // container that carries AVC video hands its SPS bytes to ParseAvcSps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RIFF AVI files: extension RIFF count, the chunk walk over the first 2 MiB,
 // the entry pass over main, stream and format headers, and the video report.
 #include "avi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RIFF AVI files (OpenDML extensions and DivX Media included): the chunk
 // walk over the first 2 MiB, the main, stream and format headers, the
 // interleave of the first chunks, and the audio streams checked against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVI audio streams: the WAVEFORMATEX texts, the audio chunks counted during
 // the entry pass, and the check of each stream's first chunks (MPEG audio
 // rate kind, AC-3 and DTS sync frames, Vorbis-in-AVI encapsulation).

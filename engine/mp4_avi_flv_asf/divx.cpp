@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DivX/XviD build strings: the search over the stream data, the build texts,
 // the codec-table names and the final codec name.
 #include "divx.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DivX and XviD build detection in MPEG-4 Visual stream data: the encoders'
 // user-data strings in the first mebibyte, their names from the codec table,
 // the final codec name (with "(BVOP)" for packed B-frames) and the VOL aspect.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flash video files: the tag walk over the first MiB, onMetaData, the codecs
 // of the first audio and video tags, the play time from the tag headers when
 // the metadata gives none, and the report.

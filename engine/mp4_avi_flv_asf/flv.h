@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flash video (FLV) files: the tags of the first MiB, the onMetaData script
 // object, the first audio and video tags, and, when the metadata states no
 // duration, the play time from the time stamps of every tag header.

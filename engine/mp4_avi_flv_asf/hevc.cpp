@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HEVC parameter sets: profile, tier and level, the SPS up to its VUI timing
 // and HRD bit rate, the VPS timing, the decoder configuration record, and the
 // texts of the video line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HEVC/H.265 parameter sets: the SPS (picture size after the conformance
 // window, chroma format, bit depth, profile, tier and level, sample aspect,
 // VUI timing and HRD bit rate), the VPS timing, and the decoder configuration

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuickTime and ISO media files: the box walk, the pass over movie and track
 // headers, sample sizes, chunk offsets and movie fragments, the play time and
 // rates, and the report.

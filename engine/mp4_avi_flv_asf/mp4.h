@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuickTime movies and ISO base media files (MP4, M4A, 3GP/3G2), fragmented
 // or not.  mp4.cpp walks the boxes and reads headers, timing and fragments;
 // mp4_sample.cpp reads the sample descriptions, metadata and brand lines;

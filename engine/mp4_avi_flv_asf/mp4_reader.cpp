@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reads of the QuickTime and ISO media parser: top-level containers held
 // in memory within a budget, a window for the other boxes of the walk.
 #include <algorithm>

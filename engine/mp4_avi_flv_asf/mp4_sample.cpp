@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuickTime and ISO media sample descriptions: video and audio entries, esds,
 // avcC, hvcC, av1C, vpcC, pasp and the audio codecs' configurations, audio
 // streams checked at their first chunk, codec names, iTunes metadata,

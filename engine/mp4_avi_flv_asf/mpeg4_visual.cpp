@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-4 Visual video object layer aspect and picture facts, and the
 // profile@level texts.
 #include "mpeg4_visual.h"

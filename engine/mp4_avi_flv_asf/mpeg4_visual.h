@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-4 Visual (Part 2) video: the aspect ratio of the last video object
 // layer header in a buffer, the picture facts of a video object layer, and
 // the aspect and profile@level texts.  AVI, OGM, Matroska, MP4 and transport

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BITMAPINFOHEADER and WAVEFORMATEX fields and their codec names.
 #include "riff_formats.h"
 

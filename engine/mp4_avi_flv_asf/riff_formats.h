@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows format records that AVI streams carry and that Matroska's
 // V_MS/VFW/FOURCC and A_MS/ACM tracks keep as codec private data:
 // BITMAPINFOHEADER and WAVEFORMATEX, with their codes as text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VP9 configuration records, Matroska codec features, key frame headers and
 // their texts.
 #include "vp9.h"

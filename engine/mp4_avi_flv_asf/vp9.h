@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VP9 video: the VP codec configuration record (vpcC), the codec feature
 // list that Matroska's V_VP9 CodecPrivate holds, and the uncompressed header
 // of a key frame: profile, level, bit depth, chroma format and frame size.

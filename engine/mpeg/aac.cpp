@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AAC configurations, ADTS headers and their lines; the Vorbis header line.
 #include "aac.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AAC: the AudioSpecificConfig held by containers, ADTS frame headers, and
 // their audio lines; also the Vorbis identification-header line that several
 // containers share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AAC stream files: the first frame of an ADTS or LOAS stream for the line,
 // the frames counted for the play time (every frame holds 1,024 samples of
 // each channel at the core rate), and the tags around them as the MPEG audio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AAC audio files: bare ADTS and LOAS/LATM streams (.aac, .loas, as
 // streaming services and podcasts publish them), and MPEG-4 audio files,
 // which share their code and go to the MPEG-4 file parser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AC-3 and E-AC-3 frame headers and their lines.
 #include "ac3.h"
 

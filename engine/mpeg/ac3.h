@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AC-3 bit stream information (the bsid 6 alternate syntax included), its
 // audio line, the TrueHD form of that line, and the E-AC-3 form of the
 // header and line.

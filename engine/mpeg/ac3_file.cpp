@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AC-3 and E-AC-3 elementary stream files: the first frame's header, and the
 // play time from the stream's rate (AC-3) or its count of access units
 // (E-AC-3, whose frames carry their own length and sample count).

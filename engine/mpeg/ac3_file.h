@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AC-3 and E-AC-3 elementary stream files (.ac3, .ec3, .eac3).
 #pragma once
 

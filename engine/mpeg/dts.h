@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DTS core frame headers in their four word forms, DVD and Blu-ray LPCM
 // headers, their audio lines, and bare DTS files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LOAS frames and the LATM StreamMuxConfig, read up to the first
 // AudioSpecificConfig, and the LATM audio line.
 #include "latm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AAC in LATM with the LOAS sync layer (transport streams of DVB-T2 and
 // ISDB-Tb): the StreamMuxConfig of the first frame that carries one, its
 // AudioSpecificConfig through the shared AAC configuration decoder, and the

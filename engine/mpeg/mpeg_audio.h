@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-1/2/2.5 Layer I/II/III audio: frame headers, the VBR information of
 // the first frame (Xing, Info, VBRI, LAME, GOGO) and the audio line.  Every
 // container that carries MPEG audio uses these.

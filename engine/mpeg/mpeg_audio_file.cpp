@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG audio files (and MPEG audio behind a length-prefixed header) and
 // RIFF RMP3 files: the first frames, their VBR information, and the tags.
 #include "mpeg_audio_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that are a bare MPEG audio stream (with tags around it, or behind a
 // length prefix) and RIFF RMP3 files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-1/2 program streams, Video CD files and MPEG video elementary streams:
 // a block from the start and one from the end of the file give the container
 // label, the video line, the audio streams, the writing application, field

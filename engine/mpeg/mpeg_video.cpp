@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mpeg_video.h"
 
 #include "bytes.h"

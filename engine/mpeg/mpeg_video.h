@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-1/2 video and system-layer fields: the sequence header, the display
 // size of the sequence display extension, aspect and frame-rate texts, the
 // GOP time code, and the SCR and PTS clocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dolby TrueHD major sync and its audio line.
 #include "truehd.h"
 

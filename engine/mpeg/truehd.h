@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dolby TrueHD major sync: sampling rate, channel count with its LFE, peak
 // bit rate and rate kind, and the audio line that every container writes.
 #pragma once

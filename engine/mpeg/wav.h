@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RIFF WAVE files: the chunk walk, the format header (plain, extended,
 // WAVE_FORMAT_EXTENSIBLE), DTS and MPEG audio inside the data chunk, and
 // Broadcast Wave and lossyWAV files.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Indexes a folder of media files on a Dask cluster: one JSON line per file,
 the records of ``kvxinfo --json``, written as OUTPUT/part-N.jsonl.
 

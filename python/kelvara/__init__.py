@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What is inside media files: Kelvara's analysis library for Python.
 
     >>> import kelvara

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the programs decide from a file's extension: which files a folder walk
 # takes, and the notice for an extension that does not fit the content.
 # The same rules as the programs' own; the parity tests hold them together.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The analysis library bound with ctypes: where it is, the record it fills,
 # and one file's detection and analysis.
 import ctypes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the module's tests: the kvxinfo to compare with, the samples, and
 # kvxinfo --json run and read back.
 import json

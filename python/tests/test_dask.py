@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The README's Dask example on a local cluster of two workers: one JSON line
 # per file, the lines kvxinfo --json prints for the same folder.
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The module against kvxinfo --json: the same records for every sample, with
 # every reading option, for a folder walk full of awkward entries, and for
 # the files that cannot be analysed (which raise with the library's message).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the folder browser's tests share: a program folder of their own, the
 // message seam recording instead of showing, and a started main window.
 #pragma once

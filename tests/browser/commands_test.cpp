@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The other commands through the window: every item enabled, search, delete
 // to the trash, players started with one argument, the associated
 // application, the file manager over D-Bus, copy and move with the replace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV export and the playlist: the table of a fixture list against files
 // written by hand (byte for byte), the window's export through the dialog
 // seam, and kvxinfo --csv against the browser's own export of real files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list's logic: one file's three rows from a real analysis, the notice,
 // icons, play-time text, totals and sorting.
 #include <QTemporaryDir>

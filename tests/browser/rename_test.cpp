@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renaming with details, the trim and the extension fix: the layout of every
 // file kind as one table, fields, trims, and the renames on disk through the
 // window (two tags and one trim, a clash that leaves both files whole, the

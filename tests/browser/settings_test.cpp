@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: its exact layout, reading rules, the listed folder's
 // check, and the round trip through the main window.
 #include <QTemporaryDir>

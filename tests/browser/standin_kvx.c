@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Stand-ins for libkvx.so that fail the programs' start-up checks: an old
  * version, a build that is not Unicode, a missing entry point.  Built several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: binding the library and its checks, the codec table, a second
 // instance, the command line; a failed start leaves the settings file alone.
 #include <QLockFile>

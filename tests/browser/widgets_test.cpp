@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window at work: folder scans with and without sub-folders, drops, names
 // that are not UTF-8, the stop buttons, commands refused while a loop runs,
 // closing while busy, sorting with a selection, events handled during a long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that need a real X server (run under Xvfb): a report copied to
 // the clipboard is read back by another process, the CSV export goes through
 // the real save dialog with its own question before a file is replaced, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kvxinfo run as a user runs it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

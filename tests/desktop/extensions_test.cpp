@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder scan's extension filter and the extension notice.
 #include <gtest/gtest.h>
 

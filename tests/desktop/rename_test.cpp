@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renames that never replace a file, and the name an extension fix gives.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the settings files live: beside the programs, or in the user's
 // configuration folder for a program folder the user cannot write.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A C caller that knows only the record's byte layout: it declares the record
  * itself, loads libkvx.so by name, binds the exports by name and analyses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text and numbers that hostile headers put into the report: texts copied
 // from a file never bring a control character into a record line, and
 // numbers print finite, plausible and unsigned where the field is.

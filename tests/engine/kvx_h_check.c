@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's header compiles as C, with its layout checks. */
 #include "kvx.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A C caller analyses files with its address space held small, from too
 # small for the library's buffers to enough for all of them: every run ends
 # normally (the library reports a shortage in its results and never lets an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every sample, cut short at several points and with seeded damage, and
 // every input kept from fuzzing go through the whole analysis in a child
 // process: no crash, no sanitizer report, no analysis without an end, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fuzzing input analysed as the fuzz target does: the first byte picks
 // the option bits and read sizes, the rest is the file at `path`.  Shared by
 // the libFuzzer target and the test that replays the kept inputs.

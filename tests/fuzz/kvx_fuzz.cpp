@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target over the library's public entry points: the input's first
 // byte picks the option bits and read sizes, the rest becomes a file in a RAM
 // folder that GetFileFormat, GetInfo and ReFormFull then analyse.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and checks the installed tree:
 # the program folder, the links on bin/, the library with its soname, the
 # desktop entries and icons, the manual pages, the completion, the C header

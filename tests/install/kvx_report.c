@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program built against the installed library with pkg-config: prints
  * the full report of each file, as a C caller of libkvx writes it.
  *   kvx_report CODEC_FOLDER FILE...   (CODEC_FOLDER: pkg-config --variable=codecdir kvx) */

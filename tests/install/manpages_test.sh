@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages: each renders without a warning, and every option that
 # `kvxinfo --help` prints is described in kvxinfo(1).
 #   manpages_test.sh KVXINFO SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the Debian package, installs it, checks the installed copy and
 # removes it: lintian, the package's files and fields, the installed kvxinfo
 # (its reports are the build's), `man kvxinfo`, the completion of

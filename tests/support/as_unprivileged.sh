@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a test program as an unprivileged user: as nobody when started as root
 # (root may write any folder, so refusals by permission cannot show), as is
 # otherwise.  HOME points at a fresh folder that user may write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "media_builders.h"
 
 #include "test_support.h"

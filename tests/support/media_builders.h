@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte builders for the media structures the tests put together: tags, MPEG
 // audio frames, AC-3, E-AC-3 and DTS headers, and MPEG system packets.
 #pragma once

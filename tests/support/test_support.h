@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the test suites: sample and program folders, temporary
 // folders, byte builders, analysis through the exports, and an isolation
 // harness that runs one analysis in a child process with a time limit.

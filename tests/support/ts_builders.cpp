@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transport stream pieces for the tests: packets, sections with their CRC-32,
 // PES packets split into packets, and an AVC sequence parameter set.
 #include "ts_builders.h"

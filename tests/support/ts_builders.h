@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transport stream pieces for the tests: packets, PSI sections with their
 // CRC-32, PAT, PMT and service-information sections, PES packets split into
 // packets, and a small AVC sequence parameter set with its Exp-Golomb writer.

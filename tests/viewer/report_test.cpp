@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's report run without its window: the reading options and read
 // sizes each detected code gets, the version line, and the read sizes taken
 // from the folder browser's settings file.

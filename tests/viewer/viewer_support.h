@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the viewer's suites share with the folder browser's (program folders,
 // recorded messages, drops) and a started viewer window.
 #pragma once

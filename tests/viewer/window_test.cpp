@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window: start-up checks, its own settings file, dropped and
 // given files with their blocks, the extension fix, copy, Esc and dragging.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long one analysis takes and how many bytes it reads, for every sample,
 // for detection alone, and for a large file (sparse, made here).
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The folder browser against kvxinfo -j 1 on the same folder: the wall time of
 # a listing ("リスト更新" from the keyboard: folder scan and batch analysis)
 # under Xvfb, next to kvxinfo's time on that folder, from the same build.

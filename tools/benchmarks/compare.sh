@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # kvxinfo against a peer tool (mediainfo) on the same files, timed side by
 # side in one run with hyperfine; peak memory of each from /usr/bin/time.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Per format family: kvxinfo against mediainfo on the same files.
 
     tools/benchmarks/families.py KVXINFO FOLDER... [--links N] [--runs N] [--cpu N]

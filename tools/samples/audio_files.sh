@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # FLAC, TTA, Musepack and WavPack files (the lossless and one-bit audio
 # parsers); the one-bit source of the WavPack DSD file is written by
 # make_dsf.py, since no Debian tool writes DSF.

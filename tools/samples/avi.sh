@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # AVI files: ffmpeg, mencoder (lavc, xvid, mp3lame) and GStreamer's avimux.
 SAMPLE_PACKAGES+=(mencoder gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                   gstreamer1.0-plugins-ugly gstreamer1.0-libav)

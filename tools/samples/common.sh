@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the sample families: output folder, sources and the ffmpeg call.
 # Sourced by tools/make-samples.sh, which sets $out and $tmp.
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }

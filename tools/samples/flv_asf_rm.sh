@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Flash video, Windows Media and RealMedia files: ffmpeg, GStreamer's flvmux
 # and asfmux, and yamdi and flvmeta adding onMetaData to FLVs written without it.
 SAMPLE_PACKAGES+=(gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a DSF file (one-bit audio) for the samples: a 1 kHz tone through a
 first-order delta-sigma modulator, stereo, DSD64, and an ID3v2 tag at the end
 that the header's metadata pointer names.

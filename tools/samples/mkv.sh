@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Matroska and WebM files: ffmpeg's muxer and mkvmerge (mkvtoolnix), with
 # subtitles, languages, chapters, content encodings and an AVI-style track.
 make_mkv() {

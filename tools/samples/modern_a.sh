@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Today's files in Matroska, WebM, AVI, Ogg and the audio files: AV1 and VP9
 # (ffmpeg's libsvtav1 and libvpx-vp9, GStreamer's av1enc and vp9enc), video
 # without a DefaultDuration (a remux, a variable-rate GStreamer stream, a live

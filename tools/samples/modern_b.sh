@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Today's ISO media and Flash video files: fragmented movies from ffmpeg and
 # GStreamer, mono AAC, FLAC, Opus, ALAC and TrueHD in ISO files, HEVC, AV1 and
 # VP9 in ISO files and HEVC in Matroska, FLVs without onMetaData and with a

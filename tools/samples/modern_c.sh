@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # HEVC, AV1 and VP9 in ISO files and Matroska beyond 8-bit 4:2:0, and TrueHD
 # 5.0 in an ISO file: HEVC Main 10 under ffmpeg's default hev1 code, HEVC
 # 4:2:2 10-bit in a QuickTime movie and through mkvmerge, HEVC coded as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Files whose earlier reports were wrong or empty: a fragmented movie cut
 # short of the length its mehd gives, E-AC-3 5.1 in an ISO file, a video track
 # that starts late, QuickTime version-1 sound of 24 and 32 bits, AC-3 5.1 in

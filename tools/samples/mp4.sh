@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ISO media and QuickTime files: ffmpeg, GStreamer's mp4mux/qtmux/3gppmux, and
 # AtomicParsley for iTunes tags.
 SAMPLE_PACKAGES+=(gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good

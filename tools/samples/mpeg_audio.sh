@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # MPEG audio, AC-3 and DTS files.
 make_mpeg_audio() {
 lame --quiet -b 128 --tt "Kelvara sample" --ta "Kelvara" --add-id3v2 "$tmp/stereo44.wav" "$out/mp3_cbr128_id3v2_id3v1.mp3"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # MPEG program and elementary streams.  Ten seconds and more: the play-time
 # estimates from the system clock and the GOP time codes settle within a few
 # percent; the elementary stream's GOPs start on whole seconds of time code.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Ogg audio files (Vorbis, Opus, Speex and Ogg FLAC) and Ogg media files
 # (OGM) muxed by ogmmerge from an AVI, an AC-3 file, a Vorbis file and an MP3.
 SAMPLE_PACKAGES+=(ogmtools)

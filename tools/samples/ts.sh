@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Transport streams (188-byte packets) and M2TS (192-byte packets): ffmpeg and
 # GStreamer's mpegtsmux.
 SAMPLE_PACKAGES+=(gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Transport streams as today's broadcasters and streaming services write
 # them: DVB (System B) and ATSC (System A) tables from ffmpeg with service
 # names, AC-3 and E-AC-3 in both forms, Opus, AAC in LATM, MPEG-4 Visual,

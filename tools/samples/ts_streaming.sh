@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Transport streams as streaming services and ffmpeg's M2TS mode write them:
 # HLS segments whose AVC SPS states a 1/2,000,000 s tick that is not a fixed
 # rate, HEVC Main 10 and MPEG-4 Visual without any stated rate (ffmpeg's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # WAV files.
 make_wav() {
 cp "$tmp/stereo44.wav" "$out/wav_pcm16_stereo.wav"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte builders for the lossless and one-bit audio file tests.
 #include "audio_builders.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte builders for the lossless and one-bit audio files, with the header
 // fields as plain records whose defaults make a typical file, and a helper
 // that analyses built bytes under a chosen file name.

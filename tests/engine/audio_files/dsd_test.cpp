@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DSDIFF, DSF and WSD files built byte by byte, and their channel texts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FLAC files built byte by byte: the stream information, and the walk over
 // the metadata blocks with the extra lines it gives.
 #include <gtest/gtest.h>

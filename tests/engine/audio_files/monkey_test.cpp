@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monkey's Audio files built byte by byte: the new and the old header
 // layouts, compression levels, frame sizes of the old versions, and tags.
 #include <gtest/gtest.h>

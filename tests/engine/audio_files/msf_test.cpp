@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MSF files built byte by byte: every codec with its sample-count rule, the
 // MPEG audio first frame, unknown codecs and the loop line.
 #include <gtest/gtest.h>

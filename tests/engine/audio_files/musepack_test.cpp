@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Musepack stream version 7 files built byte by byte: sampling rates,
 // stereo modes and the samples of the last frame.
 #include <gtest/gtest.h>

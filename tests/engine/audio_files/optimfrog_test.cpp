@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OptimFROG files built byte by byte: the correction file and the extension,
 // sample types, modes, and headers the parser does not decode.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real FLAC, TTA, Musepack and WavPack files made by flac,
 // metaflac, ffmpeg, mpcenc and wavpack, pinned line by line, and their
 // numbers checked against ffprobe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAK files built byte by byte: stream information, the stored wave header,
 // encoder information, and what is missing.
 #include <gtest/gtest.h>

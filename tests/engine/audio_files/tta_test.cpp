@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // True Audio files built byte by byte: the three header layouts and the
 // tags around the audio.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WavPack files built byte by byte: the stored wave header and its codec
 // name, the correction file, DSD headers stored instead, the MD5 walk, the
 // tag summary, and a large sparse file read only at its head and tail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headers of every lossless and one-bit audio format with zero sampling
 // rates, channel counts and sizes: a report without infinities or NaNs.
 #include <gtest/gtest.h>

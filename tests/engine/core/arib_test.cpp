@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Japanese broadcast text: designations, shifts, the set tables, the
 // additional symbols, cut-off input, undecodable bytes and capacity.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec name table: lookup rules, failure forms, and the shipped table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Detection: every refusal and check, on files built byte by byte and on the
 // real samples.
 #include <gtest/gtest.h>

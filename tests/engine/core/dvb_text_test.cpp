@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DVB text fields: every character table selector, the text's control codes,
 // characters the record's code page lacks, and the cut at the capacity.
 #include <gtest/gtest.h>

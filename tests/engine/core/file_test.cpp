@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File access: 64-bit positions, files that are not regular, zero skipping,
 // wildcards and path parts.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text helpers, byte readers and bit readers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory shortages and sparse files: a parser that cannot have the memory a
 // file asks for gives its memory-error result and no lines; holes of sparse
 // files are passed without being read.

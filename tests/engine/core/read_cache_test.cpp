@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-analysis read cache: bytes already read are served from memory,
 // across opens of the same file, and no analysis of a sample fetches a byte
 // twice or more bytes than the file holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exports: versions, the full report, and the calling order of one file.
 #include <gtest/gtest.h>
 

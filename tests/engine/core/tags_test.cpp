@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tag measurement at the start and end of audio files.
 #include <gtest/gtest.h>
 

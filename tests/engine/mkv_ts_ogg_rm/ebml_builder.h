@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska files built element by element for the tests: EBML elements with
 // sizes of any length, the common track entries and blocks, and the analysis
 // of the built bytes through the exports.

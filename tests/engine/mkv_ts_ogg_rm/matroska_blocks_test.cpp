@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska blocks built element by element: lacing and frame sizes, the first
 // frame of each track in the first Cluster, and content encodings (header
 // stripping and zlib) undone before a frame's header is read.

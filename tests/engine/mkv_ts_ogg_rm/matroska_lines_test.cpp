@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska video and audio lines from built tracks: AVC and HEVC configurations,
 // BITMAPINFOHEADER with DivX/XviD builds, MPEG-2 sequence headers, RealVideo,
 // codec table misses; WAVEFORMATEX, TrueHD and MLP major syncs, DTS, Vorbis.

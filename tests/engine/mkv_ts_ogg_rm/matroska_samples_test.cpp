@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real Matroska and WebM files made by ffmpeg and mkvmerge, pinned
 // line by line, and their numbers and track counts checked against ffprobe.
 #include <gtest/gtest.h>

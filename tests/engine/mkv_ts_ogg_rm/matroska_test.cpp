@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matroska files built element by element: EBML numbers and values, the walk
 // of Info, Chapters and Tracks with its entry rules, the track entries, the
 // bounds of a hostile file and the parser's read budget.

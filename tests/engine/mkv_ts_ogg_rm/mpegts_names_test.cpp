@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Service names: SDT, NIT and SIT sections (with their CRC-32) built here and
 // put into a real transport stream in place of its own tables; the names of
 // Japanese networks decoded as ARIB text, every other network's by the DVB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transport streams built packet by packet: the packet layout and its errors,
 // PAT and PMT (across packets, after an adaptation field), the stream lines
 // of every kind (the descriptors walked by tag, streams read across packets,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg audio files built page by page: the Vorbis, Speex and Opus lines and
 // play times, Ogg FLAC in both of its mappings, zero header fields, the last
 // page search over damaged ends, and the parser's reads on a large file.

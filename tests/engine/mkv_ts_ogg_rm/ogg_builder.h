@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg files built page by page for the tests: pages with their segment
 // tables, the identification headers of Vorbis, Speex and Opus, the Opus
 // comment header, and the OGM stream headers of video, audio and text.

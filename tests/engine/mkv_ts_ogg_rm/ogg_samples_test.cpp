@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real Ogg files made by oggenc, opusenc, speexenc, flac, ffmpeg,
 // ogmmerge and GStreamer, pinned line by line, and their numbers checked
 // against ffprobe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg media files built page by page: stream headers and their lines, the
 // frame count of the last video page, the first audio frames of each stream
 // within their own pages, files without video, damaged pages, and the reads

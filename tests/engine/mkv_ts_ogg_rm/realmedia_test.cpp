@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RealMedia files: built chunk by chunk (RealVideo and RealAudio stream
 // headers of versions 4 and 5, the encoding software, the play times, a chunk
 // reaching past the file), and real ffmpeg files pinned and checked against

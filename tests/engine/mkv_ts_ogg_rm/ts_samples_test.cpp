@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real transport streams and M2TS files made by ffmpeg and by
 // GStreamer's mpegtsmux, pinned line by line, and their numbers checked
 // against ffprobe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASF files built object by object: codec names, the bit-rate and frame-rate
 // rules with and without extended stream properties, protection labels, and
 // the read size the parser takes and gives back.

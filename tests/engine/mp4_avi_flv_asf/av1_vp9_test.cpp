@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AV1 sequence headers and configuration records, and VP9 configuration
 // records, Matroska codec features and key frame headers, built bit by bit;
 // and the AV1 and VP9 samples checked against what ffprobe says of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVC sequence parameter sets built bit by bit, and the SPS of every real
 // H.264 sample checked against what ffprobe says of it.
 #include "mp4_avi_flv_asf/avc.h"

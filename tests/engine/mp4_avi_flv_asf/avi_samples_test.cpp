@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real AVI files made by ffmpeg, mencoder and GStreamer's avimux,
 // pinned line by line, and their numbers checked against ffprobe.
 #include <gtest/gtest.h>

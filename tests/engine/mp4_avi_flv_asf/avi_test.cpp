@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RIFF AVI files built byte by byte: the chunk walk and its bounds, the
 // headers, the interleave notes, DivX/XviD builds, the audio stream checks
 // and a sparse OpenDML file of more than a gibibyte.

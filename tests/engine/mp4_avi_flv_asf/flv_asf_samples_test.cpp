@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real FLV files (ffmpeg, GStreamer's flvmux, onMetaData added by
 // yamdi and flvmeta) and ASF files (ffmpeg, GStreamer's asfmux), pinned line
 // by line, and their numbers checked against ffprobe.

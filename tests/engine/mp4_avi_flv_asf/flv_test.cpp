@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flash video files built tag by tag: whole reports from metadata and from
 // the first tags' headers, the AMF0 reader at its bounds, and the forced play
 // time walk, on a sparse file of a gibibyte and on 64 MiB of empty tags too.

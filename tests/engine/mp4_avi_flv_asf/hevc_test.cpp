@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HEVC parameter sets built bit by bit: the SPS with its profile, tier and
 // level, conformance window by chroma format, the sets and lists that stand
 // before the VUI, VUI timing and HRD; the VPS timing; the decoder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of today's ISO media and Flash video files, pinned line by line
 // and checked against ffprobe: fragmented movies from ffmpeg and GStreamer
 // (with and without mehd), a movie whose audio outlasts its video, mono AAC,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real QuickTime and ISO media files made by ffmpeg, GStreamer's
 // mp4mux, qtmux and 3gppmux, and AtomicParsley, pinned line by line and
 // checked against ffprobe; a sparse copy of one of them with a 64-bit mdat

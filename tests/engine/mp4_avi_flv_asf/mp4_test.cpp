@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuickTime and ISO media files built box by box: the report of a whole
 // movie, broken movies, 64-bit times, constant sample sizes, fragments, the
 // sample descriptions and codec checks (HEVC, AV1 and VP9 configurations,

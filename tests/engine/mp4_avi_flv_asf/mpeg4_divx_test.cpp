@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-4 Visual texts and VOL aspect, and the DivX/XviD build detection on
 // built stream data.
 #include <gtest/gtest.h>

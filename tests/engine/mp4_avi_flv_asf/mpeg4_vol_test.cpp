@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG-4 Visual video object layers built bit by bit: size, aspect, a fixed
 // frame rate or none, the VBV bit rate, interlacing, sprites and bit depth,
 // the profile of the sequence header, and the layers that give no size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AudioSpecificConfig, ADTS and Vorbis identification texts.
 #include <gtest/gtest.h>
 

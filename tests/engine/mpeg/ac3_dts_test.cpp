@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AC-3 bit stream information and its E-AC-3 form, DTS core headers in their
 // four word forms, and DVD / Blu-ray LPCM headers.
 #include <gtest/gtest.h>

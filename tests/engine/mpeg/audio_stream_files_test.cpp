@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bare E-AC-3, ADTS and LOAS files built frame by frame: the access units of
 // E-AC-3 with dependent substreams, frames counted or, past the walk, taken
 // at the walked frames' size, the tags and other bytes around the frames, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AAC in LATM: LOAS frames built bit by bit, the StreamMuxConfig in both
 // versions, SBR and PS signalling through the AAC configuration decoder,
 // frames that reuse the last configuration, and what cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG audio files, length-prefixed MPEG audio and RIFF RMP3 files, built
 // byte by byte with the tags that surround them.
 #include <gtest/gtest.h>

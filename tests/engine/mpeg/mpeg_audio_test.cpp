@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG audio frame headers, the VBR information of the first frame, and the
 // audio line.
 #include <gtest/gtest.h>

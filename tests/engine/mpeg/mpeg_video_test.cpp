@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG video and system fields: sequence header, display size, GOP time
 // codes, SCR and PTS.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPEG program streams, Video CD files and elementary video streams: real
 // samples pinned and checked against ffprobe, streams put together byte by
 // byte, read sizes and read budgets, and damaged streams.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports of real MPEG audio, AC-3, E-AC-3, AAC, DTS and WAV files made by
 // lame, ffmpeg, GStreamer and sox, pinned line by line, and their numbers
 // checked against ffprobe.

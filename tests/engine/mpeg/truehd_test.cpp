@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TrueHD major syncs built byte by byte: channel counts and their LFE from
 // both channel assignments, rates, and the syncs that are not TrueHD.
 #include "mpeg/truehd.h"

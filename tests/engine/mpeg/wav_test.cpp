@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RIFF WAVE files built byte by byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>

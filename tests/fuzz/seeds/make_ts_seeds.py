@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 # Writes the byte-built transport stream seeds of this folder: the stream
 # forms that no Debian writer makes (AC-4 and DTS-HD descriptors, SCTE-35 cue
 # data, AES3 audio, E-AC-3 mixing metadata, LATM configurations of both
