@@ -90,6 +90,17 @@ BlocksSeen WalkBlocks(const HeadBytes& d) {
 
 }  // namespace
 
+FlacStreamInfo ReadFlacStreamInfo(const uint8_t* b) {
+    // Block sizes and frame sizes (10 bytes), then 20 bits of rate, 3 of
+    // channels - 1, 5 of bits - 1 and 36 of samples.
+    FlacStreamInfo info;
+    info.rate = uint32_t{b[10]} << 12 | uint32_t{b[11]} << 4 | b[12] >> 4;
+    info.channels = (b[12] >> 1 & 7) + 1;
+    info.bits = ((b[12] & 1) << 4 | b[13] >> 4) + 1;
+    info.samples = uint64_t{b[13] & 15u} << 32 | ReadU32BE(b + 14);
+    return info;
+}
+
 int ParseFlacFile(FileInfo* fi) {
     AudioFile a;
     if (OpenTaggedAudio(fi, a) != 0) return 1;
@@ -98,14 +109,13 @@ int ParseFlacFile(FileInfo* fi) {
     if ((d.U8(4) & 0x7F) != kStreamInfo) {
         AddFormatLine(fi, SJIS("*STREAMINFOが見つかりません"));
     } else {
-        const uint8_t b20 = d.U8(20), b21 = d.U8(21);
-        const uint32_t rate = uint32_t{d.U8(18)} << 12 | uint32_t{d.U8(19)} << 4 | b20 >> 4;
-        const int channels = (b20 >> 1 & 7) + 1;
-        const int bits = ((b20 & 1) << 4 | b21 >> 4) + 1;
-        const uint64_t samples = uint64_t{b21 & 15u} << 32 | d.U32BE(22);
-        fi->playtime = Quotient(static_cast<double>(samples), rate);
+        uint8_t block[18];
+        for (size_t i = 0; i < sizeof block; ++i) block[i] = d.U8(8 + i);  // zero past the file's end
+        const FlacStreamInfo info = ReadFlacStreamInfo(block);
+        fi->playtime = Quotient(static_cast<double>(info.samples), info.rate);
         const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
-        AddAudioLine(fi, Sprintf("FLAC %uHz %dch %.3fkbps %dbit", rate, channels, Figure(bitrate * 0.001), bits)
+        AddAudioLine(fi, Sprintf("FLAC %uHz %dch %.3fkbps %dbit", info.rate, info.channels, Figure(bitrate * 0.001),
+                                 info.bits)
                              .c_str());
     }
     AddTagSummary(fi, TagSummary(a.tags));

@@ -10,7 +10,7 @@ uint32_t BitReader::U(int n) {
     uint32_t v = 0;
     for (int i = 0; i < n; ++i, ++pos_) {
         uint32_t bit = 0;
-        if (pos_ < bits_) bit = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
+        if (pos_ < bits_ && pos_ / 8 < size_) bit = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
         v = v << 1 | bit;
     }
     return v;

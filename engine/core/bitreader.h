@@ -12,10 +12,14 @@ namespace kvx {
 
 // Reads most significant bit first.  Bits past the end read as 0 and the
 // position runs on, so a caller tests Over() after a group of fields instead
-// of after each one.
+// of after each one.  Every header decoder reads cut data by this one rule.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : data_(data), bits_(uint64_t{size} * 8) {}
+    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), bits_(uint64_t{size} * 8) {}
+    // Over() from `limit_bits` on rather than from the end of the bytes
+    // (a parameter set unescaped from more bytes than it holds now: the
+    // bits past the copy read as 0 up to the input's length).
+    BitReader(const uint8_t* data, size_t size, uint64_t limit_bits) : data_(data), size_(size), bits_(limit_bits) {}
 
     uint32_t U(int n);  // n 0-32
     bool Flag() { return U(1) != 0; }
@@ -26,9 +30,11 @@ public:
     int64_t Se();
 
     bool Over() const { return pos_ > bits_; }
+    uint64_t pos() const { return pos_; }
 
 private:
     const uint8_t* data_;
+    size_t size_;
     uint64_t bits_;
     uint64_t pos_ = 0;
 };

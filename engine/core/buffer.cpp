@@ -10,11 +10,13 @@ namespace {
 
 thread_local size_t g_limit = 0;
 
-// Blocks from 256 KiB up are kept when freed, up to 16 MiB per thread, and
-// handed out again for a request they can hold.  Smaller ones go straight to
-// malloc.  Each kept block remembers its size in front of it.
+// Blocks from 256 KiB up (read blocks, the read cache's chunks of 1 MiB) are
+// kept when freed, up to 16 MiB per thread, and handed out again for a
+// request they can hold.  Smaller ones go straight to malloc.  Each kept
+// block remembers its size in front of it.
 constexpr size_t kKeepFrom = 256 * 1024;
 constexpr size_t kKeepTotal = 16 * 1024 * 1024;
+constexpr int kKeptBlocks = 16;
 constexpr size_t kHeader = 64;  // keeps the block aligned for any element
 
 class BlockCache {
@@ -60,7 +62,7 @@ private:
         void* base = nullptr;
         size_t size = 0;
     };
-    Slot slots_[6];
+    Slot slots_[kKeptBlocks];
     size_t total_ = 0;
 };
 
@@ -88,6 +90,11 @@ void* AllocateBlock(size_t bytes) {
         SizeOf(base) = bytes;
     }
     return static_cast<char*>(base) + kHeader;
+}
+
+void FreeBlock(void* block, size_t bytes) {
+    if (block == nullptr) return;
+    std::free(bytes < kKeepFrom ? block : static_cast<char*>(block) - kHeader);
 }
 
 void ReleaseBlock(void* block, size_t bytes) {

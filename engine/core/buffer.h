@@ -19,11 +19,15 @@ namespace kvx {
 void SetAllocationLimitForTests(size_t bytes);
 bool AllocationAllowed(size_t bytes);
 
-// Memory for large read blocks, kept by each thread for its next files: a
-// fresh block of MiBs costs a page fault per 4 KiB on its first use, more
-// than reading the file into it.  Throws std::bad_alloc like operator new.
+// Memory for large read blocks and the read cache's chunks, kept by each
+// thread for its next files within one limit: a fresh block of MiBs costs a
+// page fault per 4 KiB on its first use, more than reading the file into
+// it.  Throws std::bad_alloc like operator new.
 void* AllocateBlock(size_t bytes);
 void ReleaseBlock(void* block, size_t bytes);
+// Gives a block back to the system, not to the thread's kept blocks (for
+// owners that outlive them at the thread's end).
+void FreeBlock(void* block, size_t bytes);
 
 // An allocator whose new elements are left uninitialised: a block that a read
 // fills at once need not be zeroed first (for blocks of MiBs, that costs

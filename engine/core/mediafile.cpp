@@ -138,6 +138,37 @@ bool TailWindow::Grow() {
     return true;
 }
 
+const uint8_t* ReadWindow::At(uint64_t pos, size_t n, size_t& got) {
+    n = std::min(n, kLargestBlock);
+    if (bytes_ == nullptr || pos < base_ || pos - base_ > have_ || n > have_ - (pos - base_)) Fill(pos, n);
+    got = bytes_ != nullptr && pos >= base_ && pos - base_ <= have_ ? std::min<uint64_t>(n, have_ - (pos - base_)) : 0;
+    return got != 0 ? bytes_ + (pos - base_) : nullptr;
+}
+
+size_t ReadWindow::Read(uint64_t pos, uint8_t* dst, size_t n) {
+    size_t got = 0;
+    const uint8_t* p = At(pos, n, got);
+    if (got != 0) std::memcpy(dst, p, got);
+    std::memset(dst + got, 0, n - got);
+    return got;
+}
+
+void ReadWindow::Fill(uint64_t pos, size_t n) {
+    const bool near = pos >= base_ && pos < base_ + have_ + kFirstBlock;  // the file's start is near too
+    span_ = near ? std::min(span_ * 2, kLargestBlock) : kFirstBlock / 2;
+    bytes_ = nullptr;
+    base_ = pos;
+    have_ = 0;
+    // The bound holds the block back; a read's own bytes are read.
+    uint64_t want = n;
+    if (near && pos < bound_) want = std::max<uint64_t>(n, std::min<uint64_t>(span_, bound_ - pos));
+    // Sized once for the largest block: growing a block moves its bytes.
+    if (block_.size() < want && !TryResize(block_, kLargestBlock)) return;
+    bytes_ = block_.data();
+    if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
+    have_ = ReadMediaFile(f_, block_.data(), static_cast<uint32_t>(want));
+}
+
 uint16_t HeadBytes::U16LE(size_t o) const { return Has(o, 2) ? ReadU16LE(At(o)) : 0; }
 uint16_t HeadBytes::U16BE(size_t o) const { return Has(o, 2) ? ReadU16BE(At(o)) : 0; }
 uint32_t HeadBytes::U32LE(size_t o) const { return Has(o, 4) ? ReadU32LE(At(o)) : 0; }

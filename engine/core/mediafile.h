@@ -104,6 +104,48 @@ private:
     ByteBlock bytes_;
 };
 
+// Reads of small structures (chunk, tag, box and element headers) along a
+// file in file order, through a window refilled where a read falls outside
+// it.  A read close after the window (small structures lie close together)
+// takes a whole block, twice the last one while reads keep coming close, up
+// to the largest block; one far beyond it (past a large chunk's body) takes
+// only its own bytes, so that bodies are passed over unread, and the next
+// block is small again.  No block reaches past `bound`: past it a read takes
+// its own bytes only.
+class ReadWindow {
+public:
+    static constexpr size_t kFirstBlock = 4096;
+    static constexpr size_t kLargestBlock = 64 * 1024;
+
+    explicit ReadWindow(MediaFile& f, uint64_t bound = UINT64_MAX) : f_(f), bound_(bound) {}
+    // Bytes of the file already in memory, served first (a parser's head).
+    void Seed(const uint8_t* bytes, size_t n) {
+        bytes_ = bytes;
+        base_ = 0;
+        have_ = n;
+    }
+    // A pointer to the bytes at `pos` (at most kLargestBlock of them wanted),
+    // with `got` of them held, fewer where the file or the bound ends first.
+    const uint8_t* At(uint64_t pos, size_t n, size_t& got);
+    // The same copied into `dst`, zero-filled past `got`; returns `got`.
+    size_t Read(uint64_t pos, uint8_t* dst, size_t n);
+    // Whether the bytes [pos, pos + n) are in the window now.
+    bool Holds(uint64_t pos, size_t n) const {
+        return bytes_ != nullptr && pos >= base_ && pos - base_ <= have_ && n <= have_ - (pos - base_);
+    }
+
+private:
+    void Fill(uint64_t pos, size_t n);
+
+    MediaFile& f_;
+    uint64_t bound_;
+    ByteBlock block_;
+    const uint8_t* bytes_ = nullptr;
+    uint64_t base_ = 0;
+    size_t have_ = 0;
+    size_t span_ = kFirstBlock / 2;
+};
+
 // A window on a FileHead that starts `base` bytes into it: the offsets of a
 // header stored inside another format's data.
 class HeadBytes {

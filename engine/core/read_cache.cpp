@@ -23,16 +23,17 @@ namespace {
 
 constexpr uint64_t kPage = 4096;
 constexpr size_t kChunk = 1 << 20;          // the arena grows by at least this
-constexpr size_t kArenaKept = 8u << 20;     // and keeps this much for the next analysis
 
 // The memory the extents live in: chunks handed out front to back and all
-// given back at once when the cache is dropped.  The chunks stay with the
-// thread for its next analysis, so that a folder of files does not fault in
-// fresh pages for every file.
+// given back at once when the cache is dropped.  The chunks are the file
+// layer's blocks: the thread keeps them for its next analysis (the blocks'
+// one pool and limit), so that a folder of files does not fault in fresh
+// pages for every file.
 class Arena {
 public:
+    // The thread's kept blocks may be gone when its arena goes.
     ~Arena() {
-        for (Chunk& c : chunks_) std::free(c.base);
+        for (const Chunk& c : chunks_) FreeBlock(c.base, c.size);
     }
     uint8_t* Take(size_t n) {
         for (; current_ < chunks_.size(); ++current_) {
@@ -44,32 +45,22 @@ public:
             }
         }
         const size_t size = std::max(n, kChunk);
-        if (!AllocationAllowed(size)) return nullptr;
-        auto* base = static_cast<uint8_t*>(std::malloc(size));
-        if (base == nullptr) return nullptr;
+        if (!AllocationAllowed(size) || !TryReserve(chunks_, chunks_.size() + 1)) return nullptr;
+        uint8_t* base = nullptr;
         try {
-            chunks_.push_back({base, size, n});
-        } catch (...) {
-            std::free(base);
+            base = static_cast<uint8_t*>(AllocateBlock(size));
+        } catch (const std::bad_alloc&) {
             return nullptr;
         }
+        chunks_.push_back({base, size, n});
         current_ = chunks_.size() - 1;
         return base;
     }
-    // Every chunk free again; beyond kArenaKept they go back to the system.
-    // Compacted in place: dropping a cache never allocates.
+    // Every chunk back to the blocks the thread keeps; dropping a cache
+    // never allocates.
     void Reset() {
-        size_t kept = 0, w = 0;
-        for (Chunk c : chunks_) {
-            if (kept + c.size <= kArenaKept) {
-                kept += c.size;
-                c.used = 0;
-                chunks_[w++] = c;
-            } else {
-                std::free(c.base);
-            }
-        }
-        chunks_.resize(w);
+        for (const Chunk& c : chunks_) ReleaseBlock(c.base, c.size);
+        chunks_.clear();
         current_ = 0;
     }
 

@@ -17,37 +17,17 @@ namespace {
 // the file: real files interleave their audio within a few seconds.
 constexpr int kFarElements = 4096;
 constexpr uint64_t kFarSpan = 64u << 20;
-constexpr size_t kFarWindow = 64 * 1024;  // bytes read at an element header
 constexpr size_t kFarFrame = 8 * 1024;    // bytes kept of a first frame: the headers' decoders read less
 constexpr size_t kTailBytes = 1 << 20;    // the tail searched for the last Cluster
 constexpr size_t kFirstTailBytes = 64 * 1024;  // its part read first
 
-// The file's bytes at an element header, read in windows: elements that lie
-// close together come from one read, a large block's body is passed over.
-class ElementWindow {
-public:
-    explicit ElementWindow(MediaFile& f) : f_(f) {}
-
-    // A view whose offsets are file offsets less base(), holding the bytes
-    // [pos, pos + n) unless the file ends first.
-    ByteView At(uint64_t pos, size_t n) {
-        if (pos < base_ || pos + n > base_ + held_) {
-            if (bytes_.empty() && !TryResize(bytes_, kFarWindow)) return ByteView();
-            base_ = pos;
-            held_ = 0;
-            if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) == pos)
-                held_ = ReadMediaFile(f_, bytes_.data(), static_cast<uint32_t>(kFarWindow));
-        }
-        return ByteView(bytes_.data(), held_);
-    }
-    uint64_t base() const { return base_; }
-
-private:
-    MediaFile& f_;
-    ByteBlock bytes_;
-    uint64_t base_ = 0;
-    size_t held_ = 0;
-};
+// The bytes at `pos` through the read window, as a view whose offset 0 is
+// `pos`; at most `n` of them.
+ByteView BytesAt(ReadWindow& w, uint64_t pos, size_t n) {
+    size_t got = 0;
+    const uint8_t* p = w.At(pos, n, got);
+    return got != 0 ? ByteView(p, got) : ByteView();
+}
 
 MkvAudioTrack* TrackWithoutFrame(MkvState& s, uint32_t number) {
     for (int i = 0; i < s.audio_count; ++i)
@@ -57,21 +37,19 @@ MkvAudioTrack* TrackWithoutFrame(MkvState& s, uint32_t number) {
 
 // A SimpleBlock or Block at file position `pos`: the first frame of its
 // track when that is an audio track without one.
-void OnFarBlock(MkvState& s, ElementWindow& w, uint64_t pos) {
-    ByteView v = w.At(pos, 64);
+void OnFarBlock(MkvState& s, ReadWindow& w, uint64_t pos) {
+    const ByteView head = BytesAt(w, pos, 64);
     EbmlElement e;
-    if (!ReadElementHeader(v, pos - w.base(), e)) return;
     BlockProperty p;
-    if (!GetBlockGroupProperty(v, e, p)) return;
+    if (!ReadElementHeader(head, 0, e) || !GetBlockGroupProperty(head, e, p)) return;
     MkvAudioTrack* a = TrackWithoutFrame(s, p.track);
     if (a == nullptr) return;
     const uint64_t frame = pos + p.data_pos;
-    const uint64_t block_end = pos + (e.end() - e.position);
+    const uint64_t block_end = pos + e.end();
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kFarFrame, block_end > frame ? block_end - frame : 0));
-    v = w.At(frame, n);
-    const uint64_t at = frame - w.base();
-    if (at >= v.size() || !TryResize(a->far_frame, std::min<size_t>(n, v.size() - at))) return;
-    std::memcpy(a->far_frame.data(), v.data() + at, a->far_frame.size());
+    const ByteView bytes = BytesAt(w, frame, n);
+    if (bytes.empty() || !TryResize(a->far_frame, bytes.size())) return;
+    std::memcpy(a->far_frame.data(), bytes.data(), bytes.size());
     // An MPEG audio block may begin with zero bytes before the first frame.
     if (a->codecidname.starts_with("A_MPEG/L") && a->compression.compalgo == -1) {
         const auto first = std::find_if(a->far_frame.begin(), a->far_frame.end() - 1, [](uint8_t b) { return b != 0; });
@@ -121,15 +99,14 @@ double LastClusterIn(ByteView t, int64_t first, const MkvState& s) {
 
 void ReadFirstFramesPastHead(MediaFile& f, MkvState& s) {
     if (s.walk_end == 0 || s.audio_block_checked_count >= s.audio_count) return;
-    ElementWindow w(f);
+    ReadWindow w(f);
     uint64_t pos = s.walk_end;
     for (int n = 0; n < kFarElements && pos - s.walk_end < kFarSpan && s.audio_block_checked_count < s.audio_count; ++n) {
-        ByteView v = w.At(pos, 16);
         EbmlElement e;
-        if (!ReadElementHeader(v, pos - w.base(), e)) break;
+        if (!ReadElementHeader(BytesAt(w, pos, 16), 0, e)) break;
         if (e.value == kMkvCluster || e.value == 0xA0) {
             // Clusters and BlockGroups are entered; their sizes may be unknown.
-            pos += e.data - e.position;
+            pos += e.data;
             continue;
         }
         if (e.unknown_size || !(e.value == 0xA3 || e.value == 0xA1 || e.value == 0xE7 || e.value == 0xA7 ||
@@ -137,7 +114,7 @@ void ReadFirstFramesPastHead(MediaFile& f, MkvState& s) {
                                 e.value == kMkvVoid))
             break;  // no cluster's element: the Clusters end here
         if (e.value == 0xA3 || e.value == 0xA1) OnFarBlock(s, w, pos);
-        pos += e.end() - e.position;
+        pos += e.end();
     }
     Trace("matroska: first frames past the head, walk from %llu to %llu", static_cast<unsigned long long>(s.walk_end),
           static_cast<unsigned long long>(pos));

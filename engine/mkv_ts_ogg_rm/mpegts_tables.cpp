@@ -307,6 +307,7 @@ int PatSeek(TsParse& t) {
         return false;
     }, &t, t.props.headerdummy);
     t.bd_recorder = found && t.pat.network_pid == 0x001F;
+    t.isdb |= t.bd_recorder;  // a recorder's SIT is Japanese broadcasting's
     return found ? 0 : 1;
 }
 
@@ -364,7 +365,6 @@ int ParsePmts(TsParse& t) {
             t.stream_type[pid] = 0;
         }
     }
-    t.isdb |= t.bd_recorder;
     for (int pid = 0; pid < kTsPids; ++pid)
         if (t.stream_type[pid] != 0) return 0;
     return 1;

@@ -73,6 +73,15 @@ SpeexStreamHeader ReadSpeexHeader(const uint8_t* packet, size_t n);
 // "Ogg Speex 16000Hz 1ch 27800bps Wide" at a fixed rate, else
 // "Ogg Speex 8000Hz 1ch 8.528kbps ABR Narrow" with `average_bps`.
 std::string SpeexLine(const SpeexStreamHeader& h, double average_bps);
+// The Opus identification header after its "OpusHead" magic (Ogg), or the
+// ISO file's 'dOps' box, which holds the same fields big-endian.  Bytes past
+// `n` read as 0.
+struct OpusHead {
+    int channels = 0;
+    uint16_t pre_skip = 0;
+    uint32_t input_rate = 0;  // the encoder's input; Opus decodes at 48 kHz
+};
+OpusHead ReadOpusHead(const uint8_t* b, size_t n, bool big_endian);
 // "Ogg Opus 44100Hz 2ch 86.797kbps": the input's rate, channels, kbit/s.
 std::string OpusLine(uint32_t input_rate, int channels, double kbps);
 

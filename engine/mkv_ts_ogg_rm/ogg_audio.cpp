@@ -104,9 +104,12 @@ std::string OpusTagsText(HeadBytes head) {
 
 void ReportOpus(HeadBytes head, const LastPage& last, FileInfo* fi) {
     AddExtraLine(fi, OpusTagsText(head).c_str());
-    const int channels = head.U8(37);
-    const uint16_t pre_skip = head.U16LE(38);
-    const uint32_t input_rate = head.U32LE(40);
+    uint8_t fields[11];  // after "OpusHead" on the first page
+    for (size_t i = 0; i < sizeof fields; ++i) fields[i] = head.U8(36 + i);
+    const OpusHead opus = ReadOpusHead(fields, sizeof fields, false);
+    const int channels = opus.channels;
+    const uint16_t pre_skip = opus.pre_skip;
+    const uint32_t input_rate = opus.input_rate;
     const double playtime = last.granule > pre_skip ? (last.granule - pre_skip) / kOpusRate : 0;
     fi->playtime = playtime;
     const double kbps = Quotient(static_cast<double>(fi->filesize) * 8, playtime) / 1000;
@@ -144,6 +147,17 @@ std::string SpeexLine(const SpeexStreamHeader& h, double average_bps) {
                        h.vbr == 1 ? "VBR" : "ABR", mode.c_str());
     return Sprintf("Ogg Speex %uHz %uch %ubps %s", h.rate, NonNegative(h.channels), NonNegative(h.bitrate),
                    mode.c_str());
+}
+
+OpusHead ReadOpusHead(const uint8_t* b, size_t n, bool big_endian) {
+    // Version, channel count, pre-skip, input rate.
+    uint8_t f[8] = {};
+    std::memcpy(f, b, std::min(n, sizeof f));
+    OpusHead h;
+    h.channels = f[1];
+    h.pre_skip = big_endian ? ReadU16BE(f + 2) : ReadU16LE(f + 2);
+    h.input_rate = big_endian ? ReadU32BE(f + 4) : ReadU32LE(f + 4);
+    return h;
 }
 
 std::string OpusLine(uint32_t input_rate, int channels, double kbps) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_files/flac.h"
 #include "bytes.h"
 #include "codec.h"
 #include "mp4_avi_flv_asf/divx.h"
@@ -148,18 +149,19 @@ void ReadCodecAudioHeader(const OggPage& page, const PageBytes& b, OggCodec code
     a.codec = codec;
     const std::vector<uint8_t> p = FirstPacket(page, b, 80);
     if (codec == OggCodec::kOpus) {
-        a.channels = p[9];
-        a.input_rate = ReadU32LE(p.data() + 12);
+        const OpusHead head = ReadOpusHead(p.data() + 8, p.size() - 8, false);
+        a.channels = head.channels;
+        a.input_rate = head.input_rate;
         a.granule_rate = 48000;  // Opus counts 48 kHz samples whatever the input
     } else if (codec == OggCodec::kSpeex) {
         a.speex = ReadSpeexHeader(p.data(), p.size());
         a.granule_rate = a.speex.rate;
     } else {
         // "\x7FFLAC", version, header count, "fLaC", then the STREAMINFO block.
-        const uint8_t* info = p.data() + 17;
-        a.input_rate = uint32_t{info[10]} << 12 | uint32_t{info[11]} << 4 | info[12] >> 4;
-        a.channels = (info[12] >> 1 & 7) + 1;
-        a.bits = ((info[12] & 1) << 4 | info[13] >> 4) + 1;
+        const FlacStreamInfo info = ReadFlacStreamInfo(p.data() + 17);
+        a.input_rate = info.rate;
+        a.channels = info.channels;
+        a.bits = info.bits;
         a.granule_rate = a.input_rate;
     }
     a.rate = a.granule_rate;

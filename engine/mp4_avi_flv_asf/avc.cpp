@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bitreader.h"
 #include "buffer.h"
 #include "cp932.h"
 #include "makeformat.h"
@@ -14,63 +15,6 @@
 
 namespace kvx {
 namespace {
-
-// The unescaped SPS read bit by bit, most significant bit first.  Bits past
-// the copy read as 0; the position may run past `limit`, which the parse
-// tests after each field group.
-class SpsBits {
-public:
-    SpsBits(const std::vector<uint8_t>& bytes, uint64_t limit) : bytes_(bytes), limit_(limit) {}
-
-    uint64_t pos() const { return pos_; }
-    bool Over() const { return pos_ > limit_; }
-
-    uint32_t U(int n) {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = v << 1 | Bit();
-        return v;
-    }
-
-    // ue(v); leading zeros that run to the end of the input are a truncation.
-    uint32_t Ue() {
-        uint64_t zeros = 0;
-        for (;;) {
-            if (pos_ >= limit_) {
-                pos_ = limit_ + 1;
-                return 0;
-            }
-            if (Bit() != 0) break;
-            ++zeros;
-        }
-        if (zeros > 32) {  // no such value fits in 32 bits: skip its bits
-            pos_ += zeros;
-            return UINT32_MAX;
-        }
-        uint64_t v = (uint64_t{1} << zeros) - 1 + U64(static_cast<int>(zeros));
-        return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
-    }
-
-    int64_t Se() {
-        uint64_t k = Ue();
-        return (k & 1) != 0 ? static_cast<int64_t>((k + 1) / 2) : -static_cast<int64_t>(k / 2);
-    }
-
-private:
-    uint32_t Bit() {
-        uint64_t p = pos_++;
-        if (p / 8 >= bytes_.size()) return 0;
-        return bytes_[p / 8] >> (7 - p % 8) & 1;
-    }
-    uint64_t U64(int n) {
-        uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v = v << 1 | Bit();
-        return v;
-    }
-
-    const std::vector<uint8_t>& bytes_;
-    uint64_t limit_;
-    uint64_t pos_ = 0;
-};
 
 struct HrdParams {
     uint8_t cpb_cnt_minus1 = 0;
@@ -102,7 +46,7 @@ bool HasHighProfileFields(uint32_t profile_idc) {
 }
 
 // Consumes one scaling list; its values are not kept.
-void SkipScalingList(SpsBits& b, int size) {
+void SkipScalingList(BitReader& b, int size) {
     int64_t last = 8, next = 8;
     for (int j = 0; j < size && !b.Over(); ++j) {
         if (next != 0) next = ((last + b.Se() + 256) % 256 + 256) % 256;
@@ -111,7 +55,7 @@ void SkipScalingList(SpsBits& b, int size) {
 }
 
 // True when the parameters ended inside the input.
-bool ParseHrd(SpsBits& b, HrdParams& hrd, SpsParseState& state) {
+bool ParseHrd(BitReader& b, HrdParams& hrd, SpsParseState& state) {
     uint32_t count = b.Ue();
     if (count >= 32) {  // more schedules than the standard allows
         count = 1;
@@ -137,7 +81,7 @@ bool ParseHrd(SpsBits& b, HrdParams& hrd, SpsParseState& state) {
 
 // Reads the VUI into `vui`; a group cut off by the end of the input is
 // dropped and ends the VUI.
-void ParseVui(SpsBits& b, VuiParams& vui, SpsParseState& state) {
+void ParseVui(BitReader& b, VuiParams& vui, SpsParseState& state) {
     auto cut = [&]() {
         if (!b.Over()) return false;
         state.overbuf = 1;
@@ -206,23 +150,11 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
     if (data == nullptr || length == 0) return;
     length = std::min<size_t>(length, UINT32_MAX / 8);  // the bit count fits in 32 bits
 
-    // Unescape: stop at the start code of a further NAL unit, drop the 03 of
-    // every 00 00 03.
-    std::vector<uint8_t> bytes;
-    if (!TryReserve(bytes, length)) return;
-    for (size_t i = 0; i < length;) {
-        if (i + 3 < length && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1F) != 0)
-            break;
-        if (i + 2 < length && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 3) {
-            bytes.push_back(0);
-            bytes.push_back(0);
-            i += 3;
-            continue;
-        }
-        bytes.push_back(data[i++]);
-    }
+    // The SPS without its emulation prevention bytes, read up to the input's
+    // length: the notes count the input's bits.
+    const std::vector<uint8_t> bytes = UnescapeNal(data, length);
     state.spslength = static_cast<uint32_t>(length * 8);
-    SpsBits b(bytes, state.spslength);
+    BitReader b(bytes.data(), bytes.size(), state.spslength);
     auto cut = [&]() {
         if (!b.Over()) return false;
         state.overbuf = 1;

@@ -23,52 +23,7 @@ namespace {
 constexpr uint64_t kWalkBound = 0x200000;    // headers are walked within the first 2 MiB
 constexpr uint32_t kHeaderRead = 256;        // bytes read of a header chunk
 constexpr uint64_t kReadBound = kWalkBound + 8 + kHeaderRead;  // nothing of the walk lies beyond
-constexpr size_t kWindow = 4096;              // the read-ahead of a walk through small chunks
-constexpr size_t kLargestWindow = 64 * 1024;   // what it grows to while the walk goes on reading it all
 constexpr int32_t kMaxExtensions = 65536;    // extension RIFFs counted (64 TiB of 1 GiB RIFFs)
-
-// The walk's reads: a small window over the file, refilled where a read
-// falls outside it, and never reaching beyond kReadBound.
-class WalkReader {
-public:
-    explicit WalkReader(MediaFile& f) : f_(f) {}
-
-    // Copies `n` (at most kHeaderRead) bytes at `pos` into `dst`, zero-filled
-    // where the file ends; returns the count the file holds.
-    size_t Read(uint64_t pos, uint8_t* dst, size_t n) {
-        std::memset(dst, 0, n);
-        if (pos < base_ || pos + n > base_ + have_) Fill(pos, n);
-        if (pos < base_ || pos >= base_ + have_) return 0;
-        size_t got = std::min<uint64_t>(n, base_ + have_ - pos);
-        std::memcpy(dst, window_.data() + (pos - base_), got);
-        return got;
-    }
-
-private:
-    // A read close after the window takes a whole window (small chunks lie
-    // close together), twice the last one while reads keep coming close
-    // (a run of small chunks costs a few reads, not one per 4 KiB); one far
-    // beyond it, past a large chunk, only its bytes, and the next window is
-    // small again.
-    void Fill(uint64_t pos, size_t n) {
-        const bool near = pos >= base_ && pos < base_ + have_ + kWindow;
-        span_ = near ? std::min(span_ * 2, kLargestWindow) : kWindow / 2;
-        base_ = pos;
-        have_ = 0;
-        uint64_t want = n;
-        if (near && pos < kReadBound) want = std::max<uint64_t>(n, std::min<uint64_t>(span_, kReadBound - pos));
-        // Sized once for the largest window: growing a block moves its bytes one by one.
-        if (window_.size() < want && !TryResize(window_, kLargestWindow)) return;
-        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
-        have_ = ReadMediaFile(f_, window_.data(), static_cast<uint32_t>(want));
-    }
-
-    MediaFile& f_;
-    ByteBlock window_;
-    size_t span_ = kWindow / 2;
-    uint64_t base_ = 0;
-    size_t have_ = 0;
-};
 
 bool IdIs(const RiffChainEntry& e, const char* id) { return std::memcmp(e.id, id, 4) == 0; }
 
@@ -80,7 +35,7 @@ bool IsListType(const RiffChainEntry& e) {
 }
 
 // The NUL-terminated text of at most `limit` bytes at `pos`.
-std::string TextAt(WalkReader& r, uint64_t pos, size_t limit) {
+std::string TextAt(ReadWindow& r, uint64_t pos, size_t limit) {
     uint8_t text[kHeaderRead];
     size_t got = r.Read(pos, text, limit);
     return TextToNul(text, got);
@@ -104,7 +59,7 @@ void CountExtensions(MediaFile& f, AviStruct& a) {
 }
 
 // The flat scan of chunk headers from offset 12.
-bool Walk(MediaFile& f, WalkReader& r, std::vector<RiffChainEntry>& entries) {
+bool Walk(MediaFile& f, ReadWindow& r, std::vector<RiffChainEntry>& entries) {
     uint64_t pos = 12;
     while (pos <= kWalkBound && pos + 8 <= f.size) {
         uint8_t h[8];
@@ -128,7 +83,7 @@ bool Walk(MediaFile& f, WalkReader& r, std::vector<RiffChainEntry>& entries) {
 
 struct PassContext {
     MediaFile& f;
-    WalkReader& r;
+    ReadWindow& r;
     const std::vector<RiffChainEntry>& entries;
     AviStruct& a;
     FileInfo* fi;
@@ -296,7 +251,7 @@ int ParseAvi(FileInfo* fi) {
     AviStruct a;
     CountExtensions(f, a);
 
-    WalkReader reader(f);
+    ReadWindow reader(f, kReadBound);
     std::vector<RiffChainEntry> entries;
     if (!Walk(f, reader, entries)) Trace("avi: no memory for more than %zu entries", entries.size());
     PassContext context{f, reader, entries, a, fi};

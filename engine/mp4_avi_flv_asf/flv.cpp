@@ -218,42 +218,6 @@ void WalkHead(const uint8_t* b, size_t n, uint64_t data_offset, FLVFormat& flv) 
     }
 }
 
-// The tag headers of the forced play-time walk: those inside the head block
-// from it, the others through a block window.  A header within a page after
-// the window (small tags lie close together) refills it with a whole block;
-// one farther on, past a larger tag, is read alone, so that the data of
-// large tags is not read.
-class TagWindow {
-public:
-    TagWindow(MediaFile& f, const uint8_t* head, size_t head_size)
-        : f_(f), bytes_(head), have_(head_size) {}
-
-    // The 15 bytes at `pos`, or nullptr when the file does not hold them.
-    const uint8_t* Header(uint64_t pos) {
-        if (pos < base_ || pos - base_ > have_ || have_ - (pos - base_) < kTagHeader) {
-            const bool near = pos >= base_ && pos - base_ < have_ + kNear;
-            if (block_.empty() && !TryResize(block_, kBlock)) return nullptr;
-            bytes_ = block_.data();
-            base_ = pos;
-            have_ = 0;
-            if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return nullptr;
-            have_ = ReadMediaFile(f_, block_.data(), static_cast<uint32_t>(near ? kBlock : kTagHeader));
-            if (have_ < kTagHeader) return nullptr;
-        }
-        return bytes_ + (pos - base_);
-    }
-
-private:
-    static constexpr size_t kBlock = 64 * 1024;
-    static constexpr size_t kNear = 4096;
-
-    MediaFile& f_;
-    const uint8_t* bytes_;
-    uint64_t base_ = 0;
-    size_t have_;
-    ByteBlock block_;
-};
-
 void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* fi) {
     if (forced) AddExtraLine(fi, SJIS("再生時間算出オプションが有効です"));
     const int32_t width = flv.width != 0 ? flv.width : flv.coded_width;
@@ -323,14 +287,18 @@ bool Vp6FrameSize(const uint8_t* frame, size_t n, uint8_t adjustment, int32_t& w
 }
 
 double FlvTagTimeSpan(MediaFile& f, uint64_t data_offset, const uint8_t* head, size_t head_size) {
-    TagWindow window(f, head, head_size);
+    // Tag headers inside the head come from it, the others through a window
+    // that passes the data of large tags over.
+    ReadWindow window(f);
+    window.Seed(head, head_size);
     uint64_t pos = data_offset;
     bool first_taken = false;
     uint32_t first = 0, last = 0;
     uint64_t tags = 0;
     while (pos < f.size && f.size - pos >= kTagHeader) {
-        const uint8_t* h = window.Header(pos);
-        if (h == nullptr) break;
+        size_t got = 0;
+        const uint8_t* h = window.At(pos, kTagHeader, got);
+        if (got < kTagHeader) break;
         // Not a tag header (damage, or zeros past the written part), or a
         // PreviousTagSize pointing before the first tag: the walk ends here.
         const uint8_t type = h[4] & 0x1F;

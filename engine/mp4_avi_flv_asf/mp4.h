@@ -12,6 +12,7 @@
 #include "avc.h"
 #include "buffer.h"
 #include "kvx.h"
+#include "mediafile.h"
 #include "mpeg/aac.h"
 #include "mpeg4_visual.h"
 
@@ -25,17 +26,16 @@ struct MediaFile;
 // outside them come through a small window.
 class Mp4Reader {
 public:
-    static constexpr size_t kWindow = 4096;
+    static constexpr size_t kWindow = ReadWindow::kFirstBlock;  // bytes a read takes at most
 
     explicit Mp4Reader(MediaFile& f);
     uint64_t size() const;
 
     // Copies `n` (at most kWindow) bytes at `pos` into `dst`, zero-filled
     // where the file ends; returns the count the file holds.  A `windowed`
-    // read outside the held blocks and the window refills the window: with a
-    // whole window when it falls close after the current one (small boxes lie
-    // close together), with its own bytes only when it lies far beyond (past
-    // a large box).  Any other read takes only its own bytes.
+    // read outside the held blocks goes through the file layer's read window
+    // (a block when it falls close after the last one, its own bytes past a
+    // large box); any other read takes only its own bytes.
     size_t Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed = false);
     // Keeps the bytes [pos, pos + n) for later reads while the budget lasts.
     void Hold(uint64_t pos, uint64_t n);
@@ -54,9 +54,7 @@ private:
     std::vector<Held> held_;
     mutable size_t last_ = 0;  // the block the last read found
     uint64_t held_total_ = 0;
-    uint8_t window_[kWindow];
-    uint64_t base_ = 0;
-    size_t have_ = 0;
+    ReadWindow window_;
 };
 
 // The boxes the pass acts on, known by their place: the box type under a

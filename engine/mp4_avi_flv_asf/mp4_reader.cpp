@@ -17,7 +17,7 @@ constexpr size_t kMaxHeld = 1u << 16;        // top-level containers kept in mem
 
 }  // namespace
 
-Mp4Reader::Mp4Reader(MediaFile& f) : f_(f) {}
+Mp4Reader::Mp4Reader(MediaFile& f) : f_(f), window_(f) {}
 
 uint64_t Mp4Reader::size() const { return f_.size; }
 
@@ -44,8 +44,8 @@ void Mp4Reader::Hold(uint64_t pos, uint64_t n) {
         return;
     Held h{pos, {}};
     if (!TryResize(h.bytes, static_cast<size_t>(n))) return;
-    if (pos >= base_ && pos - base_ + n <= have_) {  // a small container inside the window
-        std::memcpy(h.bytes.data(), window_ + (pos - base_), static_cast<size_t>(n));
+    if (window_.Holds(pos, static_cast<size_t>(n))) {  // a small container inside the window
+        window_.Read(pos, h.bytes.data(), static_cast<size_t>(n));
     } else {
         if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return;
         h.bytes.resize(ReadMediaFile(f_, h.bytes.data(), static_cast<uint32_t>(n)));
@@ -60,21 +60,9 @@ size_t Mp4Reader::Read(uint64_t pos, uint8_t* dst, size_t n, bool windowed) {
         std::memcpy(dst, h->bytes.data() + (pos - h->pos), n);
         return n;
     }
-    const bool in_window = pos >= base_ && pos - base_ + n <= have_;
-    if (!in_window && !windowed) {
-        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
-        return ReadMediaFile(f_, dst, static_cast<uint32_t>(n));
-    }
-    if (!in_window) {
-        const bool near = pos >= base_ && pos - base_ < have_ + kWindow;
-        base_ = pos;
-        have_ = 0;
-        if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
-        have_ = ReadMediaFile(f_, window_, static_cast<uint32_t>(near ? kWindow : n));
-    }
-    const size_t got = pos - base_ < have_ ? std::min<uint64_t>(n, have_ - (pos - base_)) : 0;
-    std::memcpy(dst, window_ + (pos - base_), got);
-    return got;
+    if (windowed || window_.Holds(pos, n)) return window_.Read(pos, dst, n);
+    if (SeekMediaFile(f_, static_cast<int64_t>(pos), kSeekBegin) != pos) return 0;
+    return ReadMediaFile(f_, dst, static_cast<uint32_t>(n));
 }
 
 const uint8_t* Mp4Reader::Bytes(uint64_t pos, uint64_t n, size_t limit, ByteBlock& scratch, size_t& got) {

@@ -18,6 +18,8 @@
 #include "mpeg/dts.h"
 #include "mpeg/mpeg_audio.h"
 #include "mpeg/truehd.h"
+#include "audio_files/flac.h"
+#include "mkv_ts_ogg_rm/ogg.h"
 #include "record.h"
 #include "riff_formats.h"
 #include "vp9.h"
@@ -260,17 +262,14 @@ void ReadAudioCodecBox(const uint8_t* type, const uint8_t* d, size_t len, Mp4Aud
         a.channels = d[13];
         a.samplerate = ReadU32BE(d + 24);
     } else if (std::memcmp(type, "dfLa", 4) == 0 && len >= 4 + 4 + 18 && (d[4] & 0x7F) == 0) {
-        // Version and flags, then FLAC metadata blocks, STREAMINFO first:
-        // block sizes and frame sizes (10 bytes), then 20 bits of rate,
-        // 3 of channels - 1 and 5 of bits - 1.
-        const uint8_t* si = d + 8;
-        a.samplerate = uint32_t{si[10]} << 12 | uint32_t{si[11]} << 4 | si[12] >> 4;
-        a.channels = static_cast<uint16_t>(((si[12] >> 1) & 7) + 1);
-        a.sample_size = static_cast<uint16_t>(((si[12] & 1) << 4 | si[13] >> 4) + 1);
+        // Version and flags, then FLAC metadata blocks, STREAMINFO first.
+        const FlacStreamInfo info = ReadFlacStreamInfo(d + 8);
+        a.samplerate = info.rate;
+        a.channels = static_cast<uint16_t>(info.channels);
+        a.sample_size = static_cast<uint16_t>(info.bits);
     } else if (std::memcmp(type, "dOps", 4) == 0 && len >= 2) {
-        // Version, output channel count, ...; the input rate it also holds
-        // only tells what the encoder was given.
-        a.channels = d[1];
+        // The input rate it also holds only tells what the encoder was given.
+        a.channels = static_cast<uint16_t>(ReadOpusHead(d, len, true).channels);
         a.samplerate = kOpusRate;
     } else if (std::memcmp(type, "dec3", 4) == 0) {
         // E-AC-3: the entry's fields state 2 channels whatever the stream holds.

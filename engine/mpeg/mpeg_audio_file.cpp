@@ -15,14 +15,12 @@
 #include "record.h"
 #include "tags.h"
 #include "trace.h"
+#include "wav.h"
 
 namespace kvx {
 namespace {
 
 constexpr size_t kBlock = 5 * 1024 * 1024;
-// RMP3 chunks walked at most: real files hold a handful; a file of millions
-// of empty chunks would otherwise cost a read each.
-constexpr int kChunkMax = 4096;
 
 // The first offset of the block where two frames follow each other, or the
 // block's length when there is none.  `next` gets the second frame's header.
@@ -101,7 +99,7 @@ int ParseRmp3File(FileInfo* fi) {
     bool decoded = false;
     std::string note;
     bool odd_before = false;
-    for (uint64_t pos = 12, chunks = 0; pos < f.size && chunks < kChunkMax; ++chunks) {
+    for (uint64_t pos = 12, chunks = 0; pos < f.size && chunks < kRiffChunkMax; ++chunks) {
         uint8_t chunk[8];
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
         if (ReadMediaFile(f, chunk, 8) != 8) break;

@@ -21,9 +21,6 @@ namespace {
 
 constexpr uint64_t kWalkBound = 2147483644;  // 2^31 - 4: the RIFF size field's reach
 constexpr size_t kChainMax = 63;
-// Chunks walked at most: real files hold a handful; a file of millions of
-// empty chunks would otherwise cost two reads each.
-constexpr int kChunkMax = 4096;
 
 std::string JoinNames(const char* const* names, int count) {
     std::string out;
@@ -74,7 +71,7 @@ void ReadWavChunks(MediaFile& f, WavInfo& w) {
     w.riff_size = ReadU32LE(head + 4);
     uint64_t pos = 12;
     bool zeros_before = false;
-    for (int chunks = 0; pos < f.size && pos < kWalkBound && chunks < kChunkMax; ++chunks) {
+    for (int chunks = 0; pos < f.size && pos < kWalkBound && chunks < kRiffChunkMax; ++chunks) {
         uint8_t chunk[8];
         SeekMediaFile(f, static_cast<int64_t>(pos), kSeekBegin);
         if (ReadMediaFile(f, chunk, 8) != 8) break;

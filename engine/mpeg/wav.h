@@ -11,6 +11,11 @@
 
 namespace kvx {
 
+// RIFF chunks walked at most by the RIFF audio files (WAV, RMP3): real files
+// hold a handful; a file of millions of empty chunks would otherwise cost a
+// read each.
+constexpr int kRiffChunkMax = 4096;
+
 struct WavInfo {
     uint32_t riff_size = 0;
     uint32_t data_size = 0;

@@ -92,7 +92,7 @@ Data TimedSps(uint32_t units, uint32_t scale, bool fixed) {
     w.Put(1, 1).Put(0, 4);            // VUI: no aspect, overscan, signal type or chroma location
     w.Put(1, 1).Put(units, 32).Put(scale, 32).Put(fixed ? 1 : 0, 1);
     w.Put(0, 5).Put(1, 1);            // no HRD, no picture structure, no restrictions; stop bit
-    return w.Bytes();
+    return kvxtest::EscapeNal(w.Bytes());  // the zero bytes of the timing fields escaped, as encoders write them
 }
 
 // AVC frame tags every `step` ms from 0: `count` of them, key frames first.

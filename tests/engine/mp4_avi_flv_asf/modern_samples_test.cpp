@@ -332,6 +332,8 @@ TEST(ModernSamples, AgreeWithFfprobe) {
             EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << name;
             EXPECT_EQ(kvxtest::ChannelsOf(audio), probe.channels) << name;
         }
-        if (!ProbeTimesPreroll(name)) EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.1, probe.duration * 0.05)) << name;
+        if (!ProbeTimesPreroll(name)) {
+            EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.1, probe.duration * 0.05)) << name;
+        }
     }
 }

@@ -86,7 +86,8 @@ TEST(AudioSamples, AgreeWithFfprobe) {
         EXPECT_EQ(std::stoi(m[1]), probe.sample_rate) << p.sample;
         EXPECT_EQ(kvxtest::ChannelsOf(line), probe.channels) << p.sample;
         // ffprobe times no LOAS stream.
-        if (probe.duration != 0)
+        if (probe.duration != 0) {
             EXPECT_NEAR(fi.playtime, probe.duration, std::max(0.25, probe.duration * 0.05)) << p.sample;
+        }
     }
 }
