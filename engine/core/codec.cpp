@@ -3,6 +3,8 @@
 // one of its sections.
 #include "codec.h"
 
+#include "read_cache.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,7 +26,8 @@ std::u16string g_folder;
 // The last table read, kept while the file is the same: same path, same
 // file, size and change times.  A folder of files makes several lookups per
 // file; each then costs a stat instead of reading the table.  An edited
-// table is read again at the next lookup.
+// table is read again at the next lookup; within one analysis the table is
+// checked once.
 struct TableCopy {
     std::string path;
     dev_t dev = 0;
@@ -45,12 +48,26 @@ bool SameFile(const TableCopy& t, const std::string& path, const struct stat& st
 
 // The table's bytes from the copy, or read now (and kept when small); null
 // when the file cannot be read.
+// The table one analysis has checked: its lookups after the first take it
+// without a stat.
+thread_local uint64_t t_checked_in = 0;
+thread_local std::string t_checked_path;
+thread_local std::shared_ptr<const std::string> t_checked_bytes;
+
 std::shared_ptr<const std::string> TableBytes(const std::string& path) {
+    const uint64_t analysis = AnalysisNumber();
+    if (analysis != 0 && analysis == t_checked_in && path == t_checked_path) return t_checked_bytes;
+    t_checked_in = 0;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     {
         std::lock_guard<std::mutex> lock(g_table_mutex);
-        if (SameFile(g_table, path, st)) return g_table.bytes;
+        if (SameFile(g_table, path, st)) {
+            t_checked_in = analysis;
+            t_checked_path = path;
+            t_checked_bytes = g_table.bytes;
+            return g_table.bytes;
+        }
     }
     if (st.st_size > kTableKeptBytes) return nullptr;
     std::FILE* file = std::fopen(path.c_str(), "rbe");
@@ -61,6 +78,9 @@ std::shared_ptr<const std::string> TableBytes(const std::string& path) {
     std::fclose(file);
     std::lock_guard<std::mutex> lock(g_table_mutex);
     g_table = TableCopy{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+    t_checked_in = analysis;
+    t_checked_path = path;
+    t_checked_bytes = bytes;
     return bytes;
 }
 

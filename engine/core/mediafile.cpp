@@ -40,6 +40,9 @@ size_t ExtensionStart(std::u16string_view path) {
 
 int OpenMediaFile(MediaFile& f, std::u16string_view path) {
     f = MediaFile{};
+    // Within an analysis, detection, the tag scans and the parser share one
+    // open file (and the identity its fstat gave).
+    if (TakeSharedFile(path, f)) return 0;
     std::string native;
     if (!NativePath(path, native)) return 1;
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -54,6 +57,7 @@ int OpenMediaFile(MediaFile& f, std::u16string_view path) {
     f.dev = static_cast<uint64_t>(st.st_dev);
     f.ino = static_cast<uint64_t>(st.st_ino);
     f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.shared = KeepSharedFile(path, f);
     return 0;
 }
 
@@ -75,7 +79,7 @@ uint32_t ReadMediaFile(MediaFile& f, void* dst, uint32_t count, CachePolicy poli
 }
 
 void CloseMediaFile(MediaFile& f) {
-    if (f.handle >= 0) ::close(f.handle);
+    if (f.handle >= 0 && !f.shared) ::close(f.handle);
     f.handle = -1;
 }
 

@@ -24,6 +24,7 @@ struct MediaFile {
     // file in one analysis share what was read.
     uint64_t dev = 0, ino = 0;
     int64_t mtime_ns = 0;
+    bool shared = false;  // the handle belongs to the running analysis, which closes it
 };
 
 enum SeekOrigin { kSeekBegin, kSeekCurrent, kSeekEnd };

@@ -4,6 +4,7 @@
 #include "read_cache.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "buffer.h"
+#include "cp932.h"
 #include "mediafile.h"
 
 namespace kvx {
@@ -87,15 +89,27 @@ struct CachedFile {
     std::map<uint64_t, uint64_t> ever_read;   // start -> end, merged: every range fetched so far
 };
 
+// A file kept open for the analysis: its path and what its open found.
+struct SharedFile {
+    std::u16string path;
+    MediaFile file;
+    bool checked = true;  // false when left from the call before: the path is stat'ed once
+};
+
 struct ReadCache {
     std::vector<CachedFile> files;
     size_t held = 0;  // bytes in every extent
+    std::vector<SharedFile> shared;
+    ~ReadCache() {
+        for (SharedFile& s : shared) ::close(s.file.handle);
+    }
 };
 
 thread_local int t_depth = 0;
 thread_local std::unique_ptr<ReadCache> t_cache;
 thread_local std::unique_ptr<ReadCache> t_pending;  // left by the last call for the next
 thread_local std::u16string t_pending_path;
+thread_local uint64_t t_analysis = 0;
 thread_local uint64_t t_bytes_read = 0;
 thread_local uint64_t t_fetched_again = 0;
 
@@ -187,8 +201,10 @@ void Drop(std::unique_ptr<ReadCache>& cache) {
 
 ReadCacheScope::ReadCacheScope(std::u16string_view path, Handover handover) : path_(path), handover_(handover) {
     if (t_depth++ != 0) return;
+    ++t_analysis;
     if (t_pending && !path.empty() && path == t_pending_path) {
         t_cache = std::move(t_pending);
+        for (SharedFile& f : t_cache->shared) f.checked = false;
     } else {
         Drop(t_pending);
         t_cache.reset(new (std::nothrow) ReadCache);
@@ -209,6 +225,47 @@ ReadCacheScope::~ReadCacheScope() {
     }
     Drop(t_cache);
 }
+
+bool TakeSharedFile(std::u16string_view path, MediaFile& f) {
+    if (!t_cache) return false;
+    std::vector<SharedFile>& shared = t_cache->shared;
+    for (auto it = shared.begin(); it != shared.end(); ++it) {
+        if (it->path != path) continue;
+        if (!it->checked) {
+            // Left from the call before: still the same file at the path?
+            std::string native;
+            struct stat st;
+            const MediaFile& k = it->file;
+            if (!Utf16ToUtf8(path, native) || ::stat(native.c_str(), &st) != 0 ||
+                static_cast<uint64_t>(st.st_dev) != k.dev || static_cast<uint64_t>(st.st_ino) != k.ino ||
+                static_cast<uint64_t>(st.st_size) != k.size ||
+                static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != k.mtime_ns) {
+                ::close(k.handle);
+                shared.erase(it);
+                return false;
+            }
+            it->checked = true;
+        }
+        f = it->file;
+        f.position = 0;
+        f.shared = true;
+        return true;
+    }
+    return false;
+}
+
+bool KeepSharedFile(std::u16string_view path, const MediaFile& f) {
+    if (!t_cache || path.empty()) return false;
+    try {
+        t_cache->shared.push_back(SharedFile{std::u16string(path), f, true});
+    } catch (...) {
+        return false;
+    }
+    t_cache->shared.back().file.shared = false;
+    return true;
+}
+
+uint64_t AnalysisNumber() { return t_depth != 0 ? t_analysis : 0; }
 
 uint64_t ThreadBytesRead() { return t_bytes_read; }
 uint64_t ThreadBytesFetchedAgain() { return t_fetched_again; }
@@ -248,13 +305,18 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, Cache
             if (!read_past()) break;
             continue;
         }
-        // Whole pages, without overlapping the kept extents on either side.
+        // Whole pages, without overlapping the kept extents on either side;
+        // a small file's first read takes it whole.
         uint64_t lo = p / kPage * kPage;
         if (next != c.extents.begin()) {
             auto prev = std::prev(next);
             lo = std::max(lo, prev->first + prev->second.size);
         }
         uint64_t hi = (gap_end + kPage - 1) / kPage * kPage;
+        if (c.extents.empty() && c.size <= kWholeFileBytes) {
+            lo = 0;
+            hi = c.size;
+        }
         if (next != c.extents.end()) hi = std::min(hi, next->first);
         if (c.size > gap_end) hi = std::min(hi, c.size);
         const size_t span = static_cast<size_t>(hi - lo);

@@ -45,6 +45,26 @@ private:
 enum CachePolicy { kKeepInCache, kCallerKeeps };
 uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, CachePolicy policy = kKeepInCache);
 
+// The open file the running analysis keeps for `path`, so that detection,
+// the tag scans and the parser share one handle and one fstat: true, with
+// `f` filled (its handle belongs to the cache; closing `f` leaves it open),
+// when one is kept.  A handle left from the call before (the same path) is
+// taken after one stat of the path shows the same file.  False without an
+// analysis, or when none is kept for the path.
+bool TakeSharedFile(std::u16string_view path, MediaFile& f);
+// Hands a file just opened for `path` to the running analysis to keep
+// (false without one; the caller then closes it itself).
+bool KeepSharedFile(std::u16string_view path, const MediaFile& f);
+
+// A number for the running analysis on this thread (0 outside one): what an
+// analysis needs to check once (the codec table's file) it checks once per
+// number.
+uint64_t AnalysisNumber();
+
+// Files up to this size are read whole by the first read of an analysis:
+// one read serves detection, the tag scans and the parser.
+constexpr uint64_t kWholeFileBytes = 1u << 20;
+
 // Bytes this thread has fetched from the file system since it started, and the
 // part of them that the running analysis had already fetched once (only a
 // cache that had to drop regions to stay within its bound fetches a byte twice).

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Per format family: kvxinfo against mediainfo on the same files.
 
-    tools/benchmarks/families.py KVXINFO FOLDER... [--links N] [--runs N] [--cpu N]
+    tools/benchmarks/families.py KVXINFO FOLDER... [--links N] [--runs N] [--cpu N] [--syscalls]
 
 Groups the files of the folders by the format kvxinfo detects, links each
 file N times (default 10) into one folder per family, then times both tools
@@ -12,7 +12,9 @@ the first this process may use, since the processors of a virtual machine
 can differ by half in speed) and counts the bytes
 each reads from the family's files with strace (read and pread64 on the
 files' descriptors; mapped reads would not show, and neither tool maps
-media files).  Prints one table row per family and the total.
+media files).  Prints one table row per family and the total.  With
+--syscalls, counts kvxinfo's system calls per file instead (strace -f): every
+call from the first open of a file to its last close, by kind.
 """
 import argparse
 import json
@@ -83,6 +85,43 @@ def bytes_read(cmd, folder):
         return total
 
 
+SYSCALL_KINDS = [("reads", ("read", "pread64")), ("opens", ("openat", "open")),
+                 ("stats", ("newfstatat", "fstat", "statx", "stat", "lstat")), ("madvise", ("madvise",)),
+                 ("closes", ("close",))]
+
+
+def syscalls(cmd, folder):
+    """System calls per file of `folder` (strace -f): for each file, every call
+    from the first open of it to the last close of it, as a dict of counts
+    per kind ("all" the total) averaged over the files."""
+    with tempfile.NamedTemporaryFile(suffix=".strace") as log:
+        subprocess.run(["strace", "-f", "-qq", "-y", "-o", log.name, *cmd],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        prefix = os.path.realpath(folder) + "/"
+        with open(log.name, encoding="utf-8", errors="replace") as f:
+            lines = [line.split(None, 1)[1] if line[:1].isdigit() else line for line in f]
+    opened = re.compile(r'^open(?:at)?\(.*"([^"]+)".*=\s+\d+<([^>]*)>')
+    closed = re.compile(r"^close\(\d+<([^>]*)>")
+    first, last = {}, {}
+    for i, line in enumerate(lines):
+        m = opened.match(line)
+        if m and m.group(2).startswith(prefix):
+            first.setdefault(m.group(2), i)
+        m = closed.match(line)
+        if m and m.group(1).startswith(prefix):
+            last[m.group(1)] = i
+    totals = {"all": 0, **{kind: 0 for kind, _ in SYSCALL_KINDS}}
+    for path, start in first.items():
+        for line in lines[start:last.get(path, start) + 1]:
+            name = line.split("(", 1)[0]
+            totals["all"] += 1
+            for kind, names in SYSCALL_KINDS:
+                if name in names:
+                    totals[kind] += 1
+    n = max(1, len(first))
+    return {kind: count / n for kind, count in totals.items()}
+
+
 def median_seconds(commands, runs):
     """Median wall time of each command over `runs` runs, taken in rounds of
     a few runs of each in turn, so that the machine's drift during the
@@ -110,14 +149,20 @@ def main():
     ap.add_argument("--links", type=int, default=10)
     ap.add_argument("--runs", type=int, default=10)
     ap.add_argument("--cpu", type=int, default=min(os.sched_getaffinity(0)))
+    ap.add_argument("--syscalls", action="store_true",
+                    help="count kvxinfo's system calls per file instead of timing both tools")
     a = ap.parse_args()
     os.sched_setaffinity(0, {a.cpu})  # inherited by hyperfine and both tools
     groups = classify(a.kvxinfo, list(media_files(a.folders)))
     work = tempfile.mkdtemp(prefix="kvx-families-")
     try:
-        print(f"(both tools on processor {a.cpu})")
-        print(f"{'family':<24} {'files':>5}  {'kvxinfo ms':>10} {'mediainfo ms':>12} {'speed-up':>8}  "
-              f"{'kvx bytes':>11} {'mi bytes':>11} {'bytes ratio':>11}")
+        if a.syscalls:
+            print(f"{'family':<24} {'files':>5}  {'calls/file':>10} " + " ".join(f"{k:>8}" for k, _ in SYSCALL_KINDS))
+        else:
+            print(f"(both tools on processor {a.cpu})")
+            print(f"{'family':<24} {'files':>5}  {'kvxinfo ms':>10} {'mediainfo ms':>12} {'speed-up':>8}  "
+                  f"{'kvx bytes':>11} {'mi bytes':>11} {'bytes ratio':>11}")
+        all_calls = {}
         totals = [0, 0.0, 0.0, 0, 0]
         for name, _ in FAMILIES + [("other", None)]:
             files = groups.get(name)
@@ -146,6 +191,14 @@ def main():
                 kvx_cmd, mi_cmd = ["xargs", "-a", listfile] + kvx_cmd, ["xargs", "-a", listfile] + mi_cmd
             else:
                 kvx_cmd, mi_cmd = kvx_cmd + listed, mi_cmd + listed
+            if a.syscalls:
+                calls = syscalls(kvx_cmd, folder)
+                print(f"{name:<24} {len(files):>5}  {calls['all']:>10.1f} " +
+                      " ".join(f"{calls[k]:>8.1f}" for k, _ in SYSCALL_KINDS))
+                for k, v in calls.items():
+                    all_calls[k] = all_calls.get(k, 0) + v * len(listed)
+                all_calls["files"] = all_calls.get("files", 0) + len(listed)
+                continue
             t = median_seconds([("kvxinfo", shlex.join(kvx_cmd)), ("mediainfo", shlex.join(mi_cmd))], a.runs)
             kb = bytes_read(kvx_cmd, folder)
             mb = bytes_read(mi_cmd, folder)
@@ -153,6 +206,11 @@ def main():
             print(f"{name:<24} {len(files):>5}  {k * 1000:>10.1f} {m * 1000:>12.1f} {m / k:>7.1f}x  "
                   f"{kb:>11,} {mb:>11,} {kb / mb if mb else 0:>11.2f}")
             totals = [totals[0] + len(files), totals[1] + k, totals[2] + m, totals[3] + kb, totals[4] + mb]
+        if a.syscalls:
+            files = all_calls.pop("files", 1)
+            print(f"{'all':<24} {sum(len(v) for v in groups.values()):>5}  {all_calls.get('all', 0) / files:>10.1f} " +
+                  " ".join(f"{all_calls.get(k, 0) / files:>8.1f}" for k, _ in SYSCALL_KINDS))
+            return 0
         n, k, m, kb, mb = totals
         print(f"{'all':<24} {n:>5}  {k * 1000:>10.1f} {m * 1000:>12.1f} {m / k:>7.1f}x  "
               f"{kb:>11,} {mb:>11,} {kb / mb if mb else 0:>11.2f}")

@@ -64,18 +64,30 @@ TEST(ReadCache, ServesWhatWasReadAcrossOpensAndCountsEachByteOnce) {
     EXPECT_EQ(ThreadBytesRead() - start, 3 * sizeof b);
 }
 
-TEST(ReadCache, AFileChangedBetweenOpensIsReadAgain) {
+// One analysis opens its file once: every open of the path within it takes
+// the same handle.  What one call leaves to the next (the bytes and the
+// handle) is taken only while a stat of the path shows the same file: a file
+// changed between the two calls is opened and read again.
+TEST(ReadCache, AFileChangedBetweenCallsIsReadAgain) {
     kvxtest::TempDir dir;
     kvxtest::WriteFile(dir.File("a.bin"), std::string(8192, 'a'));
     const std::u16string path = kvxtest::Wide(dir.File("a.bin"));
-    ReadCacheScope scope;
-    MediaFile f;
     uint8_t b[4];
-    ASSERT_EQ(OpenMediaFile(f, path), 0);
-    ASSERT_EQ(ReadMediaFile(f, b, 4), 4u);
-    CloseMediaFile(f);
+    {
+        ReadCacheScope scope(path, ReadCacheScope::kKeepForNextCall);
+        MediaFile f, again;
+        ASSERT_EQ(OpenMediaFile(f, path), 0);
+        ASSERT_EQ(OpenMediaFile(again, path), 0);
+        EXPECT_EQ(again.handle, f.handle);
+        ASSERT_EQ(ReadMediaFile(f, b, 4), 4u);
+        CloseMediaFile(f);
+        CloseMediaFile(again);
+    }
     kvxtest::WriteFile(dir.File("a.bin"), std::string(9000, 'b'));
+    ReadCacheScope scope(path);
+    MediaFile f;
     ASSERT_EQ(OpenMediaFile(f, path), 0);
+    EXPECT_EQ(f.size, 9000u);
     ASSERT_EQ(ReadMediaFile(f, b, 4), 4u);
     CloseMediaFile(f);
     EXPECT_EQ(b[0], 'b');
