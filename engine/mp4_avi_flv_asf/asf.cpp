@@ -42,7 +42,7 @@ struct GuidEntry {
     const char* name;
 };
 
-const GuidEntry kGuids[] = {
+constexpr GuidEntry kGuids[] = {
     {{0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C},
      AsfGuid::kData, "Data"},
     {{0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11, 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65},
@@ -67,7 +67,17 @@ const GuidEntry kGuids[] = {
      AsfGuid::kExtendedStreamProperties, "Extended Stream Properties"},
 };
 
+// Whether a byte starts one of the GUIDs: the scan looks further only there.
+struct FirstBytes {
+    bool starts[256] = {};
+    constexpr FirstBytes() {
+        for (const GuidEntry& g : kGuids) starts[g.bytes[0]] = true;
+    }
+};
+constexpr FirstBytes kFirstBytes;
+
 const GuidEntry* FindGuid(const uint8_t* p) {
+    if (!kFirstBytes.starts[p[0]]) return nullptr;
     for (const GuidEntry& g : kGuids)
         if (p[0] == g.bytes[0] && std::memcmp(p, g.bytes, 16) == 0) return &g;
     return nullptr;
@@ -209,6 +219,9 @@ void ReadContentEncryption(AsfHead& h, uint64_t at, AsfInfo& a) {
 uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
     uint64_t pos = 0;
     for (; h.Have(pos, 16); ++pos) {
+        // The bytes read so far, passed over where no GUID can start.
+        for (const uint64_t held = h.size() - 15; pos < held && !kFirstBytes.starts[*h.at(pos)];) ++pos;
+        if (!h.Have(pos, 16)) break;
         const GuidEntry* g = FindGuid(h.at(pos));
         if (g == nullptr) continue;
         Trace("asf: %s at %llu", g->name, static_cast<unsigned long long>(pos));
