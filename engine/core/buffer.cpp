@@ -3,6 +3,7 @@
 // for its next files.
 #include "buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kvx {
@@ -13,7 +14,8 @@ thread_local size_t g_limit = 0;
 // Blocks from 256 KiB up (read blocks, the read cache's chunks of 1 MiB) are
 // kept when freed, up to 16 MiB per thread, and handed out again for a
 // request they can hold.  Smaller ones go straight to malloc.  Each kept
-// block remembers its size in front of it.
+// block remembers in front of it its size and how far from its start it has
+// been written (those pages are present).
 constexpr size_t kKeepFrom = 256 * 1024;
 constexpr size_t kKeepTotal = 16 * 1024 * 1024;
 constexpr int kKeptBlocks = 16;
@@ -68,7 +70,39 @@ private:
 
 thread_local BlockCache t_blocks;
 
-size_t& SizeOf(void* base) { return *static_cast<size_t*>(base); }
+size_t& SizeOf(void* base) { return static_cast<size_t*>(base)[0]; }
+size_t& WrittenOf(void* base) { return static_cast<size_t*>(base)[1]; }
+
+// The large blocks the thread holds now (their headers), for WrittenBefore;
+// a block lent while the list is full is simply not tracked.
+class LentBlocks {
+public:
+    void Add(void* base) {
+        for (void*& b : bases_)
+            if (b == nullptr) {
+                b = base;
+                return;
+            }
+    }
+    void Remove(void* base) {
+        for (void*& b : bases_)
+            if (b == base) b = nullptr;
+    }
+    void* Holding(const void* p) const {
+        const auto* q = static_cast<const char*>(p);
+        for (void* b : bases_) {
+            if (b == nullptr) continue;
+            const char* start = static_cast<const char*>(b) + kHeader;
+            if (q >= start && q < start + SizeOf(b)) return b;
+        }
+        return nullptr;
+    }
+
+private:
+    void* bases_[64] = {};  // the read cache's chunks of its 32 MiB, and read blocks
+};
+
+thread_local LentBlocks t_lent;
 
 }  // namespace
 
@@ -88,13 +122,32 @@ void* AllocateBlock(size_t bytes) {
         base = std::malloc(kHeader + bytes);
         if (base == nullptr) throw std::bad_alloc();
         SizeOf(base) = bytes;
+        WrittenOf(base) = 0;
     }
+    t_lent.Add(base);
     return static_cast<char*>(base) + kHeader;
+}
+
+bool WrittenBefore(const void* p, size_t n) {
+    void* base = p != nullptr ? t_lent.Holding(p) : nullptr;
+    if (base == nullptr) return false;
+    const size_t from = static_cast<size_t>(static_cast<const char*>(p) - (static_cast<char*>(base) + kHeader));
+    const size_t to = from + std::min(n, SizeOf(base) - from);
+    size_t& written = WrittenOf(base);
+    const bool before = to <= written;
+    if (from <= written && to > written) written = to;  // the written part stays one run from the start
+    return before;
 }
 
 void FreeBlock(void* block, size_t bytes) {
     if (block == nullptr) return;
-    std::free(bytes < kKeepFrom ? block : static_cast<char*>(block) - kHeader);
+    if (bytes < kKeepFrom) {
+        std::free(block);
+        return;
+    }
+    void* base = static_cast<char*>(block) - kHeader;
+    t_lent.Remove(base);
+    std::free(base);
 }
 
 void ReleaseBlock(void* block, size_t bytes) {
@@ -104,6 +157,7 @@ void ReleaseBlock(void* block, size_t bytes) {
         return;
     }
     void* base = static_cast<char*>(block) - kHeader;
+    t_lent.Remove(base);
     if (!t_blocks.Keep(base, SizeOf(base))) std::free(base);
 }
 

@@ -28,6 +28,11 @@ void ReleaseBlock(void* block, size_t bytes);
 // Gives a block back to the system, not to the thread's kept blocks (for
 // owners that outlive them at the thread's end).
 void FreeBlock(void* block, size_t bytes);
+// Notes that the bytes [p, p + n) are about to be written: true when they lie
+// in a block this thread holds from AllocateBlock and were written before
+// (by this owner or an earlier one), so their pages are present and need
+// not be faulted in first.  False for anything else.
+bool WrittenBefore(const void* p, size_t n);
 
 // An allocator whose new elements are left uninitialised: a block that a read
 // fills at once need not be zeroed first (for blocks of MiBs, that costs

@@ -129,7 +129,13 @@ int TailWindow::Init(MediaFile& f, uint64_t end, size_t size, size_t first_block
     first_block_ = std::max<size_t>(first_block, 1);
     growth_ = std::max<size_t>(growth, 2);
     bytes_.clear();
-    return TryResize(bytes_, static_cast<size_t>(std::min<uint64_t>(size, end))) ? 0 : 1;
+    if (!TryResize(bytes_, static_cast<size_t>(std::min<uint64_t>(size, end)))) return 1;
+    // The part nearly every search ends in, read in one call: the first
+    // blocks then come from memory (a 4 KiB block and its doublings would
+    // take one call each).
+    const size_t first = std::min(bytes_.size(), std::max<size_t>(first_block_, kTailFirstRead));
+    Prefetch(f, end - first, first);
+    return 0;
 }
 
 bool TailWindow::Grow() {

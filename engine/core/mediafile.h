@@ -86,6 +86,7 @@ private:
 // bytes, each later one making what is held `growth` times larger.
 class TailWindow {
 public:
+    static constexpr size_t kTailFirstRead = 64 * 1024;
     // 0, or 1 when the memory cannot be had.
     int Init(MediaFile& f, uint64_t end, size_t size, size_t first_block = 16 * 1024, size_t growth = 2);
     // Reads the next block before the bytes held: false when the whole window

@@ -112,18 +112,20 @@ thread_local std::u16string t_pending_path;
 thread_local uint64_t t_analysis = 0;
 thread_local uint64_t t_bytes_read = 0;
 thread_local uint64_t t_fetched_again = 0;
+thread_local uint64_t t_read_calls = 0;
 
 // Pages a large read lands in are made present in one call before it: the
 // kernel's copy would otherwise fault on each fresh page in turn, and on a
 // virtual machine each fault leaves the guest (4 MiB touched page by page:
 // 11-17 ms; made present first: 5-6 ms).  Pages already present cost
-// nothing; where the call is not known (older kernels) the copy faults as
-// before.
+// nothing, but the call does: memory the thread has written before (the
+// cache's chunks and read blocks it keeps) is not made present again.
+// Where the call is not known (older kernels) the copy faults as before.
 constexpr uint32_t kPopulateFrom = 64 * 1024;
 
 void MakePagesPresent(uint8_t* out, uint32_t count) {
 #if defined(MADV_POPULATE_WRITE)
-    if (count < kPopulateFrom) return;
+    if (WrittenBefore(out, count) || count < kPopulateFrom) return;  // every read noted
     const uintptr_t first = reinterpret_cast<uintptr_t>(out) / kPage * kPage;
     const uintptr_t end = (reinterpret_cast<uintptr_t>(out) + count + kPage - 1) / kPage * kPage;
     ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
@@ -138,6 +140,7 @@ uint32_t ReadAt(int fd, uint64_t pos, uint8_t* out, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
         ssize_t r = ::pread(fd, out + done, count - done, static_cast<off_t>(pos + done));
+        ++t_read_calls;
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         done += static_cast<uint32_t>(r);
@@ -226,6 +229,13 @@ ReadCacheScope::~ReadCacheScope() {
     Drop(t_cache);
 }
 
+void Prefetch(MediaFile& f, uint64_t pos, uint64_t count) {
+    if (!t_cache || pos >= f.size) return;
+    count = std::min(count, f.size - pos);
+    if (count == 0 || count > kReadCacheBytes / 2) return;
+    CachedRead(f, pos, nullptr, static_cast<uint32_t>(count), kKeepInCache);
+}
+
 bool TakeSharedFile(std::u16string_view path, MediaFile& f) {
     if (!t_cache) return false;
     std::vector<SharedFile>& shared = t_cache->shared;
@@ -269,6 +279,7 @@ uint64_t AnalysisNumber() { return t_depth != 0 ? t_analysis : 0; }
 
 uint64_t ThreadBytesRead() { return t_bytes_read; }
 uint64_t ThreadBytesFetchedAgain() { return t_fetched_again; }
+uint64_t ThreadReadCalls() { return t_read_calls; }
 
 uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, CachePolicy policy) {
     auto* out = static_cast<uint8_t*>(dst);
@@ -279,13 +290,17 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, Cache
     uint32_t done = 0;
     while (done < count) {
         const uint64_t p = pos + done;
+        if (p >= c.size) break;  // the file is taken as its open found it
         auto next = c.extents.upper_bound(p);
         if (next != c.extents.begin()) {
             auto held = std::prev(next);
             const uint64_t end = held->first + held->second.size;
             if (p < end) {  // served from memory
                 const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, end - p));
-                std::memcpy(out + done, held->second.data + (p - held->first), n);
+                if (out != nullptr) {
+                    (void)WrittenBefore(out + done, n);  // noted, so that a read after it adds to the run
+                    std::memcpy(out + done, held->second.data + (p - held->first), n);
+                }
                 done += n;
                 continue;
             }
@@ -295,6 +310,7 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, Cache
         const uint64_t gap_end = next != c.extents.end() ? std::min(want_end, next->first) : want_end;
         // Reads the gap straight into the caller's buffer; false at the file's end.
         const auto read_past = [&] {
+            if (out == nullptr) return false;  // a prefetch keeps nothing it cannot hold
             const uint32_t n = static_cast<uint32_t>(gap_end - p);
             const uint32_t got = ReadAt(f.handle, p, out + done, n);
             NoteFetched(c, p, p + got);
@@ -318,7 +334,7 @@ uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, Cache
             hi = c.size;
         }
         if (next != c.extents.end()) hi = std::min(hi, next->first);
-        if (c.size > gap_end) hi = std::min(hi, c.size);
+        hi = std::min(hi, c.size);
         const size_t span = static_cast<size_t>(hi - lo);
         if (cache.held + span > kReadCacheBytes) DropAll(cache);
         uint8_t* bytes = t_arena.Take(span);

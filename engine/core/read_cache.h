@@ -45,6 +45,13 @@ private:
 enum CachePolicy { kKeepInCache, kCallerKeeps };
 uint32_t CachedRead(MediaFile& f, uint64_t pos, void* dst, uint32_t count, CachePolicy policy = kKeepInCache);
 
+// Reads the bytes [pos, pos + count) of an open file into the running
+// analysis's cache in as few reads as the cache allows (one where none of
+// them is held yet), for a parser that will read that region in many small
+// pieces: a walk's window read at its final size.  Nothing without an
+// analysis, or for a region larger than half the cache.
+void Prefetch(MediaFile& f, uint64_t pos, uint64_t count);
+
 // The open file the running analysis keeps for `path`, so that detection,
 // the tag scans and the parser share one handle and one fstat: true, with
 // `f` filled (its handle belongs to the cache; closing `f` leaves it open),
@@ -70,6 +77,8 @@ constexpr uint64_t kWholeFileBytes = 1u << 20;
 // cache that had to drop regions to stay within its bound fetches a byte twice).
 uint64_t ThreadBytesRead();
 uint64_t ThreadBytesFetchedAgain();
+// The reads this thread has made of files (one per read call to the system).
+uint64_t ThreadReadCalls();
 
 // The most the cache holds at once; a read larger than half of it bypasses the
 // cache for the bytes it does not hold.

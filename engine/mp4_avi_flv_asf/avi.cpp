@@ -13,6 +13,7 @@
 #include "cp932.h"
 #include "makeformat.h"
 #include "mediafile.h"
+#include "read_cache.h"
 #include "record.h"
 #include "riff_formats.h"
 #include "trace.h"
@@ -249,6 +250,9 @@ int ParseAvi(FileInfo* fi) {
     if (OpenRecordFile(fi, f) != 0) return 1;
     MediaFileCloser closer{f};
     AviStruct a;
+    // The walk's whole reach in one read: its chunk headers, and the audio
+    // chunks checked after it, lie there.
+    Prefetch(f, 0, kReadBound);
     CountExtensions(f, a);
 
     ReadWindow reader(f, kReadBound);

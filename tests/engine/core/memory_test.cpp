@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "buffer.h"
 #include "mediafile.h"
 #include "tags.h"
@@ -95,4 +97,29 @@ TEST(SparseFiles, HolesAreSkippedUnread) {
     EXPECT_LT(kvx::ThreadBytesRead() - before, 1u << 20);
     EXPECT_EQ(kvx::HoleStartBefore(f, f.size), f.size);  // data right at the end
     kvx::CloseMediaFile(f);
+}
+
+// The thread's large blocks remember how far they have been written: a write
+// over bytes written before (in this block's life or a former owner's) needs
+// no pages made present; fresh bytes, bytes past a gap and memory that is not
+// such a block do.
+TEST(KeptBlocks, KnowWhichBytesWereWrittenBefore) {
+    // A new thread: its kept blocks are all fresh.
+    std::thread([] {
+        const size_t size = 1 << 20;
+        auto* a = static_cast<uint8_t*>(kvx::AllocateBlock(size));
+        EXPECT_FALSE(kvx::WrittenBefore(a, 4096));
+        EXPECT_TRUE(kvx::WrittenBefore(a, 4096));
+        EXPECT_FALSE(kvx::WrittenBefore(a + 8192, 4096));   // past a gap: not noted
+        EXPECT_FALSE(kvx::WrittenBefore(a + 4096, 65536));  // continues the run
+        EXPECT_TRUE(kvx::WrittenBefore(a + 8192, 4096));
+        EXPECT_FALSE(kvx::WrittenBefore(a + 60000, size));  // clipped to the block
+        kvx::ReleaseBlock(a, size);
+        auto* b = static_cast<uint8_t*>(kvx::AllocateBlock(size));  // the kept block again
+        EXPECT_TRUE(kvx::WrittenBefore(b, size));
+        kvx::ReleaseBlock(b, size);
+        std::vector<uint8_t> other(size);
+        EXPECT_FALSE(kvx::WrittenBefore(other.data(), 4096));
+        EXPECT_FALSE(kvx::WrittenBefore(other.data(), 4096));
+    }).join();
 }

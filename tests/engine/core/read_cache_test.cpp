@@ -64,6 +64,37 @@ TEST(ReadCache, ServesWhatWasReadAcrossOpensAndCountsEachByteOnce) {
     EXPECT_EQ(ThreadBytesRead() - start, 3 * sizeof b);
 }
 
+// A walk's window prefetched at its final size serves the walk's many small
+// reads with one read of the file; a read at the file's end asks the file
+// for nothing.
+TEST(ReadCache, APrefetchedWindowIsOneRead) {
+    kvxtest::TempDir dir;
+    const std::vector<uint8_t> data = Counting(3 << 20);  // past the size read whole
+    kvxtest::WriteFile(dir.File("a.bin"), data);
+    const std::u16string path = kvxtest::Wide(dir.File("a.bin"));
+    ReadCacheScope scope;
+    MediaFile f;
+    ASSERT_EQ(OpenMediaFile(f, path), 0);
+    const uint64_t calls = ThreadReadCalls(), bytes = ThreadBytesRead();
+    Prefetch(f, 1000, 600000);
+    for (uint64_t at = 1000; at + 12 <= 601000; at += 997) {
+        uint8_t b[12];
+        SeekMediaFile(f, static_cast<int64_t>(at), kSeekBegin);
+        ASSERT_EQ(ReadMediaFile(f, b, sizeof b), sizeof b);
+        ASSERT_TRUE(std::equal(b, b + sizeof b, data.begin() + static_cast<long>(at))) << at;
+    }
+    EXPECT_EQ(ThreadReadCalls() - calls, 1u);
+    EXPECT_LT(ThreadBytesRead() - bytes, 600000u + 8192);  // whole pages around the window
+
+    SeekMediaFile(f, static_cast<int64_t>(data.size() - 10), kSeekBegin);
+    uint8_t b[64];
+    const uint64_t before_end = ThreadReadCalls();
+    EXPECT_EQ(ReadMediaFile(f, b, sizeof b), 10u);
+    EXPECT_EQ(ReadMediaFile(f, b, sizeof b), 0u);
+    EXPECT_EQ(ThreadReadCalls() - before_end, 1u);
+    CloseMediaFile(f);
+}
+
 // One analysis opens its file once: every open of the path within it takes
 // the same handle.  What one call leaves to the next (the bytes and the
 // handle) is taken only while a stat of the path shows the same file: a file
