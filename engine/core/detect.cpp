@@ -105,19 +105,22 @@ const uint8_t* DetectBuffer::All() {
     return storage_;
 }
 
-bool DetectBuffer::HasZero(size_t limit) {
+int64_t DetectBuffer::Find(size_t from, size_t limit, uint8_t byte) {
+    if (!storage_) return -1;
     limit = std::min(limit, n_);
-    size_t from = 0;
     while (from < limit) {
         size_t to = std::min(limit, std::max(loaded_, from + 1));
         if (to > loaded_) Load(to);
         to = std::min(to, loaded_);
         if (to <= from) break;
-        if (std::memchr(storage_ + from, 0, to - from) != nullptr) return true;
+        if (const void* hit = std::memchr(storage_ + from, byte, to - from))
+            return static_cast<const uint8_t*>(hit) - storage_;
         from = to;
     }
-    return false;
+    return -1;
 }
+
+bool DetectBuffer::HasZero(size_t limit) { return Find(0, limit, 0) >= 0; }
 
 // ---- searches -------------------------------------------------------------
 
@@ -353,19 +356,19 @@ int64_t MpegAudioCheck(DetectBuffer& b, size_t start, bool only_offset0) {
 // position they try is one the byte-by-byte rules would try, in the same order.
 
 int64_t MpegTsCheck(DetectBuffer& b, int* packet_size) {
-    const uint8_t* d = b.All();
-    if (d == nullptr) return -1;
+    // Only the first five sync bytes are tried: the buffer is loaded as far
+    // as they lie, not whole.
     int candidates = 0;
     for (size_t p = 0; p + 192 < b.n(); ++p) {
-        const void* sync = std::memchr(d + p, 0x47, b.n() - 192 - p);
-        if (sync == nullptr) break;
-        p = static_cast<size_t>(static_cast<const uint8_t*>(sync) - d);
+        const int64_t sync = b.Find(p, b.n() - 192, 0x47);
+        if (sync < 0) break;
+        p = static_cast<size_t>(sync);
         if (++candidates > 4) break;
-        if (d[p + 188] == 0x47) {
+        if (b.at(p + 188) == 0x47) {
             *packet_size = 188;
             return static_cast<int64_t>(p);
         }
-        if (d[p + 192] == 0x47) {
+        if (b.at(p + 192) == 0x47) {
             *packet_size = 192;
             return static_cast<int64_t>(p);
         }

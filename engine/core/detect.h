@@ -41,6 +41,9 @@ public:
     // Every byte [0, n()) loaded, followed by zeros up to n() + kPad; null
     // when no memory was had.  For the searches that may walk all of it.
     const uint8_t* All();
+    // The first `byte` at or after `from` and before `limit` (at most n()),
+    // or -1: the buffer is loaded only as far as the search goes.
+    int64_t Find(size_t from, size_t limit, uint8_t byte);
     // Whether a 0x00 byte occurs among the first `limit` bytes.
     bool HasZero(size_t limit);
     // Starts over from another offset of the file (after ID3v2 tags).

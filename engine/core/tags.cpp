@@ -10,18 +10,54 @@
 #include "buffer.h"
 #include "cp932.h"
 #include "makeformat.h"
+#include "mediafile.h"
 #include "record.h"
 #include "trace.h"
 
 namespace kvx {
 namespace {
 
-// True when `text` stands at `pos` of the block, entirely inside it.
-bool TextAt(const ByteBlock& block, int64_t pos, const char* text) {
-    size_t len = std::strlen(text);
-    if (pos < 0 || static_cast<uint64_t>(pos) + len > block.size()) return false;
-    return std::memcmp(block.data() + pos, text, len) == 0;
-}
+// The last `window` bytes of a file, where the tail tags are looked for:
+// their last 64 KiB are read at once (every tag's footer, and the whole of
+// nearly every tag, lies there), a few bytes further back only when a tag's
+// size points there.
+class TailTags {
+public:
+    static constexpr uint64_t kFirstRead = 64 * 1024;
+
+    // False when the memory cannot be had or the read fails.
+    bool Load(MediaFile& f, uint64_t window) {
+        f_ = &f;
+        window_ = window;
+        const uint64_t n = std::min(window, kFirstRead);
+        if (!TryResize(last_, static_cast<size_t>(n))) return false;
+        SeekMediaFile(f, static_cast<int64_t>(f.size - n), kSeekBegin);
+        return n == 0 || ReadMediaFile(f, last_.data(), static_cast<uint32_t>(n)) == n;
+    }
+    int64_t end() const { return static_cast<int64_t>(window_); }
+    // The bytes [pos, pos + len) of the window, when they lie inside it.
+    bool Bytes(int64_t pos, size_t len, uint8_t* out) {
+        if (pos < 0 || static_cast<uint64_t>(pos) + len > window_) return false;
+        const uint64_t first_held = window_ - last_.size();
+        if (static_cast<uint64_t>(pos) >= first_held) {
+            std::memcpy(out, last_.data() + (static_cast<uint64_t>(pos) - first_held), len);
+            return true;
+        }
+        SeekMediaFile(*f_, static_cast<int64_t>(f_->size - window_ + static_cast<uint64_t>(pos)), kSeekBegin);
+        return ReadMediaFile(*f_, out, static_cast<uint32_t>(len)) == len;
+    }
+    // True when `text` stands at `pos`, entirely inside the window.
+    bool TextAt(int64_t pos, const char* text) {
+        uint8_t bytes[16];
+        const size_t len = std::strlen(text);
+        return len <= sizeof bytes && Bytes(pos, len, bytes) && std::memcmp(bytes, text, len) == 0;
+    }
+
+private:
+    MediaFile* f_ = nullptr;
+    uint64_t window_ = 0;
+    ByteBlock last_;
+};
 
 }  // namespace
 
@@ -53,30 +89,28 @@ int osd_gettagsize(MediaFile& f, TagSizes& tags) {
     tags.id3v2 = static_cast<int32_t>(std::min<int64_t>(id3v2, INT32_MAX));
 
     // Tail tags, measured in the last MiB.
-    uint64_t a = std::min<uint64_t>(f.size, 1 << 20);
-    ByteBlock block;
-    if (!TryResize(block, a)) return 2;
-    SeekMediaFile(f, static_cast<int64_t>(f.size - a), kSeekBegin);
-    if (a > 0 && ReadMediaFile(f, block.data(), static_cast<uint32_t>(a)) != a) return 2;
-    const int64_t end = static_cast<int64_t>(a);
+    TailTags tail;
+    if (!tail.Load(f, std::min<uint64_t>(f.size, 1 << 20))) return 2;
+    const int64_t end = tail.end();
     int64_t t = 0;
-    if (TextAt(block, end - 128, "TAG")) {
+    if (tail.TextAt(end - 128, "TAG")) {
         tags.id3v1 = 128;
         t = 128;
     }
-    if (TextAt(block, end - t - 9, "LYRICS200") && end - t - 15 >= 0) {
+    uint8_t digits[6];
+    if (tail.TextAt(end - t - 9, "LYRICS200") && tail.Bytes(end - t - 15, 6, digits)) {
         // Six size characters, each taken as its distance from '0'.  Whatever
-        // they hold, every later test stays inside the block.
+        // they hold, every later test stays inside the window.
         int64_t d = 0;
-        for (int i = 0; i < 6; ++i) d = d * 10 + (block[end - t - 15 + i] - '0');
+        for (int i = 0; i < 6; ++i) d = d * 10 + (digits[i] - '0');
         tags.lyrics3 = static_cast<int32_t>(d + 15);
         t += d + 15;
     }
-    if (TextAt(block, end - t - 32, "APETAGEX")) {
+    if (tail.TextAt(end - t - 32, "APETAGEX")) {
         tags.apetagex = 32;
         t += 32;
     }
-    if (TextAt(block, end - t - 32, "APETAG")) tags.ape = 32;
+    if (tail.TextAt(end - t - 32, "APETAG")) tags.ape = 32;
     Trace("tags id3v2=%d id3v1=%d lyrics3=%d apetagex=%d ape=%d", tags.id3v2, tags.id3v1,
           tags.lyrics3, tags.apetagex, tags.ape);
     return 0;

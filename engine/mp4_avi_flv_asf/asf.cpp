@@ -98,6 +98,11 @@ public:
     }
     const uint8_t* at(uint64_t pos) const { return bytes_.data() + pos; }
     size_t size() const { return bytes_.size(); }
+    // Reads on to `end` (at most the limit) in one read, for a walk whose
+    // reach is known: the walk's Have() then finds its bytes held.
+    void Reach(uint64_t end) {
+        if (end > bytes_.size() && !failed_) Grow(end);
+    }
 
 private:
     void Grow(uint64_t want) {
@@ -390,6 +395,7 @@ void MeasureVideoFrameRates(AsfHead& h, uint64_t data, AsfInfo& a) {
     const uint64_t stated = ReadU64LE(h.at(data + 40));
     const uint64_t limit = stated != 0 ? std::min<uint64_t>(stated, kRatePackets) : kRatePackets;
     uint64_t pos = data + 50;
+    h.Reach(pos + limit * a.packet_size);
     size_t idle = 0;
     for (size_t packets = 0; packets < limit && idle < kRateIdlePackets && h.Have(pos, a.packet_size);
          ++packets, pos += a.packet_size) {

@@ -22,17 +22,18 @@ namespace {
 
 constexpr size_t kBlock = 5 * 1024 * 1024;
 
-// The first offset of the block where two frames follow each other, or the
-// block's length when there is none.  `next` gets the second frame's header.
-size_t FindFirstFrame(const ByteBlock& block, MpegAudioHeader& next) {
+// The first offset of the head where two frames follow each other, or the
+// head's length when there is none.  `next` gets the second frame's header.
+// The head is read only as far as the search goes.
+size_t FindFirstFrame(FileHead& head, MpegAudioHeader& next) {
     MpegAudioHeader h;
-    for (size_t o = 0; o + 4 <= block.size(); ++o) {
-        if (!IsMpegAudioFrame(block.data() + o, h)) continue;
-        size_t second = o + h.frame_length;
-        if (second + 4 <= block.size() && IsMpegAudioFrame(block.data() + second, next)) return o;
+    for (size_t o = 0; head.Has(o, 4); ++o) {
+        if (!IsMpegAudioFrame(head.At(o), h)) continue;
+        const size_t second = o + h.frame_length;
+        if (head.Has(second, 4) && IsMpegAudioFrame(head.At(second), next)) return o;
     }
     next = MpegAudioHeader{};
-    return block.size();
+    return head.limit();
 }
 
 }  // namespace
@@ -49,14 +50,16 @@ int ParseMpegAudioFile(FileInfo* fi) {
     uint8_t header[10] = {};
     if (ReadMediaFile(f, header, sizeof header) == 0) return 1;
 
-    ByteBlock block;
-    if (!ReadFileHead(f, kBlock, block, static_cast<uint64_t>(tags.id3v2))) return 1;
     MpegAudioHeader second;
-    const size_t first = FindFirstFrame(block, second);
-    if (first < block.size()) std::memcpy(header, block.data() + first, std::min<size_t>(10, block.size() - first));
+    size_t first = 0;
+    {
+        FileHead head;
+        if (head.Load(f, static_cast<uint64_t>(tags.id3v2), kBlock) != 0) return 1;
+        first = FindFirstFrame(head, second);
+        const size_t n = first < head.limit() ? std::min<size_t>(10, head.limit() - first) : 0;
+        if (n != 0 && head.Has(first, n)) std::memcpy(header, head.At(first), n);
+    }
     tags.other = static_cast<int32_t>(first);
-    block.clear();
-    block.shrink_to_fit();
 
     MpegAudioHeader h;
     if (ParseMpegAudioHeader(header, h) != kMpegAudioOk) return 1;

@@ -144,13 +144,12 @@ int ParseWavFile(FileInfo* fi) {
         name = CodecName("[WAV-EXT]", w.guid_text);
     }
 
-    // The head of the file, where the data chunk's first frame normally lies.
-    ByteBlock head;
-    if (!TryResize(head, std::min<uint64_t>(f.size, 1 << 20))) return 1;
-    SeekMediaFile(f, 0, kSeekBegin);
-    head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
+    // The head of the file (its first MiB), where the data chunk's first
+    // frame normally lies, read only as far as that frame.
+    FileHead head;
+    if (head.Load(f, 0) != 0) return 1;
     auto at_data = [&](size_t len) -> const uint8_t* {
-        return w.data_position + static_cast<uint64_t>(len) <= head.size() ? head.data() + w.data_position : nullptr;
+        return head.Has(w.data_position, len) ? head.At(w.data_position) : nullptr;
     };
 
     const double kbps = w.byte_rate * 8 / 1000.0;
@@ -167,8 +166,8 @@ int ParseWavFile(FileInfo* fi) {
     if ((w.format_tag == 0x55 || w.format_tag == 0x50) && (d = at_data(4)) != nullptr) {
         MpegAudioHeader h;
         if (ParseMpegAudioHeader(d, h) == kMpegAudioOk) {
-            size_t len = std::min<size_t>(h.frame_length, head.size() - w.data_position);
-            if (ParseXingVbri(d, len, h) == 0) {
+            const size_t len = std::min<size_t>(h.frame_length, head.limit() - w.data_position);
+            if (head.Has(w.data_position, len) && ParseXingVbri(d, len, h) == 0) {
                 line = MpegAudioText(h);
                 playtime = static_cast<double>(w.data_size) * 8 / (h.bitrate * 1000.0);
             }
