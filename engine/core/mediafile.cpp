@@ -93,7 +93,7 @@ bool ReadFileHead(MediaFile& f, uint64_t limit, ByteBlock& head, uint64_t start)
     const uint64_t left = start < f.size ? f.size - start : 0;
     if (!TryResize(head, static_cast<size_t>(std::min(left, limit)))) return false;
     if (SeekMediaFile(f, static_cast<int64_t>(start), kSeekBegin) != start) return false;
-    head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size())));
+    head.resize(ReadMediaFile(f, head.data(), static_cast<uint32_t>(head.size()), kCallerKeeps));
     return !head.empty();
 }
 
@@ -115,7 +115,8 @@ bool FileHead::Has(size_t offset, size_t len) {
     // few reads.
     const size_t want = std::min(limit_, std::max({end, loaded_ * 2, kFirstHeadRead}));
     SeekMediaFile(*file_, static_cast<int64_t>(start_ + loaded_), kSeekBegin);
-    const uint32_t got = ReadMediaFile(*file_, bytes_.data() + loaded_, static_cast<uint32_t>(want - loaded_));
+    const uint32_t got =
+        ReadMediaFile(*file_, bytes_.data() + loaded_, static_cast<uint32_t>(want - loaded_), kCallerKeeps);
     loaded_ += got;
     // A file that ends early (it shrank, or a read failed) ends the range.
     if (loaded_ < want) limit_ = loaded_;

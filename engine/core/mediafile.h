@@ -50,7 +50,8 @@ int OpenRecordFile(FileInfo* fi, MediaFile& f);
 
 // Reads up to `limit` bytes from `start` (the start of the file unless given)
 // into `head`, sized to what was read: false when the memory cannot be had or
-// nothing was read.
+// nothing was read.  The head is its parser's alone: bytes the analysis has
+// not read yet go straight into it, not through the cache.
 bool ReadFileHead(MediaFile& f, uint64_t limit, ByteBlock& head, uint64_t start = 0);
 
 // The bytes of a file from a start offset, up to a cap (1 MiB): what

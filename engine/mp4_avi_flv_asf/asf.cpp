@@ -112,7 +112,7 @@ private:
             failed_ = true;
             return;
         }
-        const uint32_t got = ReadMediaFile(f_, bytes_.data() + from, static_cast<uint32_t>(to - from));
+        const uint32_t got = ReadMediaFile(f_, bytes_.data() + from, static_cast<uint32_t>(to - from), kCallerKeeps);
         bytes_.resize(from + got);
         if (got < to - from) failed_ = true;  // the file ends (or fails) before the read size
     }
