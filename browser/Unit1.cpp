@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The folder browser's main window: its layout, start-up and shutdown, the
-// folder scan, drops and batch analysis, and the commands' buttons and menus.
+// folder scan, drops and batch analysis, and the commands' buttons and menus,
+// which hand the commands to their widget-free logic.
 #include "Unit1.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -39,6 +41,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "analyze.h"
+#include "command_seams.h"
 #include "csv_export.h"
 #include "dialogs.h"
 #include "event_pacer.h"
@@ -57,7 +60,10 @@
 #include "program_start.h"
 #include "qtext.h"
 #include "rename_details.h"
+#include "rename_files.h"
 #include "report_copy.h"
+#include "transfer_files.h"
+#include "trash_files.h"
 
 using kvx::desktop::ShowMessage;
 using kvx::desktop::WithSlash;
@@ -155,7 +161,13 @@ void TForm1::BuildWindow() {
     layout->setSpacing(0);
     panel_ = BuildTopPanel();
     layout->addWidget(panel_);
+    layout->addLayout(BuildLists(central), 1);
+    setCentralWidget(central);
+    BuildStatusBar();
+    BuildMenus();
+}
 
+QLayout* TForm1::BuildLists(QWidget* central) {
     auto* lists = new QHBoxLayout;
     model_ = new FileListModel(this);
     ListView1 = new QTableView(central);
@@ -177,6 +189,12 @@ void TForm1::BuildWindow() {
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!guard_.busy()) PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
     });
+    lists->addWidget(ListView1, 1);
+    lists->addWidget(BuildStreamList(central));
+    return lists;
+}
+
+QTableView* TForm1::BuildStreamList(QWidget* central) {
     streams_ = new StreamTextModel(model_);
     ListView2 = new QTableView(central);
     ListView2->setObjectName("ListView2");
@@ -194,11 +212,10 @@ void TForm1::BuildWindow() {
             &QScrollBar::setValue);
     connect(ListView2->verticalScrollBar(), &QScrollBar::valueChanged, ListView1->verticalScrollBar(),
             &QScrollBar::setValue);
-    lists->addWidget(ListView1, 1);
-    lists->addWidget(ListView2);
-    layout->addLayout(lists, 1);
-    setCentralWidget(central);
+    return ListView2;
+}
 
+void TForm1::BuildStatusBar() {
     for (int i = 0; i < 3; ++i) {
         statusPanels[i] = new QLabel(this);
         statusPanels[i]->setFixedWidth(i < 2 ? 200 : 50);
@@ -208,7 +225,6 @@ void TForm1::BuildWindow() {
     const Totals empty = EmptyTotals();
     statusPanels[0]->setText(empty.playtime);
     statusPanels[1]->setText(empty.size);
-    BuildMenus();
 }
 
 QWidget* TForm1::BuildTopPanel() {
@@ -218,7 +234,32 @@ QWidget* TForm1::BuildTopPanel() {
     panel->installEventFilter(this);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(BuildFolderGroup(panel));
 
+    PageControl1 = new QTabWidget(panel);
+    PageControl1->setObjectName("PageControl1");
+    // All seven tabs stay in view: the window is never narrower than they are.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
+    PageControl1->addTab(BuildSearchTab(), QStringLiteral("検索"));
+    PageControl1->addTab(BuildPlayersTab(), QStringLiteral("プレイヤー設定"));
+    PageControl1->addTab(BuildRenameTab(), QStringLiteral("リネーム設定"));
+    PageControl1->addTab(BuildDelayTab(), QStringLiteral("音ズレ(delay)表記"));
+    PageControl1->addTab(BuildReadingTab(), QStringLiteral("ファイル読み込み"));
+    PageControl1->addTab(BuildCsvTab(), QStringLiteral("CSV項目"));
+    PageControl1->addTab(BuildOptionsTab(), QStringLiteral("オプション"));
+    row->addWidget(PageControl1, 1);
+
+    // Invisible helpers: the interrupt flag and the export buffer.
+    CheckBox17 = NewCheckBox(panel, "CheckBox17", QStringLiteral("中断用"));
+    CheckBox17->hide();
+    Memo2 = new QPlainTextEdit(panel);
+    Memo2->setObjectName("Memo2");
+    Memo2->hide();
+    return panel;
+}
+
+QWidget* TForm1::BuildFolderGroup(QWidget* panel) {
     auto* folder_group = new QGroupBox(QStringLiteral("リスト表示するフォルダ"), panel);
     auto* folder_layout = new QGridLayout(folder_group);
     dir = new QLabel(folder_group);
@@ -256,14 +297,10 @@ QWidget* TForm1::BuildTopPanel() {
     folder_layout->addWidget(CheckBox1, 1, 0);
     folder_layout->addLayout(buttons, 2, 0);
     folder_layout->addWidget(count_group, 1, 1, 2, 1);
-    row->addWidget(folder_group);
+    return folder_group;
+}
 
-    PageControl1 = new QTabWidget(panel);
-    PageControl1->setObjectName("PageControl1");
-    // All seven tabs stay in view: the window is never narrower than they are.
-    PageControl1->setUsesScrollButtons(false);
-    PageControl1->setElideMode(Qt::ElideNone);
-    // 検索
+QWidget* TForm1::BuildSearchTab() {
     auto* search = new QWidget;
     auto* search_layout = new QHBoxLayout(search);
     Compact(search_layout);
@@ -275,8 +312,10 @@ QWidget* TForm1::BuildTopPanel() {
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::SearchList);
     search_layout->addWidget(Edit1);
     search_layout->addWidget(Button3);
-    PageControl1->addTab(search, QStringLiteral("検索"));
-    // プレイヤー設定
+    return search;
+}
+
+QWidget* TForm1::BuildPlayersTab() {
     auto* players = new QWidget;
     auto* players_layout = new QGridLayout(players);
     Compact(players_layout);
@@ -293,8 +332,10 @@ QWidget* TForm1::BuildTopPanel() {
         connect(playerButtons[i], &QPushButton::clicked, this, [this, i] { ChoosePlayer(i); });
         players_layout->addWidget(playerButtons[i], i, 2);
     }
-    PageControl1->addTab(players, QStringLiteral("プレイヤー設定"));
-    // リネーム設定
+    return players;
+}
+
+QWidget* TForm1::BuildRenameTab() {
     auto* rename = new QWidget;
     auto* rename_layout = new QGridLayout(rename);
     Compact(rename_layout);
@@ -308,8 +349,10 @@ QWidget* TForm1::BuildTopPanel() {
         const int at = placed[box.group]++;
         rename_layout->addWidget(renameBoxes[bit], 1 + at % 3, box.group * 3 + at / 3);
     }
-    PageControl1->addTab(rename, QStringLiteral("リネーム設定"));
-    // 音ズレ(delay)表記
+    return rename;
+}
+
+QWidget* TForm1::BuildDelayTab() {
     auto* delay = new QWidget;
     auto* delay_layout = new QGridLayout(delay);
     Compact(delay_layout);
@@ -338,8 +381,10 @@ QWidget* TForm1::BuildTopPanel() {
     connect(radio_group, &QButtonGroup::idClicked, this, &TForm1::RefreshDelayExample);
     connect(CheckBox15, &QCheckBox::clicked, this, &TForm1::RefreshDelayExample);
     connect(CheckBox16, &QCheckBox::clicked, this, &TForm1::RefreshDelayExample);
-    PageControl1->addTab(delay, QStringLiteral("音ズレ(delay)表記"));
-    // ファイル読み込み
+    return delay;
+}
+
+QWidget* TForm1::BuildReadingTab() {
     auto* reading = new QWidget;
     auto* reading_layout = new QGridLayout(reading);
     Compact(reading_layout);
@@ -361,8 +406,10 @@ QWidget* TForm1::BuildTopPanel() {
     reading_layout->addWidget(new QLabel(QStringLiteral("WMVファイル読み込み最大サイズ"), reading), 1, 0);
     reading_layout->addWidget(UpDown2, 1, 1);
     reading_layout->addWidget(new QLabel("MB", reading), 1, 2);
-    PageControl1->addTab(reading, QStringLiteral("ファイル読み込み"));
-    // CSV項目
+    return reading;
+}
+
+QWidget* TForm1::BuildCsvTab() {
     auto* csv = new QWidget;
     auto* csv_layout = new QGridLayout(csv);
     Compact(csv_layout);
@@ -379,8 +426,10 @@ QWidget* TForm1::BuildTopPanel() {
     }
     CheckBox28 = NewCheckBox(csv, "CheckBox28", QStringLiteral("複数ストリームを展開する"));
     csv_layout->addWidget(CheckBox28, shown % 3, shown / 3);
-    PageControl1->addTab(csv, QStringLiteral("CSV項目"));
-    // オプション
+    return csv;
+}
+
+QWidget* TForm1::BuildOptionsTab() {
     auto* options = new QWidget;
     auto* options_layout = new QVBoxLayout(options);
     Compact(options_layout);
@@ -388,19 +437,15 @@ QWidget* TForm1::BuildTopPanel() {
     CheckBox2 = NewCheckBox(options, "CheckBox2", QStringLiteral("FLVの再生時間算出を強制する"));
     options_layout->addWidget(wvpackmeta);
     options_layout->addWidget(CheckBox2);
-    PageControl1->addTab(options, QStringLiteral("オプション"));
-    row->addWidget(PageControl1, 1);
-
-    // Invisible helpers: the interrupt flag and the export buffer.
-    CheckBox17 = NewCheckBox(panel, "CheckBox17", QStringLiteral("中断用"));
-    CheckBox17->hide();
-    Memo2 = new QPlainTextEdit(panel);
-    Memo2->setObjectName("Memo2");
-    Memo2->hide();
-    return panel;
+    return options;
 }
 
 void TForm1::BuildMenus() {
+    BuildMainMenu();
+    BuildPopupMenu();
+}
+
+void TForm1::BuildMainMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
     QMenu* list = bar->addMenu(QStringLiteral("リスト(&L)"));
@@ -423,7 +468,9 @@ void TForm1::BuildMenus() {
     QAction* version = bar->addAction(QStringLiteral("バージョン情報(&V)"));
     connect(version, &QAction::triggered, this, &TForm1::ShowAbout);
     lockable_ = {list->menuAction(), output->menuAction(), fix, rename->menuAction(), all};
+}
 
+void TForm1::BuildPopupMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     auto item = [this](QMenu* menu, const QString& text, auto&& command) {
@@ -894,47 +941,34 @@ void TForm1::ExportPlaylist() {
     if (!left_out.isEmpty()) ShowMessage(LeftOutMessage(left_out), this);
 }
 
-void TForm1::RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename,
-                         const QString& failure) {
-    if (!guard_.mayChangeList()) return;
-    const LoopGuard::Hold hold(guard_);
+QList<int> TForm1::FilesFor(bool every_file) const {
+    if (!every_file) return SelectedFiles();
     QList<int> files;
-    if (every_file) {
-        for (int file = 0; file < model_->fileCount(); ++file) files << file;
-    } else {
-        files = SelectedFiles();
-    }
-    for (int file : files) {
-        Renamed renamed;
-        model_->edit(file, [&](FileEntry& e) { renamed = RenameListedFile(e, rename(e)); });
-        if (renamed.result == RenameResult::kFailed)
-            ShowMessage(model_->entry(file).name() + failure + "\r\n" + renamed.error, this);
-    }
+    for (int file = 0; file < model_->fileCount(); ++file) files << file;
+    return files;
 }
 
 void TForm1::RenameWithDetails(bool every_file) {
     const OptionState s = CurrentOptions();
+    if (!guard_.mayChangeList()) return;
+    const LoopGuard::Hold hold(guard_);
     RenameFiles(
-        every_file, [&](const FileEntry& e) { return NameWithDetails(e, s.rename); },
-        QStringLiteral("のリネームに失敗しました"));
+        *model_, FilesFor(every_file), [&](const FileEntry& e) { return NameWithDetails(e, s.rename); },
+        QStringLiteral("のリネームに失敗しました"), Seams());
 }
 
 void TForm1::TrimDetails(bool every_file) {
+    if (!guard_.mayChangeList()) return;
+    const LoopGuard::Hold hold(guard_);
     RenameFiles(
-        every_file, [](const FileEntry& e) { return TrimmedName(e.name()); }, QStringLiteral("のトリムに失敗しました"));
+        *model_, FilesFor(every_file), [](const FileEntry& e) { return TrimmedName(e.name()); },
+        QStringLiteral("のトリムに失敗しました"), Seams());
 }
 
 void TForm1::FixExtensions() {
     if (!guard_.mayChangeList()) return;
     const LoopGuard::Hold hold(guard_);
-    for (int file = 0; file < model_->fileCount(); ++file) {
-        const QString name = FixedExtensionName(model_->entry(file));
-        if (name.isEmpty()) continue;
-        // A rename that fails leaves the entry as it is, without a message.
-        model_->edit(file, [&](FileEntry& e) {
-            if (RenameListedFile(e, name).result == RenameResult::kDone) e.cells[kNoticeRow][kNameColumn].clear();
-        });
-    }
+    kelvara::FixExtensions(*model_, Seams());
 }
 
 void TForm1::PlayWithSystemPlayer() {
@@ -968,69 +1002,62 @@ void TForm1::RevealSelectedFile() {
     if (const int file = SelectedFile(); file >= 0) RevealInFileManager(model_->entry(file).nativePath(), this);
 }
 
+CommandSeams TForm1::Seams() {
+    CommandSeams seams;
+    seams.tell = [this](const QString& text) { ShowMessage(text, this); };
+    seams.confirm = [this](const QString& question) { return kvx::desktop::Messages().Confirm(this, question); };
+    seams.ask = [this](const QString& question) { return kvx::desktop::Messages().Ask(this, question); };
+    seams.progress = [](const LoopProgress&) { return true; };
+    return seams;
+}
+
+void TForm1::RunFileLoop(const QString& title, const std::function<void(const CommandSeams&)>& loop) {
+    const LoopGuard::Hold hold(guard_);
+    EventPacer pacer;
+    QElapsedTimer running;
+    running.start();
+    CommandSeams seams = Seams();
+    seams.progress = [&](const LoopProgress& at) {
+        pacer.HandBack([&] { ShowFileProgress(title, at, running.elapsed()); });
+        return !StopRequested();
+    };
+    loop(seams);
+    SetInterrupted(false);
+    form3_->hide();
+    form3_->Label1->setText(AnalysisTitle());
+}
+
+void TForm1::ShowFileProgress(const QString& title, const LoopProgress& at, qint64 running_ms) {
+    // Most commands end at once: the progress window comes up only once the
+    // loop has been running for a hand-back interval.
+    if (!form3_->isVisible() && running_ms >= EventPacer::kIntervalMs) {
+        form3_->Label1->setText(title);
+        form3_->showCentredOn(this);
+    }
+    form3_->ProgressBar1->setValue(static_cast<int>((at.done + at.part) * 100 / at.total));
+    form3_->Label2->setText(at.entry->folder());
+    form3_->Label3->setText(at.entry->name());
+    ShowCount();
+}
+
 void TForm1::TransferSelectedFiles(bool move) {
     if (!guard_.mayChangeList()) return;
     const QString folder = Dialogs().FolderName(this, dir->text());
-    if (folder.isEmpty()) {
-        ShowMessage(move ? QStringLiteral("移動先が指定されなかったので中断します")
-                         : QStringLiteral("コピー先が指定されなかったので中断します"),
-                    this);
-        return;
-    }
-    const LoopGuard::Hold hold(guard_);
-    // Yes replaces, No leaves this file, Cancel stops the command.
-    const ReplaceQuestion replace = [this](const QString& target) {
-        switch (kvx::desktop::Messages().Ask(
-            this, target + QStringLiteral("\r\nこの名前のファイルは既にあります。置き換えますか?"))) {
-            case kvx::desktop::Answer::kYes: return Replace::kYes;
-            case kvx::desktop::Answer::kNo: return Replace::kSkip;
-            case kvx::desktop::Answer::kCancel: break;
-        }
-        return Replace::kAbort;
-    };
-    for (int file : SelectedFiles()) {
-        const FileEntry& e = model_->entry(file);
-        const QByteArray path = e.nativePath();
-        const Transfer done = move ? MoveInto(path, folder, replace) : CopyInto(path, folder, replace);
-        if (done.result == TransferResult::kAborted) break;
-        if (done.result == TransferResult::kFailed)
-            ShowMessage(e.path() + (move ? QStringLiteral("の移動に失敗しました") : QStringLiteral("のコピーに失敗しました")) +
-                            "\r\n" + done.error,
-                        this);
-        if (move && done.result == TransferResult::kDone)
-            model_->edit(file, [&](FileEntry& moved) { moved.MoveTo(WithSlash(folder)); });
-    }
+    if (!TargetChosen(folder, move, Seams())) return;
+    RunFileLoop(move ? QStringLiteral("ファイルを移動中") : QStringLiteral("ファイルをコピー中"),
+                [&](const CommandSeams& seams) { TransferFiles(*model_, SelectedFiles(), folder, move, seams); });
 }
 
 void TForm1::CopySelectedFiles() { TransferSelectedFiles(false); }
 void TForm1::MoveSelectedFiles() { TransferSelectedFiles(true); }
 
-void TForm1::RemoveFile(int file) {
-    model_->remove(file);
-    ShowCount();
-    UpdateTotals();
-}
-
 void TForm1::DeleteSelectedFiles() {
     if (!guard_.mayChangeList()) return;
-    const LoopGuard::Hold hold(guard_);
-    const QList<int> files = SelectedFiles();
-    if (files.isEmpty()) return;
-    // One question for them all.
-    const QString question = files.size() == 1
-                                 ? model_->entry(files[0]).path() + QStringLiteral("\r\nをゴミ箱に移動しますか?")
-                                 : QString::number(files.size()) + QStringLiteral("個のファイルをゴミ箱に移動しますか?");
-    if (!kvx::desktop::Messages().Confirm(this, question)) return;
-    for (auto at = files.rbegin(); at != files.rend(); ++at) {
-        const FileEntry& e = model_->entry(*at);
-        const QString path = e.path();
-        // A name that is not UTF-8 has no path the trash takes: its file stays.
-        const QString failure = e.name_not_utf8 ? QStringLiteral("名前がUTF-8ではありません") : MoveToTrash(path);
-        if (!PathExists(e.nativePath())) RemoveFile(*at);
-        else if (!failure.isEmpty())
-            ShowMessage(path + QStringLiteral("\r\nをゴミ箱に移動できませんでした\r\n") + failure, this);
-    }
-    UpdateTotals();
+    RunFileLoop(QStringLiteral("ゴミ箱に移動中"), [this](const CommandSeams& seams) {
+        if (TrashFiles(*model_, SelectedFiles(), seams) == 0) return;
+        ShowCount();
+        UpdateTotals();
+    });
 }
 
 void TForm1::ChooseListedFolder() {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // TForm1, the folder browser's main window: option controls, the file list,
 // folder scan, drops, batch analysis, start-up and shutdown, and the menu
-// items and buttons of the commands whose logic lives in the widget-free
-// files beside it (exports, renaming, players, file operations, search).
+// items and buttons of the commands whose logic and loops live in the
+// widget-free files beside it (exports, renaming, players, copying, moving,
+// deleting, search).
 #pragma once
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@ class QCheckBox;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -34,6 +36,8 @@ namespace kelvara {
 
 class FileListModel;
 class StreamTextModel;
+struct CommandSeams;
+struct LoopProgress;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -140,9 +144,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's parts, each built by what it holds.
     void BuildWindow();
+    QLayout* BuildLists(QWidget* central);
+    QTableView* BuildStreamList(QWidget* central);
+    void BuildStatusBar();
     QWidget* BuildTopPanel();
+    QWidget* BuildFolderGroup(QWidget* panel);
+    QWidget* BuildSearchTab();
+    QWidget* BuildPlayersTab();
+    QWidget* BuildRenameTab();
+    QWidget* BuildDelayTab();
+    QWidget* BuildReadingTab();
+    QWidget* BuildCsvTab();
+    QWidget* BuildOptionsTab();
     void BuildMenus();
+    void BuildMainMenu();
+    void BuildPopupMenu();
     // The first five main-menu items, "リスト更新" and the column headers.
     void LockControls(bool locked);
     // The window's size is stored and restored as that of its client area
@@ -175,16 +193,22 @@ private:
     QList<int> SelectedFiles() const;
     // The first of them, or -1 after saying that none is selected.
     int SelectedFile();
-    // Renames each file (the selected ones, or all) to the name `rename`
-    // gives it; a failure is said with the file's name and `failure`.
-    void RenameFiles(bool every_file, const std::function<QString(const FileEntry&)>& rename, const QString& failure);
+    // Every listed file, or the selected ones.
+    QList<int> FilesFor(bool every_file) const;
     // Asks where to save the list's `document` (nothing when the list is
     // empty), proposing a name with `extension`, and writes it there.
     void ExportList(const QString& extension, const QString& filter, const std::function<QByteArray()>& document);
     // Player 1-3 (0-2) with the selected file, or with its folder.
     void StartPlayer(int player, bool with_folder);
     void TransferSelectedFiles(bool move);
-    void RemoveFile(int file);
+    // The commands over listed files ask and tell through the window's
+    // message boxes; their progress is not shown.
+    CommandSeams Seams();
+    // Runs a loop over listed files with the loop guard held: it hands
+    // control back every 40 ms, shows its progress in TForm3 under `title`
+    // once it has run that long, and stops at the stop button or a close.
+    void RunFileLoop(const QString& title, const std::function<void(const CommandSeams&)>& loop);
+    void ShowFileProgress(const QString& title, const LoopProgress& at, qint64 running_ms);
     // Ctrl+Shift+Alt+Scroll Lock and Ctrl+A, when the marker file exists.
     bool HandleKey(QKeyEvent* event);
     // Shows or hides the stream list beside the file list (diagnostic mode).

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The progress windows: a title, what is being worked on, and a stop button.
 #include "Unit3.h"
 
 #include <QCloseEvent>
@@ -29,8 +30,9 @@ void ProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }  // no 
 
 TForm3::TForm3(QWidget* parent) : ProgressWindow(parent, "Form3") {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("全ファイル解析中"), this);
-    title->setAlignment(Qt::AlignCenter);
+    Label1 = new QLabel(AnalysisTitle(), this);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignCenter);
     Label2 = new QLabel(this);
     Label2->setObjectName("Label2");
     Label3 = new QLabel(this);
@@ -39,7 +41,7 @@ TForm3::TForm3(QWidget* parent) : ProgressWindow(parent, "Form3") {
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
-    layout->addWidget(title);
+    layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addWidget(Label3);
     layout->addWidget(ProgressBar1);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// TForm3 (analysis progress) and TForm4 (folder search progress): small
-// windows above the main window with a stop button.
+// TForm3 (analysis progress, also that of copying, moving and deleting files)
+// and TForm4 (folder search progress): small windows above the main window
+// with a stop button.
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QProgressBar;
@@ -27,10 +29,16 @@ protected:
     QPushButton* stop_ = nullptr;
 };
 
+// TForm3's title while files are analysed.
+inline QString AnalysisTitle() { return QStringLiteral("全ファイル解析中"); }
+
 class TForm3 : public ProgressWindow {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
+    // What runs: "全ファイル解析中" for the analysis; the file commands that
+    // use the window name themselves here while they run.
+    QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;  // folder of the file being analysed
     QLabel* Label3 = nullptr;  // its name
     QProgressBar* ProgressBar1 = nullptr;

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
 
 #include "messages.h"
 
@@ -37,6 +39,23 @@ public:
     }
 };
 
+// The player picker's view of the file system: folders, to walk through, and
+// the files this user may run.  (The dialog's own permission filter cannot
+// say this: asked for executable entries, it hides every readable or
+// writable one, which leaves nothing.)
+class ProgramFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+};
+
 class RealDialogs : public DialogSink {
 public:
     QString SaveFileName(QWidget* parent, const QString& proposed, const QString& filter) override {
@@ -47,7 +66,7 @@ public:
         dialog.setOption(QFileDialog::DontUseNativeDialog);  // the filter below needs Qt's own dialog
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(filter);
-        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+        dialog.setProxyModel(new ProgramFilter(&dialog));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
     QString FolderName(QWidget* parent, const QString& start) override {

@@ -50,21 +50,32 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool CopyContents(int from, int to) {
+// How a copy into a temporary file ended.
+enum class Copied { kDone, kFailed, kStopped };
+
+// Copies in pieces of a mebibyte; between two pieces `progress` hears the
+// bytes written so far and may stop the copy.
+Copied CopyContents(int from, int to, uint64_t size, const CopyProgress& progress) {
     std::vector<char> block(1 << 20);
+    uint64_t copied = 0;
     for (;;) {
+        if (copied > 0 && copied < size && progress && !progress(copied, size)) return Copied::kStopped;
         const ssize_t n = ::read(from, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!WriteAll(to, block.data(), static_cast<size_t>(n))) return false;
+        if (n < 0) return Copied::kFailed;
+        if (n == 0) return Copied::kDone;
+        if (!WriteAll(to, block.data(), static_cast<size_t>(n))) return Copied::kFailed;
+        copied += static_cast<uint64_t>(n);
     }
 }
 
 // Copies `source` (whose status is `st`) to a hidden file in the folder of
 // `target`, with the original's permissions and times.  The temporary file's
-// path, or "" with `error` set.
-QByteArray CopyToTemporary(const QByteArray& source, const QByteArray& target, const struct stat& st, int& error) {
+// path, or "" with `how` telling whether the copy failed (`error` says why)
+// or `progress` stopped it.  A copy that is not complete never stays.
+QByteArray CopyToTemporary(const QByteArray& source, const QByteArray& target, const struct stat& st,
+                           const CopyProgress& progress, Copied& how, int& error) {
+    how = Copied::kFailed;
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         error = errno;
@@ -78,7 +89,8 @@ QByteArray CopyToTemporary(const QByteArray& source, const QByteArray& target, c
         return {};
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    bool ok = CopyContents(in, out) && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
+    how = CopyContents(in, out, static_cast<uint64_t>(st.st_size), progress);
+    bool ok = how == Copied::kDone && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
     error = errno;
     ::close(in);
     if (::close(out) != 0 && ok) {
@@ -86,16 +98,25 @@ QByteArray CopyToTemporary(const QByteArray& source, const QByteArray& target, c
         error = errno;
     }
     if (ok) return temp;
+    if (how == Copied::kDone) how = Copied::kFailed;
     ::unlink(temp.constData());
     return {};
 }
 
+// What a copy that left no temporary file tells: why it failed, or that it
+// was stopped.
+Transfer NotCopied(Copied how, int error) {
+    return how == Copied::kStopped ? Transfer{TransferResult::kStopped, {}} : Failed(error);
+}
+
 // Copies `source` to `target` through a hidden file beside it that becomes
 // the target only when complete.
-Transfer CopyFile(const QByteArray& source, const QByteArray& target, bool replace, const struct stat& st) {
+Transfer CopyFile(const QByteArray& source, const QByteArray& target, bool replace, const struct stat& st,
+                  const CopyProgress& progress) {
+    Copied how;
     int error = 0;
-    const QByteArray temp = CopyToTemporary(source, target, st, error);
-    if (temp.isEmpty()) return Failed(error);
+    const QByteArray temp = CopyToTemporary(source, target, st, progress, how, error);
+    if (temp.isEmpty()) return NotCopied(how, error);
     if (!RenameTo(temp, target, replace)) {
         error = errno;
         ::unlink(temp.constData());
@@ -163,7 +184,8 @@ Renamed RenameListedFile(FileEntry& entry, const QString& new_name) {
     return {RenameResult::kDone, {}};
 }
 
-Transfer CopyInto(const QByteArray& source, const QString& folder, const ReplaceQuestion& replace) {
+Transfer CopyInto(const QByteArray& source, const QString& folder, const ReplaceQuestion& replace,
+                  const CopyProgress& progress) {
     const QByteArray target = TargetIn(folder, source);
     struct stat st;
     if (::stat(source.constData(), &st) != 0) return Failed(errno);
@@ -172,13 +194,14 @@ Transfer CopyInto(const QByteArray& source, const QString& folder, const Replace
         case Clash::kSameFile: return Failed(QStringLiteral("コピー元とコピー先が同じファイルです"));
         case Clash::kDeclined: return {TransferResult::kDeclined, {}};
         case Clash::kAborted: return {TransferResult::kAborted, {}};
-        case Clash::kReplace: return CopyFile(source, target, true, st);
+        case Clash::kReplace: return CopyFile(source, target, true, st, progress);
         case Clash::kNone: break;
     }
-    return CopyFile(source, target, false, st);
+    return CopyFile(source, target, false, st, progress);
 }
 
-Transfer MoveInto(const QByteArray& source, const QString& folder, const ReplaceQuestion& replace) {
+Transfer MoveInto(const QByteArray& source, const QString& folder, const ReplaceQuestion& replace,
+                  const CopyProgress& progress) {
     const QByteArray target = TargetIn(folder, source);
     struct stat st;
     if (::lstat(source.constData(), &st) != 0) return Failed(errno);
@@ -194,14 +217,16 @@ Transfer MoveInto(const QByteArray& source, const QString& folder, const Replace
     if (errno != EXDEV) return Failed(errno);
     // Another file system: a copy under a temporary name, the original
     // removed, then the copy in the target's place.  Until the original is
-    // gone the target is untouched; a failure before then removes the copy.
+    // gone the target is untouched; a failure or a stop before then removes
+    // the copy.
     struct stat contents;
     if (::stat(source.constData(), &contents) != 0) return Failed(errno);
     if (!S_ISREG(contents.st_mode)) return Failed(QStringLiteral("ファイルではありません"));
     if (!Removable(source, st)) return Failed(errno);
+    Copied how;
     int error = 0;
-    const QByteArray temp = CopyToTemporary(source, target, contents, error);
-    if (temp.isEmpty()) return Failed(error);
+    const QByteArray temp = CopyToTemporary(source, target, contents, progress, how, error);
+    if (temp.isEmpty()) return NotCopied(how, error);
     if (::unlink(source.constData()) != 0) {
         error = errno;
         ::unlink(temp.constData());

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "filelist.h"
@@ -24,7 +25,10 @@ struct Renamed {
 // as what is left of "[tagged].mkv" without its tag).
 Renamed RenameListedFile(FileEntry& entry, const QString& new_name);
 
-enum class TransferResult { kDone, kDeclined, kAborted, kFailed };
+// kAborted: Cancel to the question, which ends the whole command; kStopped:
+// the copy was stopped part-way and its partial file removed.  Neither has
+// touched the file or its target.
+enum class TransferResult { kDone, kDeclined, kAborted, kStopped, kFailed };
 struct Transfer {
     TransferResult result = TransferResult::kFailed;
     QString error;  // why it failed
@@ -34,17 +38,23 @@ struct Transfer {
 enum class Replace { kYes, kSkip, kAbort };
 // Asked with the target's path when a file of that name is in the folder.
 using ReplaceQuestion = std::function<Replace(const QString& target)>;
+// Told between two pieces (a mebibyte each) of a copy how many of the file's
+// bytes are written; false stops the copy.
+using CopyProgress = std::function<bool(uint64_t copied, uint64_t size)>;
 
 // Copies the file (its path as the file system spells it) into `folder` under
-// its own name.  The copy is written beside the target first, so a failure
-// never harms a file already there; it keeps the original's permissions and
-// times.
-Transfer CopyInto(const QByteArray& path, const QString& folder, const ReplaceQuestion& replace);
+// its own name.  The copy is written beside the target first, so a failure or
+// a stop never harms a file already there and leaves no partial file; it
+// keeps the original's permissions and times.
+Transfer CopyInto(const QByteArray& path, const QString& folder, const ReplaceQuestion& replace,
+                  const CopyProgress& progress = {});
 // Moves the file into `folder`: a rename within one file system.  Across file
 // systems the original must be removable first; the copy is written under a
 // temporary name and takes the target's place only once the original is
-// gone, so neither the file nor one it replaces is ever lost.
-Transfer MoveInto(const QByteArray& path, const QString& folder, const ReplaceQuestion& replace);
+// gone, so neither the file nor one it replaces is ever lost (a stop during
+// the copy leaves both as they were).
+Transfer MoveInto(const QByteArray& path, const QString& folder, const ReplaceQuestion& replace,
+                  const CopyProgress& progress = {});
 
 // Moves the file to the user's trash: $XDG_DATA_HOME/Trash (its folders are
 // made, private to the user, when missing), or the trash of the file's own

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Unit1.h"
+#include "fonts.h"
 #include "messages.h"
 #include "program_start.h"
 #include "translations.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Kelvara");
     QApplication::setApplicationDisplayName("Kelvara");
     QGuiApplication::setDesktopFileName("kelvara");
+    // Menus and Qt's dialogs show file names too: a backslash must read as one.
+    kvx::desktop::UsePathFontByDefault();
 
     kvx::desktop::SingleInstance instance(kvx::desktop::DefaultLockPath());
     if (instance.heldElsewhere()) {

@@ -19,9 +19,23 @@ QByteArray PlaylistDocument(const std::vector<FileEntry>& entries, QStringList* 
     return Utf16Document(lines);
 }
 
+QString ShownOnOneLine(const QString& path) {
+    if (!path.contains('\r') && !path.contains('\n')) return path;
+    QString shown;
+    for (const QChar c : path) {
+        if (c == '\\') shown += QStringLiteral("\\\\");
+        else if (c == '\r') shown += QStringLiteral("\\r");
+        else if (c == '\n') shown += QStringLiteral("\\n");
+        else shown += c;
+    }
+    return shown;
+}
+
 QString LeftOutMessage(const QStringList& left_out) {
+    QStringList lines;
+    for (const QString& path : left_out) lines << ShownOnOneLine(path);
     return QStringLiteral("次のファイルは名前に改行かUTF-8でないバイトがあるので、プレイリストに書きませんでした\r\n") +
-           left_out.join("\r\n");
+           lines.join("\r\n");
 }
 
 }  // namespace kelvara

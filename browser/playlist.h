@@ -15,7 +15,12 @@ namespace kelvara {
 // not UTF-8 and so have no UTF-16 form) is left out and named in `left_out`.
 QByteArray PlaylistDocument(const std::vector<FileEntry>& entries, QStringList* left_out = nullptr);
 
-// What is said of the files left out of a playlist.
+// A path as one line of a message: a path that holds a line end shows it
+// escaped, "\r" and "\n", with its own backslashes doubled so that the
+// escapes read apart from them; any other path is shown as it is.
+QString ShownOnOneLine(const QString& path);
+
+// What is said of the files left out of a playlist: one line for each.
 QString LeftOutMessage(const QStringList& left_out);
 
 }  // namespace kelvara

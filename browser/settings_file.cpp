@@ -69,6 +69,126 @@ FolderCheck CheckListedFolder(const QString& stored, const QString& default_fold
     return check;
 }
 
+namespace {
+
+// Reads the sections of the file into the options.  Headers come in a fixed
+// order; after a section's lines, its last line is compared with the
+// headers that follow.
+class SectionReader {
+public:
+    SectionReader(const QByteArray& text, OptionState& s, ReadOutcome& out, const QString& default_folder)
+        : in_(text), s_(s), out_(out), default_folder_(default_folder) {}
+
+    // To the end, or to the first value that is not a number (said, and
+    // the outcome marked as stopped).
+    void ReadAll() {
+        using Section = void (SectionReader::*)(QString& line);
+        static const std::pair<const char*, Section> kSections[] = {
+            {"[player]", &SectionReader::Player1},
+            {"[player2]", &SectionReader::Player2},
+            {"[player3]", &SectionReader::Player3},
+            {"[rename]", &SectionReader::Rename},
+            {"[csvselect]", &SectionReader::CsvSelect},
+            {"[dir]", &SectionReader::Dir},
+            {"[dir1]", &SectionReader::Dir1},
+            {"[delay]", &SectionReader::Delay},
+            {"[Width v0.84]", &SectionReader::Width},
+            {"[Height v0.85]", &SectionReader::Height},
+            {"[ReadMaxSize]", &SectionReader::ReadMaxSize},
+            {"[WMVReadMaxSize]", &SectionReader::WmvReadMaxSize},
+            {"[csvmulti]", &SectionReader::CsvMulti},
+            {"[option]", &SectionReader::Option},
+            {"[location]", &SectionReader::Location},
+        };
+        try {
+            while (!in_.AtEnd()) {
+                QString line = in_.Next();
+                for (const auto& [header, read] : kSections)
+                    if (line == QLatin1String(header)) (this->*read)(line);
+            }
+        } catch (const ConversionError& e) {
+            out_.messages << QString("'%1' is not a valid integer value").arg(e.line);
+            out_.stopped = true;
+        }
+    }
+
+private:
+    // "*" keeps the player unset.
+    void Player(int index, QString& line) {
+        line = in_.Next();
+        if (line == "*") return;
+        s_.players[index] = line;
+        out_.player_set[index] = true;
+    }
+    void Player1(QString& line) { Player(0, line); }
+    void Player2(QString& line) { Player(1, line); }
+    void Player3(QString& line) { Player(2, line); }
+    void Rename(QString& line) {
+        const int mask = ToInt(line = in_.Next());
+        for (int bit = 0; bit < 13; ++bit)
+            if (mask >> bit & 1) s_.rename[bit] = true;
+    }
+    void CsvSelect(QString& line) {
+        const int mask = ToInt(line = in_.Next());
+        for (int bit = 0; bit < 10; ++bit)
+            if (!(mask >> bit & 1)) s_.csv[bit] = false;
+    }
+    void Folder(const QString& line, bool tell_change) {
+        const FolderCheck check = CheckListedFolder(line, default_folder_, tell_change);
+        s_.listed_folder = check.folder;
+        if (!check.message.isEmpty()) out_.messages << check.message;
+    }
+    void Dir(QString& line) {
+        in_.Next();  // the drive letter's code: no drives here
+        Folder(line = in_.Next(), false);
+    }
+    void Dir1(QString& line) { Folder(line = in_.Next(), true); }
+    // A count, then that many values.
+    void Counted(QString& line, const std::function<void(const QString&)>& take) {
+        line = in_.Next();
+        const int count = ToInt(line);
+        for (int i = 0; i < count; ++i) take(line = in_.Next());
+    }
+    void Delay(QString& line) {
+        Counted(line, [&](const QString& value) {
+            if (value == "GOKAN=1") s_.delay_item = 0;
+            else if (value == "GOKAN=0") s_.delay_item = 1;
+            else if (value == "PTS=1") s_.delay_pts = true;
+            else if (value == "SAMPLING=1") s_.delay_samples = true;
+        });
+    }
+    void Width(QString& line) {
+        s_.window_width = ToInt(line = in_.Next());
+        for (int& width : s_.column_widths) width = ToInt(line = in_.Next());
+    }
+    void Height(QString& line) { s_.window_height = ToInt(line = in_.Next()); }
+    void ReadMaxSize(QString& line) { s_.mpeg_read_mb = std::clamp(ToInt(line = in_.Next()), 2, 100); }
+    void WmvReadMaxSize(QString& line) { s_.wmv_read_mb = std::clamp(ToInt(line = in_.Next()), 10, 100); }
+    void CsvMulti(QString& line) {
+        line = in_.Next();
+        if (line == "ON") s_.csv_multi = true;
+        else if (line == "OFF") s_.csv_multi = false;
+    }
+    void Option(QString& line) {
+        Counted(line, [&](const QString& value) {
+            if (value == "METASEEK=1") s_.metaseek = true;
+            else if (value == "FLVFORCEDPLAYTIME=1") s_.flv_force = true;
+        });
+    }
+    void Location(QString& line) {
+        s_.window_left = ToInt(line = in_.Next());
+        s_.window_top = ToInt(line = in_.Next());
+        s_.has_location = true;
+    }
+
+    LineReader in_;
+    OptionState& s_;
+    ReadOutcome& out_;
+    const QString default_folder_;
+};
+
+}  // namespace
+
 ReadOutcome ReadSettings(const QString& path, OptionState& s, const QString& default_folder) {
     ReadOutcome out;
     QFile file(path);
@@ -78,97 +198,7 @@ ReadOutcome ReadSettings(const QString& path, OptionState& s, const QString& def
         return out;
     }
     out.exists = true;
-    LineReader in(file.readAll());
-
-    auto player = [&](int index) {
-        return [&, index](QString& line) {
-            line = in.Next();
-            if (line == "*") return;
-            s.players[index] = line;
-            out.player_set[index] = true;
-        };
-    };
-    auto folder = [&](QString& line, bool tell_change) {
-        FolderCheck check = CheckListedFolder(line, default_folder, tell_change);
-        s.listed_folder = check.folder;
-        if (!check.message.isEmpty()) out.messages << check.message;
-    };
-    auto counted = [&](QString& line, const std::function<void(const QString&)>& take) {
-        line = in.Next();
-        int count = ToInt(line);
-        for (int i = 0; i < count; ++i) take(line = in.Next());
-    };
-    // Headers in their fixed order; after a section's lines, its last line is
-    // compared with the headers that follow.
-    const std::pair<QString, std::function<void(QString&)>> sections[] = {
-        {"[player]", player(0)},
-        {"[player2]", player(1)},
-        {"[player3]", player(2)},
-        {"[rename]",
-         [&](QString& line) {
-             int mask = ToInt(line = in.Next());
-             for (int bit = 0; bit < 13; ++bit)
-                 if (mask >> bit & 1) s.rename[bit] = true;
-         }},
-        {"[csvselect]",
-         [&](QString& line) {
-             int mask = ToInt(line = in.Next());
-             for (int bit = 0; bit < 10; ++bit)
-                 if (!(mask >> bit & 1)) s.csv[bit] = false;
-         }},
-        {"[dir]",
-         [&](QString& line) {
-             in.Next();  // the drive letter's code: no drives here
-             folder(line = in.Next(), false);
-         }},
-        {"[dir1]", [&](QString& line) { folder(line = in.Next(), true); }},
-        {"[delay]",
-         [&](QString& line) {
-             counted(line, [&](const QString& value) {
-                 if (value == "GOKAN=1") s.delay_item = 0;
-                 else if (value == "GOKAN=0") s.delay_item = 1;
-                 else if (value == "PTS=1") s.delay_pts = true;
-                 else if (value == "SAMPLING=1") s.delay_samples = true;
-             });
-         }},
-        {"[Width v0.84]",
-         [&](QString& line) {
-             s.window_width = ToInt(line = in.Next());
-             for (int& width : s.column_widths) width = ToInt(line = in.Next());
-         }},
-        {"[Height v0.85]", [&](QString& line) { s.window_height = ToInt(line = in.Next()); }},
-        {"[ReadMaxSize]", [&](QString& line) { s.mpeg_read_mb = std::clamp(ToInt(line = in.Next()), 2, 100); }},
-        {"[WMVReadMaxSize]", [&](QString& line) { s.wmv_read_mb = std::clamp(ToInt(line = in.Next()), 10, 100); }},
-        {"[csvmulti]",
-         [&](QString& line) {
-             line = in.Next();
-             if (line == "ON") s.csv_multi = true;
-             else if (line == "OFF") s.csv_multi = false;
-         }},
-        {"[option]",
-         [&](QString& line) {
-             counted(line, [&](const QString& value) {
-                 if (value == "METASEEK=1") s.metaseek = true;
-                 else if (value == "FLVFORCEDPLAYTIME=1") s.flv_force = true;
-             });
-         }},
-        {"[location]",
-         [&](QString& line) {
-             s.window_left = ToInt(line = in.Next());
-             s.window_top = ToInt(line = in.Next());
-             s.has_location = true;
-         }},
-    };
-    try {
-        while (!in.AtEnd()) {
-            QString line = in.Next();
-            for (const auto& [header, consume] : sections)
-                if (line == header) consume(line);
-        }
-    } catch (const ConversionError& e) {
-        out.messages << QString("'%1' is not a valid integer value").arg(e.line);
-        out.stopped = true;
-    }
+    SectionReader(file.readAll(), s, out, default_folder).ReadAll();
     return out;
 }
 

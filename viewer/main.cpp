@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "Unit1.h"
+#include "fonts.h"
 #include "messages.h"
 #include "program_start.h"
 #include "translations.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kvx::desktop::LogMessagesIfAsked();
     kvx::desktop::LoadQtTranslations();
+    // Qt's dialogs show file names too: a backslash must read as one.
+    kvx::desktop::UsePathFontByDefault();
     QApplication::setApplicationName("Kelvara mini");
     QGuiApplication::setDesktopFileName("kelvara_veru");
 

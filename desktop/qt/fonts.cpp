@@ -2,10 +2,13 @@
 // The programs' font families.
 #include "fonts.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace kvx::desktop {
 namespace {
+
+const QStringList kPathFamilies{"Tahoma", "Noto Sans CJK JP", "IPAPGothic", "IPAGothic"};
 
 QFont FontOf(const QStringList& families, int pixel_size) {
     QFont font;
@@ -18,8 +21,13 @@ QFont FontOf(const QStringList& families, int pixel_size) {
 
 QFont ProgramFont(int pixel_size) { return FontOf({"Tahoma", "IPAPGothic", "IPAGothic"}, pixel_size); }
 
-QFont PathFont(int pixel_size) {
-    return FontOf({"Tahoma", "Noto Sans CJK JP", "IPAPGothic", "IPAGothic"}, pixel_size);
+QFont PathFont(int pixel_size) { return FontOf(kPathFamilies, pixel_size); }
+
+QFont WithPathFamilies(QFont font) {
+    font.setFamilies(kPathFamilies);
+    return font;
 }
+
+void UsePathFontByDefault() { QApplication::setFont(WithPathFamilies(QApplication::font())); }
 
 }  // namespace kvx::desktop

@@ -6,23 +6,37 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include "fonts.h"
+
 namespace kvx::desktop {
 namespace {
+
+// A box with `buttons`, its text in a font that draws a backslash as one
+// (file names are shown in boxes), whatever the application's font, and
+// always as plain text.
+QMessageBox::StandardButton RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+    box.setFont(WithPathFamilies(box.font()));
+    box.setTextFormat(Qt::PlainText);  // a file name that looks like markup is shown as it is
+    if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
 
 class BoxSink : public MessageSink {
 public:
     void Show(QWidget* parent, const QString& text, MessageKind kind) override {
-        QMessageBox box(kind == MessageKind::kWarning ? QMessageBox::Warning : QMessageBox::Information,
-                        QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-        box.exec();
+        RunBox(parent, kind == MessageKind::kWarning ? QMessageBox::Warning : QMessageBox::Information, text,
+               QMessageBox::Ok);
     }
     bool Confirm(QWidget* parent, const QString& text) override {
-        return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return RunBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     Answer Ask(QWidget* parent, const QString& text) override {
-        switch (QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No)) {
+        switch (RunBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                       QMessageBox::No)) {
             case QMessageBox::Yes: return Answer::kYes;
             case QMessageBox::No: return Answer::kNo;
             default: return Answer::kCancel;

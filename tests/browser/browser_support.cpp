@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +22,26 @@
 #include "filelist_model.h"
 
 namespace browsertest {
+
+kelvara::CommandSeams CommandRecorder::seams() {
+    kelvara::CommandSeams seams;
+    seams.tell = [this](const QString& text) { messages << text; };
+    seams.confirm = [this](const QString& question) {
+        messages << question;
+        return answer;
+    };
+    seams.ask = [this](const QString& question) {
+        messages << question;
+        if (cancel) return kvx::desktop::Answer::kCancel;
+        return answer ? kvx::desktop::Answer::kYes : kvx::desktop::Answer::kNo;
+    };
+    seams.progress = [this](const kelvara::LoopProgress& at) {
+        steps << (at.part == 0 ? QString("%1 %2/%3").arg(at.entry->name()).arg(at.done).arg(at.total)
+                               : QString("%1 %2").arg(at.entry->name()).arg(at.part, 0, 'f', 2));
+        return !goOn || goOn(at);
+    };
+    return seams;
+}
 
 struct ProgramFolder::Impl {
     QTemporaryDir dir;
@@ -70,6 +93,41 @@ bool Drop(QWidget* window, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     return drop.isAccepted();
+}
+
+bool DrawsABackslash(QFont font) {
+    QImage glyph(120, 120, QImage::Format_RGB32);
+    glyph.fill(Qt::white);
+    {
+        QPainter painter(&glyph);
+        font.setPixelSize(96);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(glyph.rect(), Qt::AlignCenter, "\\");
+    }
+    auto inked = [&](int x, int y) { return qGray(glyph.pixel(x, y)) < 128; };
+    int first = glyph.height(), last = -1;
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            if (inked(x, y)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+    if (last <= first) return false;
+    // The ink's mean column in the top and in the bottom third.
+    auto ink_column = [&](int from, int to) {
+        double sum = 0, count = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (inked(x, y)) {
+                    sum += x;
+                    ++count;
+                }
+        return count > 0 ? sum / count : -1.0;
+    };
+    const int third = (last - first + 1) / 3;
+    const double top = ink_column(first, first + third), bottom = ink_column(last + 1 - third, last + 1);
+    return bottom - top > (last - first) / 8.0;
 }
 
 QAction* Action(QWidget* window, const QString& text) {

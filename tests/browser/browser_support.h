@@ -3,12 +3,15 @@
 // message seam recording instead of showing, and a started main window.
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
+#include "command_seams.h"
 #include "dialogs.h"
 #include "messages.h"
 
@@ -63,6 +66,21 @@ public:
     QString save, program, folder;  // the answers ("" cancels)
 };
 
+// Stands in for the window under the commands over listed files: records
+// what they tell and ask (in order) and each progress report.
+class CommandRecorder {
+public:
+    kelvara::CommandSeams seams();
+    QStringList messages;
+    bool answer = false;  // to every question
+    bool cancel = false;  // to every question that offers Cancel
+    // "name done/total" for each report before a file, "name part" (two
+    // decimals) for each between the pieces of a copy.
+    QStringList steps;
+    // Whether the loop goes on after the report; always, unless set.
+    std::function<bool(const kelvara::LoopProgress& at)> goOn;
+};
+
 // A program folder in a temporary place: `library` (a path) as libkvx.so,
 // the shipped codec table unless `with_table` is false.
 class ProgramFolder {
@@ -95,6 +113,11 @@ inline QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
 // Drags `urls` into the window and drops them there, as the window system
 // does; false when the window refused the drag.
 bool Drop(QWidget* window, const QList<QUrl>& urls);
+
+// Whether `font` draws U+005C as a backslash, whose ink runs from the top
+// left down to the bottom right (a yen sign, which many Japanese fonts put
+// there, is symmetric about its middle).
+bool DrawsABackslash(QFont font);
 
 // The window's menu item or action with the text `text`, or nullptr.
 QAction* Action(QWidget* window, const QString& text);

@@ -2,8 +2,10 @@
 // The other commands through the window: every item enabled, search, delete
 // to the trash, players started with one argument, the associated
 // application, the file manager over D-Bus, copy and move with the replace
-// question, the pickers, the report copy, the about box, the diagnostic keys,
-// and list-changing commands refused while a loop runs.
+// question, the window answering during long copies and deletes, the pickers
+// (the real player picker's listing included), the report copy, the about
+// box, the diagnostic keys, and list-changing commands refused while a loop
+// runs.
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,13 +16,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/stat.h>
+#include <algorithm>
+#include <time.h>
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -184,9 +188,9 @@ private slots:
         QVERIFY(window->ListView1->viewport()->rect().contains(row));
     }
 
-    // Deleting two of five files asks once, with the count: confirmed, they
-    // go to the trash and three entries stay; declined, all five stay.
-    void deleteToTheTrash() {
+    // Deleting through the window: the selected files, one question with
+    // the count, and the count and totals brought up to date.
+    void deleteThroughTheWindow() {
         auto window = Window({"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"});
         for (int file = 0; file < 5; ++file)
             window->model()->edit(file, [](FileEntry& e) { e.cells[kFolderRow][kSizeColumn] = "00:00:10.000"; });
@@ -195,72 +199,14 @@ private slots:
         window->DeleteSelectedFiles();  // declined
         QCOMPARE(window->model()->fileCount(), 5);
         QCOMPARE(sink_->messages, QStringList{"2個のファイルをゴミ箱に移動しますか?"});
-        QVERIFY(QFile::exists(Folder() + "2.mp3"));
         sink_->answer = true;
-        window->DeleteSelectedFiles();
+        Action(window.get(), "ファイルの削除(ゴミ箱)")->trigger();
         QCOMPARE(window->model()->fileCount(), 3);
         QCOMPARE(window->Label10->text(), QString("00003"));
-        QStringList names;
-        for (const FileEntry& e : window->model()->entries()) names << e.name();
-        QCOMPARE(names, (QStringList{"1.mp3", "3.mp3", "5.mp3"}));
-        QVERIFY(!QFile::exists(Folder() + "2.mp3"));
-        QCOMPARE(browsertest::ReadBytes(data_home_.path() + "/Trash/files/4.mp3"), QByteArray("4.mp3"));
+        QVERIFY(!QFile::exists(Folder() + "2.mp3") && !QFile::exists(Folder() + "4.mp3"));
         QCOMPARE(window->statusPanels[0]->text(), QString("総再生時間: 00:00:30"));
         QCOMPARE(window->statusPanels[1]->text(), QString("総ファイルサイズ: 15"));
-
-        // A name that is not UTF-8 has no path to hand to the trash: its
-        // file and its entry stay, and that is said.
-        const QByteArray odd = QFile::encodeName(Folder()) + "caf\xe9.mp3";
-        browsertest::CopyToNative(Folder() + "1.mp3", odd);
-        window->ListView1->clearSelection();
-        window->DropPaths({odd});
-        browsertest::SelectRow(window.get(), 3 * 3);
-        sink_->messages.clear();
-        window->DeleteSelectedFiles();
-        QCOMPARE(window->model()->fileCount(), 4);
-        QCOMPARE(sink_->messages.size(), 2);
-        QVERIFY(sink_->messages[0].endsWith("caf\uFFFD.mp3\r\nをゴミ箱に移動しますか?"));
-        QVERIFY(sink_->messages[1].contains("をゴミ箱に移動できませんでした\r\n"));
-    }
-
-    // Without a data folder the trash is made, private to the user, with its
-    // two folders; the file lands there and nowhere near the working folder.
-    // A trash that cannot be made keeps the file where it was, and says why.
-    void theTrashIsMadeWhenMissing() {
-        const QByteArray kept = qgetenv("XDG_DATA_HOME");
-        QTemporaryDir cwd;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(cwd.path());
-        const QString data = data_home_.path() + "/fresh/share";
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-        auto window = Window({"a.mp3", "b.mp3"});
-        sink_->answer = true;
-        browsertest::SelectRow(window.get(), 0);
-        window->DeleteSelectedFiles();
-        QCOMPARE(window->model()->fileCount(), 1);
-        QCOMPARE(browsertest::ReadBytes(data + "/Trash/files/a.mp3"), QByteArray("a.mp3"));
-        QVERIFY(QFile::exists(data + "/Trash/info/a.mp3.trashinfo"));
-        for (const QString& folder : {data + "/Trash", data + "/Trash/files", data + "/Trash/info"}) {
-            struct stat st;
-            QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
-            QCOMPARE(st.st_mode & 0777, 0700u);
-        }
-        QVERIFY(QDir(cwd.path()).isEmpty());
-
-        browsertest::WriteText(data_home_.path() + "/plain", "not a folder");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data_home_.path() + "/plain/share"));
-        sink_->messages.clear();
-        browsertest::SelectRow(window.get(), 0);
-        window->DeleteSelectedFiles();
-        QCOMPARE(window->model()->fileCount(), 1);
-        QCOMPARE(browsertest::ReadBytes(Folder() + "b.mp3"), QByteArray("b.mp3"));
-        QCOMPARE(sink_->messages.size(), 2);
-        QVERIFY2(sink_->messages[1].startsWith(Folder() + "b.mp3\r\nをゴミ箱に移動できませんでした\r\n" +
-                                               data_home_.path() + "/plain"),
-                 qPrintable(sink_->messages[1]));
-        QVERIFY(QDir(cwd.path()).isEmpty());
-        QDir::setCurrent(previous);
-        qputenv("XDG_DATA_HOME", kept);
+        QVERIFY(!window->analysisWindow()->isVisible());
     }
 
     // A player gets exactly one argument, the first selected file's full
@@ -347,114 +293,101 @@ private slots:
         bus.waitForFinished();
     }
 
-    // Copy and move ask before a file is replaced; a declined move stops;
-    // a moved entry follows its file; a move onto itself fails and says so.
-    void copyAndMove() {
+    // Copy and move through the window: the folder picker opens at the
+    // listed folder and its cancel is said; the selected files go, with the
+    // replace question; a moved entry follows its file.
+    void copyAndMoveThroughTheWindow() {
         QTemporaryDir target;
-        browsertest::WriteText(target.filePath("b.mp3"), "old b");
         auto window = Window({"a.mp3", "b.mp3", "c.mp3"});
         browsertest::SelectRow(window.get(), 0);
-        browsertest::SelectRow(window.get(), 3);
+        browsertest::SelectRow(window.get(), 6);
         window->CopySelectedFiles();  // the picker cancelled
-        QCOMPARE(sink_->messages, QStringList{"コピー先が指定されなかったので中断します"});
+        window->MoveSelectedFiles();
+        QCOMPARE(sink_->messages,
+                 (QStringList{"コピー先が指定されなかったので中断します", "移動先が指定されなかったので中断します"}));
         dialogs_->folder = target.path();
         sink_->messages.clear();
-        window->CopySelectedFiles();  // replacing declined
+        Action(window.get(), "ファイルのコピー")->trigger();
         QCOMPARE(dialogs_->asked.last(), "folder " + Folder());
-        QCOMPARE(sink_->messages.size(), 1);
-        QVERIFY(sink_->messages[0].startsWith(target.filePath("b.mp3")));
-        QCOMPARE(browsertest::ReadBytes(target.filePath("a.mp3")), QByteArray("a.mp3"));
-        QCOMPARE(browsertest::ReadBytes(target.filePath("b.mp3")), QByteArray("old b"));
-        sink_->answer = true;
-        window->CopySelectedFiles();
-        QCOMPARE(browsertest::ReadBytes(target.filePath("b.mp3")), QByteArray("b.mp3"));
-        QCOMPARE(QFileInfo(target.filePath("b.mp3")).lastModified(), QFileInfo(Folder() + "b.mp3").lastModified());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.mp3", "c.mp3"}));
         QCOMPARE(window->model()->entry(0).folder(), Folder());
-        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no copy left behind
-
-        // Move a.mp3 and c.mp3: No to replacing a.mp3 leaves that file only.
-        window->ListView1->clearSelection();
-        browsertest::SelectRow(window.get(), 0);
-        browsertest::SelectRow(window.get(), 6);
-        sink_->answer = false;
-        sink_->messages.clear();
-        window->MoveSelectedFiles();
-        QCOMPARE(sink_->messages.size(), 1);
-        QVERIFY(QFile::exists(Folder() + "a.mp3"));
-        QCOMPARE(window->model()->entry(0).folder(), Folder());
-        QVERIFY(!QFile::exists(Folder() + "c.mp3"));
-        QCOMPARE(browsertest::ReadBytes(target.filePath("c.mp3")), QByteArray("c.mp3"));
-        QCOMPARE(window->model()->entry(2).folder(), target.path() + "/");
-        // Cancel stops the command: b.mp3, whose question would follow, stays.
-        window->ListView1->clearSelection();
-        browsertest::SelectRow(window.get(), 0);
-        browsertest::SelectRow(window.get(), 3);
-        sink_->cancel = true;
-        sink_->messages.clear();
-        window->MoveSelectedFiles();
-        QCOMPARE(sink_->messages.size(), 1);
-        QVERIFY(QFile::exists(Folder() + "a.mp3") && QFile::exists(Folder() + "b.mp3"));
-        sink_->cancel = false;
+        QVERIFY(sink_->messages.isEmpty());
         sink_->answer = true;
-        window->ListView1->clearSelection();
-        browsertest::SelectRow(window.get(), 0);
-        window->MoveSelectedFiles();
+        Action(window.get(), "ファイルの移動")->trigger();
+        QCOMPARE(sink_->messages.size(), 2);  // a.mp3 and c.mp3 are there: replaced
         QCOMPARE(window->model()->entry(0).folder(), target.path() + "/");
-        QVERIFY(!QFile::exists(Folder() + "a.mp3"));
-        QCOMPARE(browsertest::ReadBytes(target.filePath("a.mp3")), QByteArray("a.mp3"));
-
-        // Into the folder it is in: the file stays and the entry too.
-        window->ListView1->clearSelection();
-        browsertest::SelectRow(window.get(), 3);
-        dialogs_->folder = dir_->path();
-        sink_->messages.clear();
-        window->MoveSelectedFiles();
-        QCOMPARE(sink_->messages.size(), 1);
-        QVERIFY(sink_->messages[0].startsWith(Folder() + "b.mp3の移動に失敗しました"));
-        QCOMPARE(browsertest::ReadBytes(Folder() + "b.mp3"), QByteArray("b.mp3"));
-
-        // To another file system: a copy, then the original is removed.
-        QTemporaryDir memory("/dev/shm/kelvara-XXXXXX");
-        struct stat here, there;
-        if (!memory.isValid() || ::stat(QFile::encodeName(Folder()).constData(), &here) != 0 ||
-            ::stat(QFile::encodeName(memory.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
-            QSKIP("no second file system to move to");
-        dialogs_->folder = memory.path();
-        window->MoveSelectedFiles();
-        QCOMPARE(window->model()->entry(1).folder(), memory.path() + "/");
-        QVERIFY(!QFile::exists(Folder() + "b.mp3"));
-        QCOMPARE(browsertest::ReadBytes(memory.filePath("b.mp3")), QByteArray("b.mp3"));
+        QCOMPARE(window->model()->entry(1).folder(), Folder());
+        QCOMPARE(window->model()->entry(2).folder(), target.path() + "/");
+        QCOMPARE(QDir(Folder()).entryList(QDir::Files), QStringList{"b.mp3"});
+        QVERIFY(!window->analysisWindow()->isVisible());
     }
 
-    // Across file systems, out of a folder the user may not write: the
-    // original cannot be removed, so nothing is copied and the file the user
-    // agreed to replace is still whole.  Root writes anywhere: this runs as
-    // an ordinary user.
-    void moveAcrossFileSystemsOutOfAReadOnlyFolder() {
-        if (::geteuid() == 0) QSKIP("root may remove from any folder");
-        QTemporaryDir memory("/dev/shm/kelvara-XXXXXX");
-        struct stat here, there;
-        if (!memory.isValid() || ::stat(QFile::encodeName(Folder()).constData(), &here) != 0 ||
-            ::stat(QFile::encodeName(memory.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
-            QSKIP("no second file system to move to");
-        browsertest::WriteText(memory.filePath("a.mp3"), "old a");
-        auto window = Window({"a.mp3", "b.mp3"});
-        browsertest::SelectRow(window.get(), 0);
-        browsertest::SelectRow(window.get(), 3);
-        dialogs_->folder = memory.path();
+    // Copying and deleting two thousand files hand control back to the
+    // window system: events (here a timer's) are handled at least every
+    // tenth of a second of the program's work, the progress window names
+    // the command, and a click on its stop button ends the command at once,
+    // the rest of the files and their entries left as they were.  The gaps
+    // are measured in the thread's processor time, so that a busy machine
+    // does not count against the program.
+    void theWindowAnswersDuringFileCommands() {
+        constexpr int kFiles = 2000;
+        QStringList names;
+        for (int i = 0; i < kFiles; ++i) names << QString("%1.mp3").arg(i, 4, 10, QChar('0'));
+        auto window = Window(names);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->ListView1->selectAll();
+        QTemporaryDir target;
+        dialogs_->folder = target.path();
+        auto work_ms = [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+        };
+        double last = 0, longest = 0;
+        QString title;
+        bool stop = false, stopped = false;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            const double now = work_ms();
+            longest = std::max(longest, now - last);
+            last = now;
+            if (!window->analysisWindow()->isVisible()) return;
+            title = window->analysisWindow()->Label1->text();
+            if (stop && !stopped) {
+                stopped = true;
+                QTest::mouseClick(window->analysisWindow()->stopButton(), Qt::LeftButton);
+            }
+        });
+        last = work_ms();
+        QElapsedTimer clock;
+        clock.start();
+        timer.start();
+        window->CopySelectedFiles();
+        timer.stop();
+        qInfo("%d files copied in %lld ms; the longest gap between events %.0f ms of work", kFiles, clock.elapsed(),
+              longest);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), kFiles);
+        QVERIFY2(longest < 100, qPrintable(QString("events waited %1 ms").arg(longest)));
+        QCOMPARE(title, QString("ファイルをコピー中"));
+
         sink_->answer = true;
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner);
-        window->MoveSelectedFiles();
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(sink_->messages.size(), 3);  // the question, then one failure per file
-        QVERIFY(sink_->messages[1].startsWith(Folder() + "a.mp3の移動に失敗しました\r\n"));
-        QVERIFY(sink_->messages[2].startsWith(Folder() + "b.mp3の移動に失敗しました\r\n"));
-        QCOMPARE(browsertest::ReadBytes(memory.filePath("a.mp3")), QByteArray("old a"));
-        QCOMPARE(QDir(memory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
-        QCOMPARE(browsertest::ReadBytes(Folder() + "a.mp3"), QByteArray("a.mp3"));
-        QCOMPARE(browsertest::ReadBytes(Folder() + "b.mp3"), QByteArray("b.mp3"));
-        QCOMPARE(window->model()->entry(0).folder(), Folder());
-        QCOMPARE(window->model()->entry(1).folder(), Folder());
+        stop = true;
+        timer.start();
+        window->DeleteSelectedFiles();
+        timer.stop();
+        QVERIFY(stopped);
+        QCOMPARE(title, QString("ゴミ箱に移動中"));
+        const int left = window->model()->fileCount();
+        QVERIFY2(left > 0 && left < kFiles, qPrintable(QString::number(left)));
+        QCOMPARE(QDir(Folder()).entryList(QDir::Files).size(), left);
+        QCOMPARE(window->Label10->text(), QString::asprintf("%05d", left));
+        QCOMPARE(sink_->messages, QStringList{"2000個のファイルをゴミ箱に移動しますか?"});
+        QVERIFY(!window->analysisWindow()->isVisible());
+        QCOMPARE(window->analysisWindow()->Label1->text(), QString("全ファイル解析中"));
+        QVERIFY(!window->CheckBox17->isChecked());
+        QVERIFY(window->Button1->isEnabled());
     }
 
     void pickers() {
@@ -473,6 +406,40 @@ private slots:
         window->playerButtons[1]->click();
         QCOMPARE(window->Edit3->text(), QString());
         QCOMPARE(window->playerActions[1]->text(), QString("プレイヤー2()"));
+    }
+
+    // The real player picker lists the folders and the files this user may
+    // run, and nothing else; the file chosen is its answer.
+    void thePlayerPickerListsFoldersAndPrograms() {
+        dialogs_.reset();  // the real dialogs
+        QDir().mkpath(Folder() + "bin");
+        const QString player = StandInPlayer(dir_->path());
+        browsertest::WriteText(Folder() + "notes.txt", "not a program");
+        QStringList listed;
+        int looks = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (dialog->directory() != QDir(dir_->path())) {
+                dialog->setDirectory(dir_->path());
+                return;
+            }
+            // The folder is read in the background: look a few times.
+            const auto* view = dialog->findChild<QListView*>("listView");
+            QStringList names;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            if (names.size() < 2 && ++looks < 40) return;
+            listed = names;
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            edit->setText(player);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        driver.start(50);
+        QCOMPARE(Dialogs().ProgramFileName(nullptr, QStringLiteral("プレイヤー(*)")), player);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"bin", "player"}));
     }
 
     // The real folder picker keeps itself open on a typed path that is no

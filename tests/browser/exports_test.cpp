@@ -166,8 +166,25 @@ private slots:
         QVERIFY(sink.messages[0].startsWith(dialogs.save + "に書き込めませんでした("));
     }
 
+    // A path that holds a line end is named on one line, its line ends
+    // escaped and its own backslashes doubled; any other path as it is.
+    void namesOnOneLine_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain, backslash kept") << "/v/a\\b.mp3" << "/v/a\\b.mp3";
+        QTest::newRow("line feed") << "/v/two\nlines.mp3" << "/v/two\\nlines.mp3";
+        QTest::newRow("CR LF") << "/v/a\r\n.mp3" << "/v/a\\r\\n.mp3";
+        QTest::newRow("backslash and line end") << "/v/a\\n\n.mp3" << "/v/a\\\\n\\n.mp3";
+    }
+    void namesOnOneLine() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(ShownOnOneLine(path), shown);
+    }
+
     // A path that one line of the playlist cannot hold (a line end in it, or
-    // bytes that are not UTF-8) is left out and named; the others are written.
+    // bytes that are not UTF-8) is left out and named, each on one line of
+    // the message; the others are written.
     void playlistLeavesOutWhatALineCannotHold() {
         browsertest::RecordingSink sink;
         browsertest::FakeDialogs dialogs;
@@ -185,7 +202,7 @@ private slots:
         QCOMPARE(browsertest::ReadBytes(dialogs.save), Utf16Document({out.filePath("plain.mp3")}));
         QCOMPARE(sink.messages,
                  QStringList{"次のファイルは名前に改行かUTF-8でないバイトがあるので、プレイリストに書きませんでした\r\n" +
-                             out.path() + "/caf\uFFFD.mp3\r\n" + out.filePath("two\nlines.mp3")});
+                             out.path() + "/caf\uFFFD.mp3\r\n" + out.filePath("two\\nlines.mp3")});
         ::unlink(odd.constData());
     }
 

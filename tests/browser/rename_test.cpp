@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Renaming with details, the trim and the extension fix: the layout of every
-// file kind as one table, fields, trims, and the renames on disk through the
-// window (two tags and one trim, a clash that leaves both files whole, the
-// extension fix updating the list in place).
+// file kind as one table, fields, trims, the rename loops on disk (a clash
+// that leaves both files whole, failures with their reasons, the extension
+// fix updating the list in place), and the commands through the window (two
+// tags and one trim, the extension fix after an analysis).
+#include <QAction>
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,8 +12,10 @@
 
 #include "Unit1.h"
 #include "browser_support.h"
+#include "extension_fix.h"
 #include "filelist_model.h"
 #include "rename_details.h"
+#include "rename_files.h"
 
 using namespace kelvara;
 
@@ -60,6 +64,20 @@ class RenameTest : public QObject {
     static void CheckBoxes(TForm1* window, const Options& options) {
         for (QCheckBox* box : window->renameBoxes) box->setChecked(false);
         for (int bit : options) window->renameBoxes[bit]->setChecked(true);
+    }
+    // The rename commands' loop over `files`, as the window runs it.
+    static void RenameWith(FileListModel& list, const QList<int>& files, const Options& options,
+                           browsertest::CommandRecorder& ui) {
+        bool boxes[13];
+        Check(boxes, options);
+        RenameFiles(
+            list, files, [&](const FileEntry& e) { return NameWithDetails(e, boxes); },
+            QStringLiteral("のリネームに失敗しました"), ui.seams());
+    }
+    static void Trim(FileListModel& list, const QList<int>& files, browsertest::CommandRecorder& ui) {
+        RenameFiles(
+            list, files, [](const FileEntry& e) { return TrimmedName(e.name()); },
+            QStringLiteral("のトリムに失敗しました"), ui.seams());
     }
 
 private slots:
@@ -229,18 +247,16 @@ private slots:
         browsertest::WriteText(Folder() + "clip[640x480].avi", "theirs");
         browsertest::WriteText(Folder() + "b[x].avi", "tagged");
         browsertest::WriteText(Folder() + "b.avi", "plain");
-        auto window = Window();
-        window->model()->append(Listed(Folder(), "clip.avi", 7, kAviVideo, kMp3Audio));
-        window->model()->append(Listed(Folder(), "b[x].avi", 7, kAviVideo, kMp3Audio));
-        CheckBoxes(window.get(), {kFrameSize});
-        browsertest::SelectRow(window.get(), 0);
-        window->RenameWithDetails(false);
-        browsertest::SelectRow(window.get(), 3);
-        window->TrimDetails(true);
-        QCOMPARE(sink_->messages, (QStringList{"clip.aviのリネームに失敗しました\r\nFile exists",
-                                               "b[x].aviのトリムに失敗しました\r\nFile exists"}));
-        QCOMPARE(window->model()->entry(0).name(), QString("clip.avi"));
-        QCOMPARE(window->model()->entry(1).name(), QString("b[x].avi"));
+        FileListModel list;
+        list.append(Listed(Folder(), "clip.avi", 7, kAviVideo, kMp3Audio));
+        list.append(Listed(Folder(), "b[x].avi", 7, kAviVideo, kMp3Audio));
+        browsertest::CommandRecorder ui;
+        RenameWith(list, {0}, {kFrameSize}, ui);
+        Trim(list, {0, 1}, ui);
+        QCOMPARE(ui.messages, (QStringList{"clip.aviのリネームに失敗しました\r\nFile exists",
+                                           "b[x].aviのトリムに失敗しました\r\nFile exists"}));
+        QCOMPARE(list.entry(0).name(), QString("clip.avi"));
+        QCOMPARE(list.entry(1).name(), QString("b[x].avi"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "clip.avi"), QByteArray("mine"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "clip[640x480].avi"), QByteArray("theirs"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "b[x].avi"), QByteArray("tagged"));
@@ -253,14 +269,15 @@ private slots:
     void aTrimNeverHidesAFile() {
         browsertest::WriteText(Folder() + "[tagged].mkv", "mine");
         browsertest::WriteText(Folder() + "[a][b].mkv", "two");
-        auto window = Window();
-        window->model()->append(Listed(Folder(), "[tagged].mkv", 10, "", ""));
-        window->model()->append(Listed(Folder(), "[a][b].mkv", 10, "", ""));
-        window->TrimDetails(true);
-        QCOMPARE(window->model()->entry(0).name(), QString("[tagged].mkv"));
-        QCOMPARE(window->model()->entry(1).name(), QString("[a].mkv"));
+        FileListModel list;
+        list.append(Listed(Folder(), "[tagged].mkv", 10, "", ""));
+        list.append(Listed(Folder(), "[a][b].mkv", 10, "", ""));
+        browsertest::CommandRecorder ui;
+        Trim(list, {0, 1}, ui);
+        QCOMPARE(list.entry(0).name(), QString("[tagged].mkv"));
+        QCOMPARE(list.entry(1).name(), QString("[a].mkv"));
         QCOMPARE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), (QStringList{"[a].mkv", "[tagged].mkv"}));
-        QVERIFY(sink_->messages.isEmpty());
+        QVERIFY(ui.messages.isEmpty());
     }
 
     // A refused rename or trim says why on a second line: a name longer than
@@ -278,55 +295,76 @@ private slots:
         const bool read_only = why == "Permission denied";
         if (read_only && ::geteuid() == 0) QSKIP("root may rename in any folder");
         browsertest::WriteText(Folder() + "clip[x].avi", "clip");
-        auto window = Window();
+        FileListModel list;
         const QString audio = why == "File name too long" ? QString(300, 'a') : QString("a");
-        window->model()->append(Listed(Folder(), "clip[x].avi", 0, "", audio));
+        list.append(Listed(Folder(), "clip[x].avi", 0, "", audio));
         if (why == "No such file or directory") QFile::remove(Folder() + "clip[x].avi");
-        CheckBoxes(window.get(), {kAudioKind});
+        browsertest::CommandRecorder ui;
         if (read_only) QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner);
-        window->RenameWithDetails(true);
-        window->TrimDetails(true);
+        RenameWith(list, {0}, {kAudioKind}, ui);
+        Trim(list, {0}, ui);
         if (read_only) QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QStringList expected{"clip[x].aviのリネームに失敗しました\r\n" + why, "clip[x].aviのトリムに失敗しました\r\n" + why};
         if (why == "File name too long") {  // the trim shortens the name: it is done
-            QCOMPARE(sink_->messages, expected.mid(0, 1));
-            QCOMPARE(window->model()->entry(0).name(), QString("clip.avi"));
+            QCOMPARE(ui.messages, expected.mid(0, 1));
+            QCOMPARE(list.entry(0).name(), QString("clip.avi"));
         } else {
-            QCOMPARE(sink_->messages, expected);
-            QCOMPARE(window->model()->entry(0).name(), QString("clip[x].avi"));
+            QCOMPARE(ui.messages, expected);
+            QCOMPARE(list.entry(0).name(), QString("clip[x].avi"));
         }
     }
 
     // The extension fix renames every file with a notice to the extension
     // the notice names and empties the notice; a clash is passed over
-    // silently.  An AVI file named .mpg gets its notice from the analysis.
+    // silently; a hidden file keeps its name (no rename gives a name that
+    // begins with a dot), and that is said.
     void extensionFix() {
-        QFile::copy(browsertest::SamplesFolder() + "avi_msmpeg4_mp3.avi", Folder() + "movie.mpg");
         browsertest::WriteText(Folder() + "sound.wmv", "asf");
         browsertest::WriteText(Folder() + "c.mpg", "c");
         browsertest::WriteText(Folder() + "c.avi", "taken");
         browsertest::WriteText(Folder() + "d.avi", "d");
-        auto window = Window();
-        window->DropPaths({QFile::encodeName(Folder() + "movie.mpg")});
-        QCOMPARE(window->model()->entry(0).cells[kNoticeRow][kNameColumn], QString("[EXT .mpg->.avi]"));
-        FileEntry sound = Listed(Folder(), "sound.wmv", 4, "", "WMA2 44100Hz");
-        sound.cells[kNoticeRow][kNameColumn] = "[EXT .wmv->.wma]";
-        window->model()->append(sound);
-        FileEntry clash = Listed(Folder(), "c.mpg", 7, kAviVideo, "");
-        clash.cells[kNoticeRow][kNameColumn] = "[EXT .mpg->.avi]";
-        window->model()->append(clash);
-        window->model()->append(Listed(Folder(), "d.avi", 7, kAviVideo, ""));
-        window->FixExtensions();
+        browsertest::WriteText(Folder() + ".hidden.mp4", "mkv");
+        FileListModel list;
+        auto flagged = [&](const QString& name, const QString& notice) {
+            FileEntry e = Listed(Folder(), name, 7, kAviVideo, "");
+            e.cells[kNoticeRow][kNameColumn] = notice;
+            list.append(e);
+        };
+        flagged("sound.wmv", "[EXT .wmv->.wma]");
+        flagged("c.mpg", "[EXT .mpg->.avi]");
+        flagged("d.avi", "");
+        flagged(".hidden.mp4", "[EXT .mp4->.mkv]");
+        browsertest::CommandRecorder ui;
+        FixExtensions(list, ui.seams());
         QStringList names, notices;
-        for (const FileEntry& e : window->model()->entries()) {
+        for (const FileEntry& e : list.entries()) {
             names << e.name();
             notices << e.cells[kNoticeRow][kNameColumn];
         }
-        QCOMPARE(names, (QStringList{"movie.avi", "sound.wma", "c.mpg", "d.avi"}));
-        QCOMPARE(notices, (QStringList{"", "", "[EXT .mpg->.avi]", ""}));
+        QCOMPARE(names, (QStringList{"sound.wma", "c.mpg", "d.avi", ".hidden.mp4"}));
+        QCOMPARE(notices, (QStringList{"", "[EXT .mpg->.avi]", "", "[EXT .mp4->.mkv]"}));
         QCOMPARE(browsertest::ReadBytes(Folder() + "c.avi"), QByteArray("taken"));
         QCOMPARE(browsertest::ReadBytes(Folder() + "sound.wma"), QByteArray("asf"));
-        QVERIFY(sink_->messages.isEmpty());
+        QCOMPARE(browsertest::ReadBytes(Folder() + ".hidden.mp4"), QByteArray("mkv"));
+        QCOMPARE(ui.messages, QStringList{".hidden.mp4の拡張子修正に失敗しました\r\n名前がドットで始まる隠しファイルです"});
+    }
+
+    // Through the window: the analysis of dropped files gives the notices
+    // (an AVI file named .mpg, Matroska named .mp4 and hidden), and the
+    // menu's extension fix renames the one and says why it left the other.
+    void extensionFixThroughTheWindow() {
+        QFile::copy(browsertest::SamplesFolder() + "avi_msmpeg4_mp3.avi", Folder() + "movie.mpg");
+        QFile::copy(browsertest::SamplesFolder() + "mkv_h264_ac3_mkvmerge.mkv", Folder() + ".hidden.mp4");
+        auto window = Window();
+        window->DropPaths({QFile::encodeName(Folder() + "movie.mpg"), QFile::encodeName(Folder() + ".hidden.mp4")});
+        QCOMPARE(window->model()->entry(0).cells[kNoticeRow][kNameColumn], QString("[EXT .mpg->.avi]"));
+        QCOMPARE(window->model()->entry(1).cells[kNoticeRow][kNameColumn], QString("[EXT .mp4->.mkv]"));
+        browsertest::Action(window.get(), "拡張子修正(&E)")->trigger();
+        QCOMPARE(window->model()->entry(0).name(), QString("movie.avi"));
+        QCOMPARE(window->model()->entry(0).cells[kNoticeRow][kNameColumn], QString());
+        QCOMPARE(window->model()->entry(1).name(), QString(".hidden.mp4"));
+        QCOMPARE(sink_->messages, QStringList{".hidden.mp4の拡張子修正に失敗しました\r\n名前がドットで始まる隠しファイルです"});
+        QCOMPARE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), (QStringList{".hidden.mp4", "movie.avi"}));
     }
 };
 

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -130,9 +129,7 @@ private slots:
     }
 
     // A file named back\slash.flac reads so in the list: the list's font
-    // draws U+005C as a backslash, whose ink runs from the top left down to
-    // the bottom right (a yen sign, which many Japanese fonts put there, is
-    // symmetric about its middle).  The window's picture is kept as
+    // draws U+005C as a backslash.  The window's picture is kept as
     // kelvara_backslash.png beside this test for a look.
     void aBackslashIsDrawnAsABackslash() {
         const QString path = dir_.filePath("back\\slash.flac");
@@ -142,38 +139,7 @@ private slots:
         QCOMPARE(window_->model()->entry(file).name(), QString("back\\slash.flac"));
         window_->ListView1->scrollTo(window_->model()->index(file * 3, 0));
 
-        QImage glyph(120, 120, QImage::Format_RGB32);
-        glyph.fill(Qt::white);
-        {
-            QPainter painter(&glyph);
-            QFont font = window_->ListView1->font();
-            font.setPixelSize(96);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(glyph.rect(), Qt::AlignCenter, "\\");
-        }
-        // The ink's mean column in the top and in the bottom third.
-        auto ink_column = [&](int from, int to) {
-            double sum = 0, count = 0;
-            for (int y = from; y < to; ++y)
-                for (int x = 0; x < glyph.width(); ++x)
-                    if (qGray(glyph.pixel(x, y)) < 128) {
-                        sum += x;
-                        ++count;
-                    }
-            return count > 0 ? sum / count : -1.0;
-        };
-        int first = glyph.height(), last = -1;
-        for (int y = 0; y < glyph.height(); ++y)
-            for (int x = 0; x < glyph.width(); ++x)
-                if (qGray(glyph.pixel(x, y)) < 128) {
-                    first = std::min(first, y);
-                    last = std::max(last, y);
-                }
-        QVERIFY(last > first);
-        const int third = (last - first + 1) / 3;
-        const double top = ink_column(first, first + third), bottom = ink_column(last + 1 - third, last + 1);
-        QVERIFY2(bottom - top > (last - first) / 8.0, qPrintable(QString("top %1, bottom %2").arg(top).arg(bottom)));
+        QVERIFY(browsertest::DrawsABackslash(window_->ListView1->font()));
 
         const QString picture = QCoreApplication::applicationDirPath() + "/kelvara_backslash.png";
         QVERIFY(window_->grab().save(picture));
