@@ -139,26 +139,30 @@ bool WrittenBefore(const void* p, size_t n) {
     return before;
 }
 
-void FreeBlock(void* block, size_t bytes) {
-    if (block == nullptr) return;
+namespace {
+
+// Frees a block too small to be kept and gives null; takes a larger one off
+// the lent list and gives its base (the header in front of it).
+void* Unlend(void* block, size_t bytes) {
     if (bytes < kKeepFrom) {
         std::free(block);
-        return;
+        return nullptr;
     }
     void* base = static_cast<char*>(block) - kHeader;
     t_lent.Remove(base);
-    std::free(base);
+    return base;
+}
+
+}  // namespace
+
+void FreeBlock(void* block, size_t bytes) {
+    if (block != nullptr) std::free(Unlend(block, bytes));
 }
 
 void ReleaseBlock(void* block, size_t bytes) {
     if (block == nullptr) return;
-    if (bytes < kKeepFrom) {
-        std::free(block);
-        return;
-    }
-    void* base = static_cast<char*>(block) - kHeader;
-    t_lent.Remove(base);
-    if (!t_blocks.Keep(base, SizeOf(base))) std::free(base);
+    void* base = Unlend(block, bytes);
+    if (base != nullptr && !t_blocks.Keep(base, SizeOf(base))) std::free(base);
 }
 
 }  // namespace kvx
