@@ -18,29 +18,28 @@ namespace kvx {
 namespace {
 
 // The last `window` bytes of a file, where the tail tags are looked for:
-// their last 64 KiB are read at once (every tag's footer, and the whole of
-// nearly every tag, lies there), a few bytes further back only when a tag's
-// size points there.
+// their last page is read at once (the ID3v1 tag and the footers of the
+// Lyrics3 and APE tags after it lie there), a few bytes further back only
+// where a tag's size points.
 class TailTags {
 public:
-    static constexpr uint64_t kFirstRead = 64 * 1024;
+    static constexpr uint64_t kFirstRead = 4096;
 
-    // False when the memory cannot be had or the read fails.
+    // False when the read fails.
     bool Load(MediaFile& f, uint64_t window) {
         f_ = &f;
         window_ = window;
-        const uint64_t n = std::min(window, kFirstRead);
-        if (!TryResize(last_, static_cast<size_t>(n))) return false;
-        SeekMediaFile(f, static_cast<int64_t>(f.size - n), kSeekBegin);
-        return n == 0 || ReadMediaFile(f, last_.data(), static_cast<uint32_t>(n)) == n;
+        held_ = static_cast<size_t>(std::min(window, kFirstRead));
+        SeekMediaFile(f, static_cast<int64_t>(f.size - held_), kSeekBegin);
+        return held_ == 0 || ReadMediaFile(f, last_, static_cast<uint32_t>(held_)) == held_;
     }
     int64_t end() const { return static_cast<int64_t>(window_); }
     // The bytes [pos, pos + len) of the window, when they lie inside it.
     bool Bytes(int64_t pos, size_t len, uint8_t* out) {
         if (pos < 0 || static_cast<uint64_t>(pos) + len > window_) return false;
-        const uint64_t first_held = window_ - last_.size();
+        const uint64_t first_held = window_ - held_;
         if (static_cast<uint64_t>(pos) >= first_held) {
-            std::memcpy(out, last_.data() + (static_cast<uint64_t>(pos) - first_held), len);
+            std::memcpy(out, last_ + (static_cast<uint64_t>(pos) - first_held), len);
             return true;
         }
         SeekMediaFile(*f_, static_cast<int64_t>(f_->size - window_ + static_cast<uint64_t>(pos)), kSeekBegin);
@@ -56,7 +55,8 @@ public:
 private:
     MediaFile* f_ = nullptr;
     uint64_t window_ = 0;
-    ByteBlock last_;
+    size_t held_ = 0;
+    uint8_t last_[kFirstRead];
 };
 
 }  // namespace

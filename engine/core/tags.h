@@ -27,7 +27,7 @@ uint32_t Id3v2TagSize(const uint8_t* header);
 // Total size of the ID3v2 tags that follow each other from the start of `buf`.
 uint64_t gettagsize_id3v2(const uint8_t* buf, size_t len);
 
-// Measures the tags of an open file: 0, or 2 when the tail block cannot be read.
+// Measures the tags of an open file: 0, or 2 when the file's last bytes cannot be read.
 int osd_gettagsize(MediaFile& f, TagSizes& tags);
 
 // The note of an audio stream file on what surrounds its frames:

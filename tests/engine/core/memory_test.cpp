@@ -47,16 +47,17 @@ TEST(MemoryShortage, ParsersGiveTheirMemoryErrorResult) {
     EXPECT_EQ(kvxtest::Lines(fi.format_line, fi.format_count), (std::vector<std::string>{"2 error あり"}));
     EXPECT_EQ(fi.video_count + fi.audio_count, 0);
 
-    // Tag scanning: the tail block cannot be had, the ID3v2 size stays.
+    // Tag scanning asks for no memory by the file's size: every tag is
+    // still measured under the limit.
     kvx::MediaFile f;
     ASSERT_EQ(kvx::OpenMediaFile(f, kvxtest::Wide(kvxtest::SamplePath("mp3_cbr128_id3v2_id3v1.mp3"))), 0);
     kvx::TagSizes tags;
     {
         AllocationLimit limit(16 * 1024);
-        EXPECT_EQ(kvx::osd_gettagsize(f, tags), 2);
+        EXPECT_EQ(kvx::osd_gettagsize(f, tags), 0);
     }
     EXPECT_EQ(tags.id3v2, 150);
-    EXPECT_EQ(tags.id3v1, 0);
+    EXPECT_EQ(tags.id3v1, 128);
     kvx::CloseMediaFile(f);
 }
 
