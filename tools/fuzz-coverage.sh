@@ -29,7 +29,9 @@ done
 cd build-fuzzcov
 rm -f *.profraw
 export ASAN_OPTIONS=detect_leaks=0
-LLVM_PROFILE_FILE=replay-%p.profraw ./kvx_fuzz -runs=0 -timeout=5 -rss_limit_mb=2048 "${inputs[@]/#/../}" \
+# -max_len: without it the replay cuts every input at 1 MiB, and the large
+# mode's inputs (up to 4 MiB) would lose what lies past a parser's head.
+LLVM_PROFILE_FILE=replay-%p.profraw ./kvx_fuzz -runs=0 -max_len=4194304 -timeout=5 -rss_limit_mb=4096 "${inputs[@]/#/../}" \
   > replay.log 2>&1
 llvm-profdata merge -sparse -o replay.profdata replay-*.profraw
 llvm-cov report ./kvx_fuzz -instr-profile=replay.profdata -ignore-filename-regex='(tests/|/usr/)' \
