@@ -925,6 +925,23 @@ def quicktime_ms_seeds():
         moov = box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'soun', [entry])))
         # The chunk offset of mdia() (48) is the first frame's.
         yield 'mov_ms_%04x' % tag, box(b'ftyp', b'qt  ' + be32(0) + b'qt  ') + box(b'mdat', b'\0' * 20 + MP3_FRAME * 2) + moov
+    # E-AC-3 described by its dec3 (5.1, with and without joint object
+    # coding), and AC-3 whose first chunk holds no frame, described by its dac3.
+    bits = '{:013b}{:03b}{:02b}{:05b}00{:03b}{:03b}100000000'.format(768, 0, 0, 16, 0, 7)
+    dec3 = int(bits, 2).to_bytes(5, 'big')
+    for name, kind, specific in (('mp4_eac3_dec3', b'ec-3', box(b'dec3', dec3)),
+                                 ('mp4_eac3_dec3_joc', b'ec-3', box(b'dec3', dec3 + b'\x01\x10')),
+                                 ('mp4_ac3_dac3', b'ac-3', box(b'dac3', b'\x10\x3d\xe0'))):
+        moov = box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'soun', [audio_entry(kind, specific, rate=48000)])))
+        yield name, FTYP + box(b'mdat', b'\0' * 20 + b'\x72' * 400) + moov
+    # AAC whose configuration signals SBR explicitly: object type 5 at 22050 Hz,
+    # the output rate 44100, then the core's object type 2.
+    config = int('00101' '0111' '0010' '0100' '00010' '000' '0000000', 2).to_bytes(4, 'big')
+    specific = bytes([5, len(config)]) + config
+    decoder = bytes([4, 13 + len(specific), 0x40, 0x15]) + b'\0' * 11 + specific
+    esds = box(b'esds', be32(0) + bytes([3, 3 + len(decoder)]) + be16(1) + b'\0' + decoder)
+    moov = box(b'moov', MVHD + box(b'trak', tkhd(1) + mdia(b'soun', [audio_entry(b'mp4a', esds, rate=22050)])))
+    yield 'mp4_aac_explicit_sbr', FTYP + box(b'mdat', b'\0' * 420) + moov
 
 
 # Small seeds: FLV script data of every AMF0 type.
