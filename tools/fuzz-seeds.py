@@ -149,6 +149,11 @@ def matroska_files():
     no_duration = el(0x1549A966, uint(0x2AD7B1, 1000000))
     yield 'mkv_audio_past_head', repeat_until(EBML + SEGMENT + no_duration + tracks + bytes([0x1F, 0x43, 0xB6, 0x75, 0xFF]),
                                               video_block)
+    # The same walk reaching the audio track's first block, an AC-3 frame,
+    # after 1.5 MiB of video blocks.
+    audio_block = el(0xA3, bytes([0x82, 0, 0, 0x80]) + b'\x0b\x77\0\0\x10\x40\xe1' + b'\0' * 64)
+    yield 'mkv_audio_block_past_head', repeat_until(EBML + SEGMENT + no_duration + tracks + bytes([0x1F, 0x43, 0xB6, 0x75, 0xFF]),
+                                                    video_block, audio_block, limit=3 << 19)
     yield 'mkv_false_clusters_in_tail', repeat_until(EBML + SEGMENT + no_duration + tracks + el(0x1F43B675, uint(0xE7, 0) + block),
                                                      bytes([0x1F, 0x43, 0xB6, 0x75, 0x81, 0xEC, 0x80]) + el(0xEC, b'') * 8)
 
