@@ -48,7 +48,6 @@
 #include "export_file.h"
 #include "extension_fix.h"
 #include "extensions.h"
-#include "file_operations.h"
 #include "filelist_model.h"
 #include "fonts.h"
 #include "list_search.h"
@@ -59,7 +58,6 @@
 #include "playlist.h"
 #include "program_start.h"
 #include "qtext.h"
-#include "rename_details.h"
 #include "rename_files.h"
 #include "report_copy.h"
 #include "transfer_files.h"
@@ -949,20 +947,15 @@ QList<int> TForm1::FilesFor(bool every_file) const {
 }
 
 void TForm1::RenameWithDetails(bool every_file) {
-    const OptionState s = CurrentOptions();
     if (!guard_.mayChangeList()) return;
     const LoopGuard::Hold hold(guard_);
-    RenameFiles(
-        *model_, FilesFor(every_file), [&](const FileEntry& e) { return NameWithDetails(e, s.rename); },
-        QStringLiteral("のリネームに失敗しました"), Seams());
+    kelvara::RenameWithDetails(*model_, FilesFor(every_file), CurrentOptions().rename, Seams());
 }
 
 void TForm1::TrimDetails(bool every_file) {
     if (!guard_.mayChangeList()) return;
     const LoopGuard::Hold hold(guard_);
-    RenameFiles(
-        *model_, FilesFor(every_file), [](const FileEntry& e) { return TrimmedName(e.name()); },
-        QStringLiteral("のトリムに失敗しました"), Seams());
+    kelvara::TrimDetails(*model_, FilesFor(every_file), Seams());
 }
 
 void TForm1::FixExtensions() {

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The rename commands' loop: renaming with details and trimming them again,
+// The rename commands' loops: renaming with details and trimming them again,
 // file by file, each failure said.
 #pragma once
 
 #include <QList>
-#include <QString>
-#include <functional>
 
 #include "command_seams.h"
 
@@ -13,12 +11,16 @@ namespace kelvara {
 
 class FileListModel;
 
-// Renames each file (indices into the list) to the name `rename` gives its
-// entry; the entry shows the new name.  Nothing is done for "", for the name
-// the file has and for a name that would hide it; a failure is said with the
-// file's name, `failure` ("のリネームに失敗しました") and the reason.
-void RenameFiles(FileListModel& list, const QList<int>& files,
-                 const std::function<QString(const FileEntry&)>& rename, const QString& failure,
-                 const CommandSeams& seams);
+// Renames each file (indices into the list) to its name with the details tag
+// that `options` (the "[rename]" bits) give it; the entry shows the new name.
+// Nothing is done for a file with nothing to add and for a name that would
+// hide it; a failure is said with the file's name, "のリネームに失敗しました"
+// and the reason.
+void RenameWithDetails(FileListModel& list, const QList<int>& files, const bool (&options)[13],
+                       const CommandSeams& seams);
+
+// Takes the last bracketed group out of each file's name, as above; a
+// failure is said with "のトリムに失敗しました".
+void TrimDetails(FileListModel& list, const QList<int>& files, const CommandSeams& seams);
 
 }  // namespace kelvara

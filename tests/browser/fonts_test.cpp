@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A backslash in a file name reads as one in message boxes, menus and Qt's
-// dialogs, and a name that looks like markup is shown as text.  This suite runs under a Japanese locale, whose default font is
-// often one that draws U+005C as a yen sign.
+// dialogs, and a name that looks like markup is shown as text.  This suite
+// runs under a Japanese locale, whose default font is often one that draws
+// U+005C as a yen sign.
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLabel>
@@ -50,8 +51,8 @@ private:
                 dialog->reject();
                 return;
             }
-            dialogs_draw << browsertest::DrawsABackslash(dialog->findChild<QLineEdit*>("fileNameEdit")->font());
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            dialogs_draw << browsertest::DrawsABackslash(edit->font());
             // Posted: the key may open a question in a loop of its own.
             QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
         }

@@ -65,19 +65,15 @@ class RenameTest : public QObject {
         for (QCheckBox* box : window->renameBoxes) box->setChecked(false);
         for (int bit : options) window->renameBoxes[bit]->setChecked(true);
     }
-    // The rename commands' loop over `files`, as the window runs it.
+    // The rename command's loop over `files` with the `options` checked.
     static void RenameWith(FileListModel& list, const QList<int>& files, const Options& options,
                            browsertest::CommandRecorder& ui) {
         bool boxes[13];
         Check(boxes, options);
-        RenameFiles(
-            list, files, [&](const FileEntry& e) { return NameWithDetails(e, boxes); },
-            QStringLiteral("のリネームに失敗しました"), ui.seams());
+        RenameWithDetails(list, files, boxes, ui.seams());
     }
     static void Trim(FileListModel& list, const QList<int>& files, browsertest::CommandRecorder& ui) {
-        RenameFiles(
-            list, files, [](const FileEntry& e) { return TrimmedName(e.name()); },
-            QStringLiteral("のトリムに失敗しました"), ui.seams());
+        TrimDetails(list, files, ui.seams());
     }
 
 private slots:
