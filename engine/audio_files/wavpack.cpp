@@ -36,6 +36,26 @@ struct BlockAudio {
     int64_t samples = -1;     // -1 unknown
 };
 
+// Calls `visit(id, data, bytes, whole)` for each metadata sub-block of the
+// first block, in order, until it returns false: the id's low six bits, where
+// its data starts, its bytes, and whether they lie inside the block.  A
+// sub-block is an id byte (0x80: a 3-byte size, 0x40: one byte less than the
+// words state), the size in 16-bit words, the data.
+template <typename Visit>
+void ForEachSubBlock(const HeadBytes& d, Visit&& visit) {
+    const uint64_t block_end = std::min<uint64_t>(uint64_t{d.U32LE(4)} + 8, d.limit());
+    for (uint64_t at = 32; at + 2 <= block_end;) {
+        const uint8_t id = d.U8(static_cast<size_t>(at));
+        const bool large = (id & 0x80) != 0;
+        uint64_t words = d.U8(static_cast<size_t>(at + 1));
+        if (large) words |= uint64_t{d.U16LE(static_cast<size_t>(at + 2))} << 8;
+        const uint64_t data = at + (large ? 4 : 2);
+        const uint64_t bytes = words * 2 - ((id & 0x40) != 0 && words != 0 ? 1 : 0);
+        if (!visit(static_cast<uint8_t>(id & 0x3F), data, bytes, data + bytes <= block_end)) return;
+        at = data + words * 2;
+    }
+}
+
 // The first block's header and its metadata sub-blocks (channel count and a
 // rate the header's table has no index for).  False unless a block of PCM
 // audio that stores no source header starts the data.
@@ -57,29 +77,24 @@ bool ReadBlockAudio(const HeadBytes& d, BlockAudio& a) {
     } else {
         a.bits = static_cast<int>(((flags & kBytesStored) + 1) * 8 - (flags >> kShiftLsb & 31));
     }
-    // Sub-blocks: an id byte (0x80 a 3-byte size, 0x40 one byte less than
-    // the words state), the size in 16-bit words, the data.
-    const uint64_t block_end = std::min<uint64_t>(uint64_t{d.U32LE(4)} + 8, d.limit());
-    for (uint64_t at = 32; at + 2 <= block_end;) {
-        const uint8_t id = d.U8(static_cast<size_t>(at));
-        const bool large = (id & 0x80) != 0;
-        uint64_t words = d.U8(static_cast<size_t>(at + 1));
-        if (large) words |= uint64_t{d.U16LE(static_cast<size_t>(at + 2))} << 8;
-        const uint64_t data = at + (large ? 4 : 2);
-        const uint64_t bytes = words * 2 - ((id & 0x40) != 0 && words != 0 ? 1 : 0);
-        if (data + bytes > block_end) break;
+    bool stored_header = false;
+    ForEachSubBlock(d, [&](uint8_t id, uint64_t data, uint64_t bytes, bool whole) {
+        if (!whole) return false;
         const size_t p = static_cast<size_t>(data);
-        if ((id & 0x3F) == kWaveHeaderSubBlock || (id & 0x3F) == kOtherHeaderSubBlock) return false;
-        if ((id & 0x3F) == kChannelInfoSubBlock && bytes >= 1) {
+        if (id == kWaveHeaderSubBlock || id == kOtherHeaderSubBlock) {
+            stored_header = true;
+            return false;
+        }
+        if (id == kChannelInfoSubBlock && bytes >= 1) {
             // The count, with four more bits in its third byte in the longer form.
             a.channels = bytes >= 6 ? (d.U8(p) | (d.U8(p + 2) & 15) << 8) + 1 : d.U8(p);
-        } else if ((id & 0x3F) == kSampleRateSubBlock && bytes >= 3) {
+        } else if (id == kSampleRateSubBlock && bytes >= 3) {
             a.rate = d.U8(p) | d.U8(p + 1) << 8 | d.U8(p + 2) << 16;
             if (bytes >= 4) a.rate |= uint32_t{d.U8(p + 3)} << 24;
         }
-        at = data + words * 2;
-    }
-    return true;
+        return true;
+    });
+    return !stored_header;
 }
 
 // The stored header, found in the first 4,096 bytes of the data.
@@ -117,18 +132,13 @@ StoredHeader FindStoredHeader(const HeadBytes& d) {
 bool IsCorrectionBlock(const HeadBytes& d) {
     constexpr uint8_t kAudioBitstream = 0x0A, kCorrectionBitstream = 0x0B;
     if (!d.TextAt(0, "wvpk") || !d.Has(0, 32)) return false;
-    const uint64_t block_end = std::min<uint64_t>(uint64_t{d.U32LE(4)} + 8, d.limit());
-    bool correction = false;
-    for (uint64_t at = 32; at + 2 <= block_end;) {
-        const uint8_t id = d.U8(static_cast<size_t>(at));
-        const bool large = (id & 0x80) != 0;
-        uint64_t words = d.U8(static_cast<size_t>(at + 1));
-        if (large) words |= uint64_t{d.U16LE(static_cast<size_t>(at + 2))} << 8;
-        if ((id & 0x3F) == kAudioBitstream) return false;
-        correction |= (id & 0x3F) == kCorrectionBitstream;
-        at += (large ? 4 : 2) + words * 2;
-    }
-    return correction;
+    bool audio = false, correction = false;
+    ForEachSubBlock(d, [&](uint8_t id, uint64_t, uint64_t, bool) {
+        audio = id == kAudioBitstream;
+        correction |= id == kCorrectionBitstream;
+        return !audio;
+    });
+    return correction && !audio;
 }
 
 // Walks the blocks from the start of the file: true when the first

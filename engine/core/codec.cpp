@@ -46,14 +46,21 @@ bool SameFile(const TableCopy& t, const std::string& path, const struct stat& st
            t.ctime.tv_sec == st.st_ctim.tv_sec && t.ctime.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-// The table's bytes from the copy, or read now (and kept when small); null
-// when the file cannot be read.
 // The table one analysis has checked: its lookups after the first take it
 // without a stat.
 thread_local uint64_t t_checked_in = 0;
 thread_local std::string t_checked_path;
 thread_local std::shared_ptr<const std::string> t_checked_bytes;
 
+// Notes the table this analysis has checked.
+void NoteChecked(uint64_t analysis, const std::string& path, const std::shared_ptr<const std::string>& bytes) {
+    t_checked_in = analysis;
+    t_checked_path = path;
+    t_checked_bytes = bytes;
+}
+
+// The table's bytes from the copy, or read now (and kept when small); null
+// when the file cannot be read.
 std::shared_ptr<const std::string> TableBytes(const std::string& path) {
     const uint64_t analysis = AnalysisNumber();
     if (analysis != 0 && analysis == t_checked_in && path == t_checked_path) return t_checked_bytes;
@@ -63,9 +70,7 @@ std::shared_ptr<const std::string> TableBytes(const std::string& path) {
     {
         std::lock_guard<std::mutex> lock(g_table_mutex);
         if (SameFile(g_table, path, st)) {
-            t_checked_in = analysis;
-            t_checked_path = path;
-            t_checked_bytes = g_table.bytes;
+            NoteChecked(analysis, path, g_table.bytes);
             return g_table.bytes;
         }
     }
@@ -78,9 +83,7 @@ std::shared_ptr<const std::string> TableBytes(const std::string& path) {
     std::fclose(file);
     std::lock_guard<std::mutex> lock(g_table_mutex);
     g_table = TableCopy{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
-    t_checked_in = analysis;
-    t_checked_path = path;
-    t_checked_bytes = bytes;
+    NoteChecked(analysis, path, bytes);
     return bytes;
 }
 

@@ -13,18 +13,26 @@ namespace {
 constexpr double kCommonRates[] = {8,  10, 12, 12.5, 15, 20, 24000 / 1001.0, 24, 25, 30000 / 1001.0,
                                    30, 48000 / 1001.0, 48, 50, 60000 / 1001.0, 60, 100, 120000 / 1001.0, 120};
 
-}  // namespace
-
-double SnapFrameRate(double rate, double tolerance) {
-    double best = rate, best_error = tolerance;
+// The common rate whose error (`error(rate)`) is least and at most
+// `tolerance`; 0 when none is that close.
+template <typename Error>
+double NearestCommonRate(double tolerance, Error&& error) {
+    double best = 0, best_error = tolerance;
     for (double common : kCommonRates) {
-        const double error = std::fabs(common - rate);
-        if (error <= best_error) {
+        const double e = error(common);
+        if (e <= best_error) {
             best = common;
-            best_error = error;
+            best_error = e;
         }
     }
     return best;
+}
+
+}  // namespace
+
+double SnapFrameRate(double rate, double tolerance) {
+    const double common = NearestCommonRate(tolerance, [&](double c) { return std::fabs(c - rate); });
+    return common != 0 ? common : rate;
 }
 
 double FrameRateOfTimes(std::vector<int64_t> times, double unit_ns) {
@@ -53,14 +61,7 @@ double FrameRateOfTimes(std::vector<int64_t> times, double unit_ns) {
     // Time stamps are rounded to their unit: over a run of steps the error is
     // at most one unit.  A common rate within that error is the rate.
     const double tolerance = static_cast<double>(runs) * unit_ns / static_cast<double>(count);
-    double best = 0, best_error = tolerance;
-    for (double rate : kCommonRates) {
-        const double error = std::fabs(1e9 / rate - mean);
-        if (error <= best_error) {
-            best = rate;
-            best_error = error;
-        }
-    }
+    const double best = NearestCommonRate(tolerance, [&](double rate) { return std::fabs(1e9 / rate - mean); });
     return best != 0 ? best : 1e9 / mean;
 }
 

@@ -38,6 +38,29 @@ size_t ExtensionStart(std::u16string_view path) {
 
 }  // namespace
 
+namespace {
+
+void SetIdentity(MediaFile& f, const struct stat& st) {
+    f.size = static_cast<uint64_t>(st.st_size);
+    f.dev = static_cast<uint64_t>(st.st_dev);
+    f.ino = static_cast<uint64_t>(st.st_ino);
+    f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+bool PathIdentity(std::u16string_view path, MediaFile& id) {
+    std::string native;
+    struct stat st;
+    if (!NativePath(path, native) || ::stat(native.c_str(), &st) != 0) return false;
+    SetIdentity(id, st);
+    return true;
+}
+
+bool SameIdentity(const MediaFile& a, const MediaFile& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_ns == b.mtime_ns;
+}
+
 int OpenMediaFile(MediaFile& f, std::u16string_view path) {
     f = MediaFile{};
     // Within an analysis, detection, the tag scans and the parser share one
@@ -53,10 +76,7 @@ int OpenMediaFile(MediaFile& f, std::u16string_view path) {
         return 1;
     }
     f.handle = fd;
-    f.size = static_cast<uint64_t>(st.st_size);
-    f.dev = static_cast<uint64_t>(st.st_dev);
-    f.ino = static_cast<uint64_t>(st.st_ino);
-    f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    SetIdentity(f, st);
     f.shared = KeepSharedFile(path, f);
     return 0;
 }

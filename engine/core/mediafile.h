@@ -31,6 +31,11 @@ enum SeekOrigin { kSeekBegin, kSeekCurrent, kSeekEnd };
 
 // 0 on success, 1 when the file cannot be opened.
 int OpenMediaFile(MediaFile& f, std::u16string_view path);
+// The identity an open of `path` would record (size, device, inode, change
+// time), from a stat of the path: false when it cannot be had.
+bool PathIdentity(std::u16string_view path, MediaFile& id);
+// Whether two records name the same file, unchanged.
+bool SameIdentity(const MediaFile& a, const MediaFile& b);
 // The new position.  A target before the start fails and leaves the position.
 uint64_t SeekMediaFile(MediaFile& f, int64_t offset, SeekOrigin origin);
 // Bytes read (0 at the end or on failure); the position grows by that number.

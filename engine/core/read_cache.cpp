@@ -4,7 +4,6 @@
 #include "read_cache.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "buffer.h"
-#include "cp932.h"
 #include "mediafile.h"
 
 namespace kvx {
@@ -243,14 +241,9 @@ bool TakeSharedFile(std::u16string_view path, MediaFile& f) {
         if (it->path != path) continue;
         if (!it->checked) {
             // Left from the call before: still the same file at the path?
-            std::string native;
-            struct stat st;
-            const MediaFile& k = it->file;
-            if (!Utf16ToUtf8(path, native) || ::stat(native.c_str(), &st) != 0 ||
-                static_cast<uint64_t>(st.st_dev) != k.dev || static_cast<uint64_t>(st.st_ino) != k.ino ||
-                static_cast<uint64_t>(st.st_size) != k.size ||
-                static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != k.mtime_ns) {
-                ::close(k.handle);
+            MediaFile now;
+            if (!PathIdentity(path, now) || !SameIdentity(now, it->file)) {
+                ::close(it->file.handle);
                 shared.erase(it);
                 return false;
             }

@@ -132,8 +132,6 @@ struct BlockProperty {
 // Reads a Block or SimpleBlock; false when its header does not lie within
 // the element and the head.
 bool GetBlockGroupProperty(ByteView head, const EbmlElement& block, BlockProperty& p);
-// The block's average frame size.
-uint32_t GetGroupFrameSize(const BlockProperty& p);
 // First frames of every track in the first Cluster, the MPEG audio start fix
 // and the ContentEncodings of every track.
 void ParseClusterAndEncodings(MkvState& s);

@@ -289,8 +289,6 @@ bool GetBlockGroupProperty(ByteView head, const EbmlElement& block, BlockPropert
     return true;
 }
 
-uint32_t GetGroupFrameSize(const BlockProperty& p) { return p.lacing == 0 ? p.datasize : p.datasize / p.count; }
-
 void ParseClusterAndEncodings(MkvState& s) {
     ParseCluster_Element(s);
     for (int i = 0; i < s.video_count; ++i)

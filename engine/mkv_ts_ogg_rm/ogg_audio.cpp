@@ -104,16 +104,13 @@ std::string OpusTagsText(HeadBytes head) {
 
 void ReportOpus(HeadBytes head, const LastPage& last, FileInfo* fi) {
     AddExtraLine(fi, OpusTagsText(head).c_str());
-    uint8_t fields[11];  // after "OpusHead" on the first page
+    uint8_t fields[8];  // after "OpusHead" on the first page
     for (size_t i = 0; i < sizeof fields; ++i) fields[i] = head.U8(36 + i);
     const OpusHead opus = ReadOpusHead(fields, sizeof fields, false);
-    const int channels = opus.channels;
-    const uint16_t pre_skip = opus.pre_skip;
-    const uint32_t input_rate = opus.input_rate;
-    const double playtime = last.granule > pre_skip ? (last.granule - pre_skip) / kOpusRate : 0;
+    const double playtime = last.granule > opus.pre_skip ? (last.granule - opus.pre_skip) / kOpusRate : 0;
     fi->playtime = playtime;
     const double kbps = Quotient(static_cast<double>(fi->filesize) * 8, playtime) / 1000;
-    AddAudioLine(fi, OpusLine(input_rate, channels, kbps).c_str());
+    AddAudioLine(fi, OpusLine(opus.input_rate, opus.channels, kbps).c_str());
     AddExtraLine(fi, SJIS("サンプリングレートは、エンコード元の値を表示しています"));
 }
 

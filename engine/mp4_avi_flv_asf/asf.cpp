@@ -340,24 +340,24 @@ bool TakeSized(const uint8_t* p, size_t n, size_t& at, int type, uint32_t& value
 
 // The presentation times (ms) of the media objects whose first bytes the
 // payloads of one data packet carry, for the video streams whose rate is
-// unknown.
-void ReadPacketTimes(const uint8_t* p, size_t n, const AsfInfo& a, std::vector<std::vector<int64_t>>& times) {
-    size_t at = 0;
-    if (n == 0) return;
+// unknown: how many it took.
+size_t ReadPacketTimes(const uint8_t* p, size_t n, const AsfInfo& a, std::vector<std::vector<int64_t>>& times) {
+    size_t at = 0, taken = 0;
+    if (n == 0) return 0;
     if (p[0] & 0x80) at = 1 + (p[0] & 0x0F);  // error correction data
-    if (at + 2 > n) return;
+    if (at + 2 > n) return 0;
     const uint8_t length_flags = p[at], property_flags = p[at + 1];
     at += 2;
     uint32_t ignored = 0;
     if (!TakeSized(p, n, at, length_flags >> 5, ignored) || !TakeSized(p, n, at, length_flags >> 1, ignored) ||
         !TakeSized(p, n, at, length_flags >> 3, ignored))
-        return;
+        return 0;
     at += 6;  // send time, duration
     uint32_t payloads = 1;
     int payload_length_type = 0;
     const bool multiple = (length_flags & 1) != 0;
     if (multiple) {
-        if (at >= n) return;
+        if (at >= n) return 0;
         payloads = p[at] & 0x3F;
         payload_length_type = p[at] >> 6;
         ++at;
@@ -367,7 +367,7 @@ void ReadPacketTimes(const uint8_t* p, size_t n, const AsfInfo& a, std::vector<s
         uint32_t object = 0, offset = 0, replicated = 0, length = 0;
         if (!TakeSized(p, n, at, property_flags >> 4, object) || !TakeSized(p, n, at, property_flags >> 2, offset) ||
             !TakeSized(p, n, at, property_flags, replicated) || at + replicated > n)
-            return;
+            return taken;
         // A compressed payload (replicated length 1) holds the time in the offset field.
         int64_t time = -1;
         if (replicated >= 8) time = ReadU32LE(p + at + 4);
@@ -375,14 +375,17 @@ void ReadPacketTimes(const uint8_t* p, size_t n, const AsfInfo& a, std::vector<s
         const bool starts_object = replicated == 1 || offset == 0;
         at += replicated;
         if (replicated == 1) ++at;  // presentation time delta
-        if (multiple && !TakeSized(p, n, at, payload_length_type, length)) return;
+        if (multiple && !TakeSized(p, n, at, payload_length_type, length)) return taken;
         for (size_t v = 0; v < a.video.size(); ++v)
             if (a.video[v].number == stream && a.video[v].framerate == 0 && time >= 0 && starts_object &&
-                times[v].size() < kRateTimes)
+                times[v].size() < kRateTimes) {
                 times[v].push_back(time);
-        if (!multiple) return;
+                ++taken;
+            }
+        if (!multiple) return taken;
         at += length;
     }
+    return taken;
 }
 
 // Without an average time per frame, the video streams' frame rates from the
@@ -399,12 +402,7 @@ void MeasureVideoFrameRates(AsfHead& h, uint64_t data, AsfInfo& a) {
     size_t idle = 0;
     for (size_t packets = 0; packets < limit && idle < kRateIdlePackets && h.Have(pos, a.packet_size);
          ++packets, pos += a.packet_size) {
-        size_t before = 0;
-        for (const auto& t : times) before += t.size();
-        ReadPacketTimes(h.at(pos), a.packet_size, a, times);
-        size_t after = 0;
-        for (const auto& t : times) after += t.size();
-        idle = after > before ? 0 : idle + 1;
+        idle = ReadPacketTimes(h.at(pos), a.packet_size, a, times) > 0 ? 0 : idle + 1;
         if (std::all_of(times.begin(), times.end(), [](const auto& t) { return t.size() >= kRateTimes; })) break;
     }
     for (size_t v = 0; v < a.video.size(); ++v)

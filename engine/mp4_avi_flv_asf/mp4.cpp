@@ -428,12 +428,12 @@ double TrackSecondsOr(const QtStruct& q, const Mp4Track& t, double movie) {
 // A fragmented file cut short keeps the extends header of the whole movie
 // (a recording, a download that stopped): the fragments' span, when every
 // fragment of the file was walked and they end more than half a second (and
-// 1 %) before that length.
-bool FragmentsEndEarly(const QtStruct& q, double mehd_seconds) {
-    if (!q.walk_complete) return false;
+// 1 %) before that length; else 0.
+double CutFragmentsSpan(const QtStruct& q, double mehd_seconds) {
+    if (!q.walk_complete) return 0;
     double span = 0;
     for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) span = std::max(span, SampleSeconds(q.tracks[i], q.time_scale));
-    return span > 0 && span < mehd_seconds - std::max(0.5, mehd_seconds * 0.01);
+    return span > 0 && span < mehd_seconds - std::max(0.5, mehd_seconds * 0.01) ? span : 0;
 }
 
 // The play time of a fragmented movie: the length its extends header gives
@@ -445,13 +445,12 @@ void Timing(QtStruct& q) {
     if (q.moof_count > 0 && q.time_scale != 0) {
         const Mp4Track* t = FindTrack(q, static_cast<uint32_t>(q.track_id_duration));
         const double mehd = static_cast<double>(q.mehd_duration) / q.time_scale;
-        q.fragments_cut = q.mehd_duration != 0 && FragmentsEndEarly(q, mehd);
-        if (q.mehd_duration != 0 && !q.fragments_cut) {
+        const double cut_span = q.mehd_duration != 0 ? CutFragmentsSpan(q, mehd) : 0;
+        q.fragments_cut = cut_span > 0;
+        if (q.fragments_cut) {
+            q.playtime = cut_span;
+        } else if (q.mehd_duration != 0) {
             q.playtime = mehd;
-        } else if (q.fragments_cut) {
-            q.playtime = 0;
-            for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i)
-                q.playtime = std::max(q.playtime, SampleSeconds(q.tracks[i], q.time_scale));
         } else if (t != nullptr) {
             q.playtime = std::max(q.playtime, SampleSeconds(*t, q.time_scale));
         }

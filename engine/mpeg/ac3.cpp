@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kAc3Rates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                                192, 224, 256, 320, 384, 448, 512, 576, 640};
+// Sample rates by fscod (3 is reserved, or in E-AC-3 a half rate's escape).
+constexpr int kSampleRates[3] = {48000, 44100, 32000};
 
 // The service and channel texts of bsmod and acmod.
 void SetCodingMode(Ac3Header& h, int bsmod, int acmod) {
@@ -51,7 +53,6 @@ int ParseAc3Header(const uint8_t* b, Ac3Header& h) {
     bits.Skip(16);  // sync word
     bits.Skip(16);  // crc1
     int fscod = static_cast<int>(bits.Read(2));
-    static constexpr int kSampleRates[3] = {48000, 44100, 32000};
     if (fscod == 3) {
         h.samplerate = -1;
         return 1;
@@ -113,8 +114,7 @@ int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
         }
         h.samplerate = kHalfRates[fscod2];
     } else {
-        static constexpr int kRates[3] = {48000, 44100, 32000};
-        h.samplerate = kRates[fscod];
+        h.samplerate = kSampleRates[fscod];
         numblkscod = bits.U(2);
     }
     static constexpr int kBlocks[4] = {1, 2, 3, 6};
@@ -188,9 +188,8 @@ int ParseDac3(const uint8_t* d, size_t n, Ac3Header& h) {
     const int acmod = static_cast<int>(bits.U(3));
     const bool lfeon = bits.Flag();
     const uint32_t rate_code = bits.U(5);
-    static constexpr int kRates[3] = {48000, 44100, 32000};
     if (fscod == 3 || bsid > 10 || rate_code > 18) return 1;
-    h.samplerate = kRates[fscod];
+    h.samplerate = kSampleRates[fscod];
     h.bitrate = kAc3Rates[rate_code];
     SetCodingMode(h, bsmod, acmod);
     if (lfeon) h.lfe_text = ".1";
@@ -217,9 +216,8 @@ int ParseDec3(const uint8_t* d, size_t n, Ac3Header& h, bool& joc) {
         bits.Skip(dependents > 0 ? 9 : 1);  // chan_loc, or reserved
         used += dependents > 0 ? 4 : 3;
         if (i != 0) continue;
-        static constexpr int kRates[3] = {48000, 44100, 32000};
         if (fscod == 3 || bsid < 11 || bsid > 16) return 1;
-        h.samplerate = kRates[fscod];
+        h.samplerate = kSampleRates[fscod];
         h.bitrate = static_cast<int32_t>(data_rate);
         SetCodingMode(h, bsmod, acmod);
         if (lfeon) h.lfe_text = ".1";

@@ -55,18 +55,18 @@ kvxtest::Ac3Fields StereoAc3() {
 
 }  // namespace
 
-TEST(MatroskaBlocks, LacingAndFrameSize) {
+TEST(MatroskaBlocks, Lacing) {
     struct Case {
         const char* what;
         Data block;
-        uint32_t count, lacingbyte, datasize, framesize;
+        uint32_t count, lacingbyte, datasize;
     };
     const Case cases[] = {
-        {"no lacing", LacedBlock(0, {}, 1600), 0, 0, 1600, 1600},
-        {"Xiph, 8 frames of 200", LacedBlock(1, {7, 200, 200, 200, 200, 200, 200, 200}, 1600), 8, 8, 1600, 200},
-        {"Xiph, sizes of 255 and more", LacedBlock(1, {2, 0xFF, 0x2D, 0xFF, 0x2D}, 900), 3, 5, 900, 300},
-        {"fixed, a count that does not divide the data", LacedBlock(2, {7}, 1601), 8, 1, 1601, 200},
-        {"EBML, 4 frames", LacedBlock(3, {3, 0x40, 0xC8, 0xBF, 0x80}, 800), 4, 5, 800, 200},
+        {"no lacing", LacedBlock(0, {}, 1600), 0, 0, 1600},
+        {"Xiph, 8 frames of 200", LacedBlock(1, {7, 200, 200, 200, 200, 200, 200, 200}, 1600), 8, 8, 1600},
+        {"Xiph, sizes of 255 and more", LacedBlock(1, {2, 0xFF, 0x2D, 0xFF, 0x2D}, 900), 3, 5, 900},
+        {"fixed, a count that does not divide the data", LacedBlock(2, {7}, 1601), 8, 1, 1601},
+        {"EBML, 4 frames", LacedBlock(3, {3, 0x40, 0xC8, 0xBF, 0x80}, 800), 4, 5, 800},
     };
     for (const Case& c : cases) {
         const kvx::BlockProperty p = PropertyOf(c.block);
@@ -75,7 +75,6 @@ TEST(MatroskaBlocks, LacingAndFrameSize) {
         EXPECT_EQ(p.lacingbyte, c.lacingbyte) << c.what;
         EXPECT_EQ(p.datasize, c.datasize) << c.what;
         EXPECT_EQ(p.data_pos, 3 + 4 + c.lacingbyte) << c.what;  // ID, 2-byte size, track, timecode, flags
-        EXPECT_EQ(kvx::GetGroupFrameSize(p), c.framesize) << c.what;
     }
     // A lacing header that runs past its block is refused.
     const Data cut = El(0xA3, {0x81, 0x00, 0x00, 0x82, 5, 0xFF, 0xFF});
