@@ -45,19 +45,19 @@ int CheckMpegAudioSync12(const uint8_t* b) {
 }
 
 int ParseMpegAudioHeader(const uint8_t* b, MpegAudioHeader& h) {
-    BitCursor bits(b, 4);
-    bits.Skip(11);
+    // 11 sync bits, version, layer, protection, bit rate, sample rate,
+    // padding, private, mode, mode extension, then 4 bits the line does not
+    // use.  Read with shifts: a search tries this at every sync byte pair.
+    const uint32_t v = ReadU32BE(b);
     static constexpr uint8_t kVersions[4] = {25, 255, 20, 10};
     static constexpr uint8_t kLayers[4] = {255, 3, 2, 1};
-    h.version = kVersions[bits.Read(2)];
-    h.layer = kLayers[bits.Read(2)];
-    bits.Skip(1);  // protection
-    h.bitrate_index = static_cast<uint8_t>(bits.Read(4));
-    h.samplerate_index = static_cast<uint8_t>(bits.Read(2));
-    h.padding = static_cast<uint8_t>(bits.Read(1));
-    bits.Skip(1);  // private
-    h.mode = static_cast<uint8_t>(bits.Read(2));
-    uint32_t modeext = bits.Read(2);
+    h.version = kVersions[v >> 19 & 3];
+    h.layer = kLayers[v >> 17 & 3];
+    h.bitrate_index = static_cast<uint8_t>(v >> 12 & 15);
+    h.samplerate_index = static_cast<uint8_t>(v >> 10 & 3);
+    h.padding = static_cast<uint8_t>(v >> 9 & 1);
+    h.mode = static_cast<uint8_t>(v >> 6 & 3);
+    const uint32_t modeext = v >> 4 & 3;
 
     if (h.samplerate_index == 3) return kMpegAudioReservedRate;
     int row = h.version == 10 ? 0 : h.version == 20 ? 1 : 2;

@@ -59,6 +59,11 @@ std::string MpegAudioText(const MpegAudioHeader& h);
 // True when a valid frame header starts at `b` (sync and a decodable header).
 inline bool IsMpegAudioFrame(const uint8_t* b, MpegAudioHeader& h) {
     if (CheckMpegAudioSync(b) != 0) return false;  // `h` is only meaningful on success
+    // The codes no frame holds (version 1, layer 0, free or bad bit rate,
+    // reserved sample rate), refused before the header is decoded: a search
+    // of a file of sync-like bytes tries this at every byte.
+    const int version = b[1] >> 3 & 3, layer = b[1] >> 1 & 3, bitrate = b[2] >> 4, rate = b[2] >> 2 & 3;
+    if (version == 1 || layer == 0 || bitrate == 0 || bitrate == 15 || rate == 3) return false;
     h = MpegAudioHeader{};
     return ParseMpegAudioHeader(b, h) == kMpegAudioOk;
 }
