@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "fields.h"
 #include "kvx.h"
 
 namespace kvx {
@@ -32,12 +34,25 @@ bool AppendLine(char (*lines)[KVX_LINE_BYTES], int32_t& count, int capacity, con
 inline bool AddFormatLine(FileInfo* fi, const char* t) {
     return AppendLine(fi->format_line, fi->format_count, KVX_FORMAT_LINES, t);
 }
-inline bool AddVideoLine(FileInfo* fi, const char* t) {
+// A video or audio line stands for one stream: with the structured view
+// open, the stream's fields (or an empty entry) join its list, also when the
+// line itself no longer fits.
+inline bool AddVideoLine(FileInfo* fi, const char* t, StreamFields&& fields) {
+    if (ActiveFields() != nullptr) {
+        fields.kind = StreamKind::kVideo;
+        NoteStream(std::move(fields));
+    }
     return AppendLine(fi->video_line, fi->video_count, KVX_STREAM_LINES, t);
 }
-inline bool AddAudioLine(FileInfo* fi, const char* t) {
+inline bool AddAudioLine(FileInfo* fi, const char* t, StreamFields&& fields) {
+    if (ActiveFields() != nullptr) {
+        fields.kind = StreamKind::kAudio;
+        NoteStream(std::move(fields));
+    }
     return AppendLine(fi->audio_line, fi->audio_count, KVX_STREAM_LINES, t);
 }
+inline bool AddVideoLine(FileInfo* fi, const char* t) { return AddVideoLine(fi, t, StreamFields{}); }
+inline bool AddAudioLine(FileInfo* fi, const char* t) { return AddAudioLine(fi, t, StreamFields{}); }
 inline bool AddExtraLine(FileInfo* fi, const char* t) {
     return AppendLine(fi->extra_line, fi->extra_count, KVX_STREAM_LINES, t);
 }

@@ -81,6 +81,132 @@ KVX_STATIC_ASSERT(offsetof(FileInfo, max_read_size) == 17604, "max_read_size");
 KVX_STATIC_ASSERT(offsetof(FileInfo, end_position) == 17608, "end_position");
 KVX_STATIC_ASSERT(offsetof(FileInfo, filesize) == 17616, "filesize");
 
+/*
+ * The structured view: GetInfoFields runs the same analysis as GetInfo,
+ * fills the same FileInfo, and also fills a KvxFields with each stream's
+ * figures as fields.  Texts here are UTF-8, NUL-terminated and cut at a
+ * character boundary to fit.  A figure the file does not state is absent:
+ * its bit in `present` is clear and its field is zero or empty.
+ */
+enum {
+    KVX_FIELDS_VERSION = 1,
+    KVX_FIELD_STREAMS = 64,
+    KVX_FIELD_CHAPTERS = 256,
+    KVX_FIELD_TEXT = 256,   /* file title and writing application */
+    KVX_STREAM_TITLE = 128,
+    KVX_CHAPTER_NAME = 120
+};
+
+/* KvxStream.kind */
+enum { KVX_KIND_VIDEO = 1, KVX_KIND_AUDIO = 2, KVX_KIND_SUBTITLE = 3, KVX_KIND_DATA = 4 };
+
+/* Bits of KvxStream.present: which fields the file states. */
+enum {
+    KVX_HAS_ID = 1 << 0,
+    KVX_HAS_SIZE = 1 << 1,         /* width, height */
+    KVX_HAS_ASPECT = 1 << 2,       /* dar_num, dar_den */
+    KVX_HAS_FRAME_RATE = 1 << 3,   /* fps_num, fps_den */
+    KVX_HAS_SCAN = 1 << 4,         /* interlaced */
+    KVX_HAS_BIT_DEPTH = 1 << 5,
+    KVX_HAS_PRIMARIES = 1 << 6,
+    KVX_HAS_TRANSFER = 1 << 7,
+    KVX_HAS_MATRIX = 1 << 8,
+    KVX_HAS_RANGE = 1 << 9,        /* full_range */
+    KVX_HAS_MASTERING = 1 << 10,
+    KVX_HAS_MAX_CLL = 1 << 11,
+    KVX_HAS_MAX_FALL = 1 << 12,
+    KVX_HAS_SAMPLE_RATE = 1 << 13,
+    KVX_HAS_CHANNELS = 1 << 14,
+    KVX_HAS_BIT_RATE = 1 << 15,    /* bit_rate, bit_rate_measured */
+    KVX_HAS_DURATION = 1 << 16,
+    KVX_HAS_FRAMES = 1 << 17,
+    KVX_HAS_DEFAULT = 1 << 18,
+    KVX_HAS_FORCED = 1 << 19,
+    KVX_HAS_CAPTIONS = 1 << 20,
+    KVX_HAS_JOC = 1 << 21
+};
+
+typedef struct KvxStream {
+    uint64_t present;          /*    0 KVX_HAS_* bits */
+    int32_t kind;              /*    8 KVX_KIND_* */
+    int32_t reserved;          /*   12 zero */
+    int64_t id;                /*   16 track number, PID, stream number */
+    char codec[16];            /*   24 "h264", "hevc", "aac", "ac3" ... */
+    char profile[32];          /*   40 "High", "Main 10", "LC" ... */
+    char level[16];            /*   72 "4.1" */
+    int32_t width, height;     /*   88 pixels, as displayed (crop applied) */
+    int32_t dar_num, dar_den;  /*   96 display aspect ratio */
+    int32_t fps_num, fps_den;  /*  104 frames per second, a fraction */
+    int32_t interlaced;        /*  112 1 interlaced, 0 progressive */
+    int32_t bit_depth;         /*  116 bits per sample */
+    char chroma[8];            /*  120 "4:2:0" */
+    int32_t primaries;         /*  128 ITU-T H.273 colour primaries */
+    int32_t transfer;          /*  132 ITU-T H.273 transfer characteristics */
+    int32_t matrix;            /*  136 ITU-T H.273 matrix coefficients */
+    int32_t full_range;        /*  140 1 full, 0 limited */
+    char hdr_format[48];       /*  144 "HDR10", "HDR10+", "HLG", "Dolby Vision 8.1@6" */
+    double mastering[10];      /*  192 x,y of green, blue, red, white; max, min cd/m2 */
+    int32_t max_cll, max_fall; /*  272 cd/m2 */
+    int32_t sample_rate;       /*  280 Hz */
+    int32_t channels;          /*  284 */
+    char channel_layout[32];   /*  288 "5.1(side)", "stereo" */
+    double bit_rate;           /*  320 bit/s */
+    int32_t bit_rate_measured; /*  328 1 counted from the data, 0 stated */
+    int32_t is_default;        /*  332 */
+    double duration;           /*  336 seconds */
+    int64_t frames;            /*  344 frames (video), samples (audio) */
+    char language[16];         /*  352 ISO 639-2 or BCP 47 */
+    char title[KVX_STREAM_TITLE]; /* 368 */
+    int32_t is_forced;         /*  496 */
+    int32_t captions;          /*  500 closed captions in the video */
+    int32_t joc;               /*  504 E-AC-3 joint object coding (Atmos) */
+    int32_t reserved2;         /*  508 zero */
+} KvxStream;                   /*  512 */
+
+typedef struct KvxChapter {
+    double start;                  /*   0 seconds */
+    char name[KVX_CHAPTER_NAME];   /*   8 */
+} KvxChapter;                      /* 128 */
+
+/* Bits of KvxFields.present. */
+enum {
+    KVX_HAS_PLAYTIME = 1 << 0,
+    KVX_HAS_FILE_BIT_RATE = 1 << 1
+};
+
+typedef struct KvxFields {
+    int32_t version;               /*     0 out: KVX_FIELDS_VERSION */
+    uint32_t present;              /*     4 out: KVX_HAS_PLAYTIME ... */
+    char container[16];            /*     8 "matroska", "mp4", "mpegts" ... */
+    double playtime;               /*    24 seconds */
+    double bit_rate;               /*    32 bit/s, the whole file */
+    uint64_t size;                 /*    40 bytes */
+    char writing_app[KVX_FIELD_TEXT]; /* 48 */
+    char title[KVX_FIELD_TEXT];    /*   304 */
+    int32_t stream_count;          /*   560 video, then audio, then the others */
+    int32_t chapter_count;         /*   564 */
+    KvxStream streams[KVX_FIELD_STREAMS];    /*   568 */
+    KvxChapter chapters[KVX_FIELD_CHAPTERS]; /* 33336 */
+} KvxFields;                       /* 66104 */
+
+KVX_STATIC_ASSERT(sizeof(KvxStream) == 512, "KvxStream size");
+KVX_STATIC_ASSERT(offsetof(KvxStream, codec) == 24, "codec");
+KVX_STATIC_ASSERT(offsetof(KvxStream, width) == 88, "width");
+KVX_STATIC_ASSERT(offsetof(KvxStream, hdr_format) == 144, "hdr_format");
+KVX_STATIC_ASSERT(offsetof(KvxStream, mastering) == 192, "mastering");
+KVX_STATIC_ASSERT(offsetof(KvxStream, sample_rate) == 280, "sample_rate");
+KVX_STATIC_ASSERT(offsetof(KvxStream, bit_rate) == 320, "bit_rate");
+KVX_STATIC_ASSERT(offsetof(KvxStream, duration) == 336, "duration");
+KVX_STATIC_ASSERT(offsetof(KvxStream, language) == 352, "language");
+KVX_STATIC_ASSERT(offsetof(KvxStream, is_forced) == 496, "is_forced");
+KVX_STATIC_ASSERT(sizeof(KvxChapter) == 128, "KvxChapter size");
+KVX_STATIC_ASSERT(offsetof(KvxFields, playtime) == 24, "fields playtime");
+KVX_STATIC_ASSERT(offsetof(KvxFields, writing_app) == 48, "fields writing_app");
+KVX_STATIC_ASSERT(offsetof(KvxFields, stream_count) == 560, "stream_count");
+KVX_STATIC_ASSERT(offsetof(KvxFields, streams) == 568, "streams");
+KVX_STATIC_ASSERT(offsetof(KvxFields, chapters) == 33336, "chapters");
+KVX_STATIC_ASSERT(sizeof(KvxFields) == 66104, "KvxFields size");
+
 /* FILETYPE codes.  Codes marked "name only" are never produced. */
 enum {
     FILETYPE_ERROR = 0,
@@ -180,6 +306,10 @@ KVX_EXPORT void _GetFileFormat(FileInfo* info);
 KVX_EXPORT void GetFileFormat(FileInfo* info);
 KVX_EXPORT int32_t GetInfo(FileInfo* info);
 KVX_EXPORT void ReFormFull(const FileInfo* info, char* out, int32_t capacity);
+
+/* GetInfo, and the structured view of the same analysis into `fields`
+   (which the call clears first).  Returns what GetInfo returns. */
+KVX_EXPORT int32_t GetInfoFields(FileInfo* info, KvxFields* fields);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// Stable lower-case codec ids of the structured view ("h264", "aac" ...),
+// from what each container names a codec by.  "" for a name without an id.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kvx {
+
+const char* CodecIdOfMatroska(std::string_view codec_id);   // "V_MPEG4/ISO/AVC"
+const char* CodecIdOfFourcc(std::string_view fourcc);       // AVI handlers, ISO sample entries
+const char* CodecIdOfWaveFormat(uint16_t format_tag);       // WAVEFORMATEX tags
+
+}  // namespace kvx
