@@ -4,6 +4,8 @@
 // cue sheet) and a picture.
 #include "flac.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "audio_head.h"
@@ -125,6 +127,17 @@ int ParseFlacFile(FileInfo* fi) {
     if (seen.comment) AddExtraLine(fi, seen.comment_cuesheet ? "VORBISCOMMENT/cuesheet" : "VORBISCOMMENT");
     if (seen.picture) AddExtraLine(fi, "PICTURE");
     return 0;
+}
+
+void FlacFields(const FlacStreamInfo& info, StreamFields& f) {
+    f.codec = "flac";
+    if (info.rate > 0) f.sample_rate = static_cast<int>(info.rate);
+    if (info.channels > 0) f.channels = info.channels;
+    if (info.bits > 0) f.bit_depth = info.bits;
+    if (info.samples > 0) {
+        f.frames = static_cast<int64_t>(std::min<uint64_t>(info.samples, INT64_MAX));
+        if (info.rate > 0) f.duration = static_cast<double>(info.samples) / info.rate;
+    }
 }
 
 }  // namespace kvx

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "fields.h"
 #include "kvx.h"
 
 namespace kvx {
@@ -18,6 +19,9 @@ struct FlacStreamInfo {
 };
 // Decodes the block's first 18 bytes (after its 4-byte block header).
 FlacStreamInfo ReadFlacStreamInfo(const uint8_t* b);
+
+// STREAMINFO's figures as stream fields (codec "flac").
+void FlacFields(const FlacStreamInfo& info, StreamFields& f);
 
 int ParseFlacFile(FileInfo* fi);
 

@@ -2,6 +2,8 @@
 // AV1 configuration records and sequence header OBUs, and their texts.
 #include "av1.h"
 
+#include <algorithm>
+
 #include "bitreader.h"
 #include "bytes.h"
 #include "record.h"
@@ -23,15 +25,20 @@ void ReadColorConfig(BitReader& r, Av1Config& c) {
         transfer = r.U(8);
         matrix = r.U(8);
     }
+    c.colour.primaries = static_cast<int>(primaries);
+    c.colour.transfer = static_cast<int>(transfer);
+    c.colour.matrix = static_cast<int>(matrix);
     if (c.monochrome != 0) {
         c.subsampling_x = c.subsampling_y = 1;
+        c.colour.full_range = r.U(1) != 0;
         return;
     }
     if (primaries == 1 && transfer == 13 && matrix == 0) {  // sRGB: 4:4:4 by definition
         c.subsampling_x = c.subsampling_y = 0;
+        c.colour.full_range = true;
         return;
     }
-    r.U(1);  // color_range
+    c.colour.full_range = r.U(1) != 0;  // color_range
     if (c.profile == 0) {
         c.subsampling_x = c.subsampling_y = 1;
     } else if (c.profile == 1) {
@@ -177,6 +184,65 @@ std::string Av1Text(const Av1Config& c) {
     if (!profile.empty()) text += " " + profile;
     if (!chroma.empty()) text += " " + chroma;
     return text;
+}
+
+void ReadAv1Metadata(const uint8_t* b, size_t n, SeiFields& hdr) {
+    constexpr int kObuMetadata = 5;
+    size_t at = 0;
+    for (int obus = 0; at < n && obus < 64; ++obus) {
+        const uint8_t header = b[at++];
+        const int type = header >> 3 & 0x0F;
+        if ((header & 0x04) != 0) ++at;
+        uint64_t size = n > at ? n - at : 0;
+        if ((header & 0x02) != 0 && !ReadLeb128(b, n, at, size)) return;
+        if (at > n || size > n - at) return;
+        const uint8_t* p = b + at;
+        size_t k = 0;
+        uint64_t kind = 0;
+        if (type == kObuMetadata && ReadLeb128(p, size, k, kind)) {
+            const size_t left = size - k;
+            p += k;
+            if (kind == 1 && left >= 4) {  // content light level
+                hdr.max_cll = ReadU16BE(p);
+                hdr.max_fall = ReadU16BE(p + 2);
+            } else if (kind == 2 && left >= 24) {  // mastering display: red, green, blue, white in 0.16
+                MasteringDisplay m{};
+                static const int kOrder[3] = {4, 0, 2};  // red, green, blue into green, blue, red
+                for (int i = 0; i < 3; ++i) {
+                    m[kOrder[i]] = ReadU16BE(p + 4 * i) / 65536.0;
+                    m[kOrder[i] + 1] = ReadU16BE(p + 4 * i + 2) / 65536.0;
+                }
+                m[6] = ReadU16BE(p + 12) / 65536.0;
+                m[7] = ReadU16BE(p + 14) / 65536.0;
+                m[8] = ReadU32BE(p + 16) / 256.0;
+                m[9] = ReadU32BE(p + 20) / 16384.0;
+                hdr.mastering = m;
+            } else if (kind == 4 && left >= 6 && p[0] == 0xB5 && ReadU16BE(p + 1) == 0x003C &&
+                       ReadU16BE(p + 3) == 0x0001 && p[5] == 4) {
+                hdr.hdr10plus = true;
+            }
+        }
+        at += static_cast<size_t>(size);
+    }
+}
+
+void Av1Fields(const Av1Config& c, StreamFields& f) {
+    if (c.profile < 0) return;
+    f.codec = "av1";
+    static const char* const kProfiles[3] = {"Main", "High", "Professional"};
+    if (c.profile < 3) f.profile = kProfiles[c.profile];
+    if (c.level_idx >= 0 && c.level_idx < 24) f.level = Sprintf("%d.%d", 2 + (c.level_idx >> 2), c.level_idx & 3);
+    if (c.width > 0 && c.height > 0) {
+        f.width = static_cast<int>(std::min<uint32_t>(c.width, INT32_MAX));
+        f.height = static_cast<int>(std::min<uint32_t>(c.height, INT32_MAX));
+    }
+    if (c.bit_depth > 0) f.bit_depth = c.bit_depth;
+    f.chroma = Av1ChromaText(c);
+    f.interlaced = false;
+    if (c.sequence_header) {
+        f.colour = c.colour;
+        SetHdrFromColour(f);
+    }
 }
 
 }  // namespace kvx

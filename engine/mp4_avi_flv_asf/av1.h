@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+#include "sei.h"
+
 namespace kvx {
 
 struct Av1Config {
@@ -19,6 +22,7 @@ struct Av1Config {
     int subsampling_x = 0, subsampling_y = 0;
     uint32_t width = 0, height = 0;  // the sequence's largest frame; 0 without a sequence header
     bool sequence_header = false;    // the fields came from a sequence header OBU
+    ColourFields colour;             // the sequence header's colour description and range
 };
 
 // The av1C record of `n` bytes: its own fields, then those of the sequence
@@ -43,5 +47,12 @@ std::string Av1ChromaText(const Av1Config& c);
 
 // "AV1 Main@2.0 4:2:0": the name the containers print in their codec field.
 std::string Av1Text(const Av1Config& c);
+
+// The HDR metadata OBUs (content light level, mastering display, HDR10+)
+// among the OBUs of `b`.
+void ReadAv1Metadata(const uint8_t* b, size_t n, SeiFields& hdr);
+
+// The configuration's figures as stream fields (codec "av1").
+void Av1Fields(const Av1Config& c, StreamFields& f);
 
 }  // namespace kvx

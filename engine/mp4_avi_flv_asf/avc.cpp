@@ -10,6 +10,7 @@
 #include "bitreader.h"
 #include "buffer.h"
 #include "cp932.h"
+#include "frame_rate.h"
 #include "makeformat.h"
 #include "record.h"
 
@@ -34,6 +35,7 @@ struct VuiParams {
     HrdParams nal;
     uint8_t vcl_hrd_parameters_present_flag = 0;
     HrdParams vcl;
+    ColourFields colour;
 };
 
 bool HasHighProfileFields(uint32_t profile_idc) {
@@ -103,8 +105,16 @@ void ParseVui(BitReader& b, VuiParams& vui, SpsParseState& state) {
     if (b.U(1) != 0) b.U(1);  // overscan
     if (cut()) return;
     if (b.U(1) != 0) {  // video signal type
-        b.U(4);
-        if (b.U(1) != 0) b.U(24);  // colour description
+        b.U(3);
+        const bool full_range = b.U(1) != 0;
+        ColourFields c;
+        c.full_range = full_range;
+        if (b.U(1) != 0) {  // colour description
+            c.primaries = static_cast<int>(b.U(8));
+            c.transfer = static_cast<int>(b.U(8));
+            c.matrix = static_cast<int>(b.U(8));
+        }
+        if (!b.Over()) vui.colour = c;
     }
     if (cut()) return;
     if (b.U(1) != 0) {  // chroma location
@@ -255,6 +265,49 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
         info.cbr = vui.nal.cbr_flag;
     }
     info.frame_mbs_only = frame_mbs_only;
+    info.profile_idc = profile_idc;
+    info.level_idc = level_idc;
+    info.chroma_format_idc = static_cast<uint8_t>(std::min<uint32_t>(chroma_format_idc, 255));
+    if (has_vui && vui.aspect_ratio_info_present_flag != 0) {
+        static const uint8_t kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
+                                            {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
+                                            {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
+        if (vui.aspect_ratio_idc == 255) {
+            info.sar_width = vui.sar_width;
+            info.sar_height = vui.sar_height;
+        } else if (vui.aspect_ratio_idc < 17) {
+            info.sar_width = kSar[vui.aspect_ratio_idc][0];
+            info.sar_height = kSar[vui.aspect_ratio_idc][1];
+        }
+    }
+    if (has_vui && vui.timing_info_present_flag != 0) {
+        info.num_units_in_tick = vui.num_units_in_tick;
+        info.time_scale = vui.time_scale;
+    }
+    info.colour = vui.colour;
+}
+
+void AvcFields(const AvcSpsInfo& info, StreamFields& f) {
+    if (info.codec.empty()) return;
+    f.codec = "h264";
+    const size_t at = info.profile_level.find('@');
+    f.profile = info.profile_level.substr(0, at);
+    if (at != std::string::npos && info.profile_level.compare(at + 1, 7, "Unknown") != 0)
+        f.level = info.profile_level.substr(at + 1);
+    if (info.width > 0 && info.height > 0) {
+        f.width = info.width;
+        f.height = info.height;
+        if (info.sar_width != 0 && info.sar_height != 0)
+            SetDisplayAspect(f, info.width, info.height, info.sar_width, info.sar_height);
+    }
+    f.bit_depth = info.bit_depth;
+    f.chroma = ChromaText(info.chroma_format_idc);
+    f.interlaced = info.frame_mbs_only == 0;
+    if (info.fixed_frame_rate != 0 && info.num_units_in_tick != 0 &&
+        PlausibleFrameRate(info.time_scale / 2.0 / info.num_units_in_tick))
+        SetFrameRate(f, info.time_scale, 2 * uint64_t{info.num_units_in_tick});
+    f.colour = info.colour;
+    SetHdrFromColour(f);
 }
 
 std::string AvcProfileLevelText(int profile_idc, int level_idc) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 namespace kvx {
 
 struct AvcSpsInfo {
@@ -22,6 +24,12 @@ struct AvcSpsInfo {
     uint8_t fixed_frame_rate = 0;
     uint8_t cbr = 0;
     uint8_t frame_mbs_only = 0;  // 0: field or frame/field coding (interlaced)
+    // The raw figures behind the texts, for the structured view.
+    uint8_t profile_idc = 0, level_idc = 0;
+    uint8_t chroma_format_idc = 1;
+    uint16_t sar_width = 0, sar_height = 0;  // 0: not stated
+    uint32_t num_units_in_tick = 0, time_scale = 0;
+    ColourFields colour;
 };
 
 // Where the parse went, for the report's note (SpsNotesText).
@@ -50,5 +58,8 @@ std::string AvcAspectText(int aspect_ratio_idc);
 // "SPS lastpos/spslength" when the bytes ended first, joined by ","; empty
 // when there is neither.
 std::string SpsNotesText(const SpsParseState& state);
+
+// The SPS's figures as stream fields (codec "h264").
+void AvcFields(const AvcSpsInfo& info, StreamFields& f);
 
 }  // namespace kvx

@@ -10,6 +10,7 @@
 #include "avc.h"
 #include "bitreader.h"
 #include "bytes.h"
+#include "frame_rate.h"
 #include "makeformat.h"
 #include "record.h"
 
@@ -18,6 +19,13 @@ namespace {
 
 constexpr int kVpsNal = 32;
 constexpr int kSpsNal = 33;
+constexpr int kPrefixSeiNal = 39, kSuffixSeiNal = 40;
+
+// Where the NAL unit that starts at `from` ends: at the next start code.
+size_t NalEnd(const uint8_t* data, size_t length, size_t from) {
+    const size_t next = FindStartCode(data, length, from);
+    return next < length ? next : length;
+}
 
 int NalType(const uint8_t* nal) { return nal[0] >> 1 & 0x3F; }
 
@@ -169,10 +177,27 @@ void ReadVui(BitReader& b, int max_sub_layers_minus1, HevcSpsInfo& info) {
     }
     if (b.Over()) return;
     info.aspect = AspectText(idc, sar_width, sar_height);
+    static const uint8_t kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
+                                        {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
+                                        {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
+    if (idc == 255) {
+        info.sar_width = static_cast<uint16_t>(sar_width);
+        info.sar_height = static_cast<uint16_t>(sar_height);
+    } else if (idc > 0 && idc < 17) {
+        info.sar_width = kSar[idc][0];
+        info.sar_height = kSar[idc][1];
+    }
     if (b.Flag()) b.Skip(1);  // overscan
     if (b.Flag()) {           // video signal type
-        b.Skip(4);
-        if (b.Flag()) b.Skip(24);
+        b.Skip(3);
+        ColourFields c;
+        c.full_range = b.Flag();
+        if (b.Flag()) {
+            c.primaries = static_cast<int>(b.U(8));
+            c.transfer = static_cast<int>(b.U(8));
+            c.matrix = static_cast<int>(b.U(8));
+        }
+        if (!b.Over()) info.colour = c;
     }
     if (b.Flag()) {  // chroma location
         b.Ue();
@@ -192,6 +217,8 @@ void ReadVui(BitReader& b, int max_sub_layers_minus1, HevcSpsInfo& info) {
     if (b.Over()) return;
     // Pictures that are fields come at twice the frame rate.
     if (units != 0) info.frame_rate = static_cast<double>(scale) / units / (field_seq ? 2 : 1);
+    info.num_units_in_tick = field_seq ? 0 : units;  // field pictures: the rate is not the frames'
+    info.time_scale = scale;
     if (b.Flag()) b.Ue();  // vui_num_ticks_poc_diff_one_minus1
     if (b.Flag()) info.bit_rate = ReadHrdBitRate(b, max_sub_layers_minus1);
 }
@@ -234,6 +261,9 @@ int ParseHevcSps(const uint8_t* data, size_t length, HevcSpsInfo& info) {
     info.codec = "HEVC/H.265";
     info.profile_level = HevcProfileLevelText(ptl.profile_idc, ptl.tier, ptl.level_idc, ptl.constraints);
     info.aspect = AvcAspectText(0);
+    info.profile_idc = ptl.profile_idc;
+    info.tier = ptl.tier;
+    info.level_idc = ptl.level_idc;
 
     // On to the VUI; a set that breaks off keeps what was read before it.
     const uint32_t poc_lsb_bits = b.Ue() + 4;
@@ -297,6 +327,7 @@ int ParseHevcVpsFrameRate(const uint8_t* data, size_t length, double& frame_rate
 
 int ParseHevcConfig(const uint8_t* data, size_t length, HevcSpsInfo& info) {
     if (data == nullptr || length < 23) return 1;
+    SeiFields sei;
     const uint8_t* vps = nullptr;
     size_t vps_length = 0;
     const uint8_t* sps = nullptr;
@@ -316,18 +347,21 @@ int ParseHevcConfig(const uint8_t* data, size_t length, HevcSpsInfo& info) {
                 sps = data + at + 2;
                 sps_length = n;
             }
+            if ((type == kPrefixSeiNal || type == kSuffixSeiNal) && n > 2) ReadSeiNal(data + at + 4, n - 2, sei);
             at += 2 + n;
         }
     }
     if (sps == nullptr || ParseHevcSps(sps, sps_length, info) != 0) return 1;
     if (info.frame_rate == 0 && vps != nullptr) ParseHevcVpsFrameRate(vps, vps_length, info.frame_rate);
+    info.sei = sei;
     return 0;
 }
 
 int ParseHevcStream(const uint8_t* data, size_t length, HevcSpsInfo& info) {
+    SeiFields sei;
     const uint8_t* vps = nullptr;
     size_t vps_length = 0;
-    bool parsed = false;
+    bool parsed = false, picture = false;
     for (size_t k = FindStartCode(data, length, 0); k + 5 <= length; k = FindStartCode(data, length, k + 3)) {
         const uint8_t* nal = data + k + 3;
         const int type = NalType(nal);
@@ -342,9 +376,16 @@ int ParseHevcStream(const uint8_t* data, size_t length, HevcSpsInfo& info) {
                 parsed = true;
             }
         }
-        if (parsed && vps != nullptr) break;
+        // SEI of the first access unit, which follows the parameter sets.
+        if ((type == kPrefixSeiNal || type == kSuffixSeiNal) && ActiveFields() != nullptr) {
+            const size_t end = NalEnd(data, length, k + 3);
+            if (end > k + 5) ReadSeiNal(nal + 2, end - (k + 5), sei);
+        }
+        if (parsed && type < 32) picture = true;  // the first picture's SEI came before it
+        if (parsed && vps != nullptr && (ActiveFields() == nullptr || picture)) break;
     }
     if (!parsed) return 1;
+    info.sei = sei;
     if (info.frame_rate == 0 && vps != nullptr) ParseHevcVpsFrameRate(vps, vps_length, info.frame_rate);
     return 0;
 }
@@ -401,6 +442,39 @@ std::string HevcVideoText(const HevcSpsInfo& info) {
     AppendText(text, HevcChromaText(info.chroma_format_idc), kJoinSpace);
     AppendText(text, info.interlaced ? "interlace" : "Progressive", kJoinSpace);
     return text;
+}
+
+}  // namespace kvx
+
+namespace kvx {
+
+void HevcFields(const HevcSpsInfo& info, StreamFields& f) {
+    if (info.codec.empty()) return;
+    f.codec = "hevc";
+    // "Main 10@4.1" or "Main@4@High": the profile, then the level.
+    const size_t at = info.profile_level.find('@');
+    f.profile = info.profile_level.substr(0, at);
+    if (at != std::string::npos) {
+        const size_t tier = info.profile_level.find('@', at + 1);
+        const std::string level = info.profile_level.substr(at + 1, tier == std::string::npos ? tier : tier - at - 1);
+        if (!level.starts_with("Unknown")) f.level = level;
+    }
+    if (info.width > 0 && info.height > 0) {
+        f.width = info.width;
+        f.height = info.height;
+        if (info.sar_width != 0 && info.sar_height != 0)
+            SetDisplayAspect(f, info.width, info.height, info.sar_width, info.sar_height);
+    }
+    f.bit_depth = info.bit_depth;
+    f.chroma = ChromaText(info.chroma_format_idc);
+    f.interlaced = info.interlaced != 0;
+    if (info.num_units_in_tick != 0 && PlausibleFrameRate(static_cast<double>(info.time_scale) / info.num_units_in_tick))
+        SetFrameRate(f, info.time_scale, info.num_units_in_tick);
+    else if (PlausibleFrameRate(info.frame_rate))
+        SetFrameRate(f, info.frame_rate);
+    f.colour = info.colour;
+    SetHdrFromColour(f);
+    ApplySei(info.sei, f);
 }
 
 }  // namespace kvx

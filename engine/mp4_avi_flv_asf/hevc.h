@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+#include "sei.h"
+
 namespace kvx {
 
 struct HevcSpsInfo {
@@ -23,6 +26,12 @@ struct HevcSpsInfo {
     std::string aspect;             // "Unspecified", "1:1", "4:3" ...
     double frame_rate = 0;          // from the VUI timing (or the VPS's); 0 without it
     double bit_rate = 0;            // bit/s of the first NAL HRD schedule; 0 without it
+    // The raw figures behind the texts, for the structured view.
+    uint8_t profile_idc = 0, tier = 0, level_idc = 0;
+    uint16_t sar_width = 0, sar_height = 0;  // 0: not stated
+    uint32_t num_units_in_tick = 0, time_scale = 0;  // VUI timing, else the VPS's
+    ColourFields colour;
+    SeiFields sei;  // from SEI in the configuration record or the stream
 };
 
 // Parses the SPS NAL unit at `data` (its two-byte NAL header first, escaped
@@ -62,5 +71,8 @@ std::string HevcCodecDetail(const HevcSpsInfo& info, const std::string& aspect);
 // line: "%dx%d %s %s %.3ffps %.3fkbps %dBit" with the chroma format and
 // "Progressive" or "interlace" after it.
 std::string HevcVideoText(const HevcSpsInfo& info);
+
+// The SPS's figures as stream fields (codec "hevc").
+void HevcFields(const HevcSpsInfo& info, StreamFields& f);
 
 }  // namespace kvx

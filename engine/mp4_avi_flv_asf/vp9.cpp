@@ -3,6 +3,8 @@
 // their texts.
 #include "vp9.h"
 
+#include <algorithm>
+
 #include "bitreader.h"
 #include "bytes.h"
 #include "record.h"
@@ -27,6 +29,12 @@ int ParseVp9Config(const uint8_t* b, size_t n, Vp9Config& c) {
     c.level = b[5];
     c.bit_depth = b[6] >> 4;
     if (version >= 1) SetChroma(c, b[6] >> 1 & 7);
+    if (version >= 1 && n >= 10) {
+        c.colour.full_range = (b[6] & 1) != 0;
+        c.colour.primaries = b[7];
+        c.colour.transfer = b[8];
+        c.colour.matrix = b[9];
+    }
     return 0;
 }
 
@@ -114,6 +122,22 @@ std::string Vp9Text(const Vp9Config& c) {
     if (!profile.empty()) text += " " + profile;
     if (!chroma.empty()) text += " " + chroma;
     return text;
+}
+
+void Vp9Fields(const Vp9Config& c, StreamFields& f) {
+    if (c.profile < 0) return;
+    f.codec = "vp9";
+    f.profile = Sprintf("Profile %d", c.profile);
+    if (c.level > 0) f.level = Sprintf("%d.%d", c.level / 10, c.level % 10);
+    if (c.width > 0 && c.height > 0) {
+        f.width = static_cast<int>(std::min<uint32_t>(c.width, INT32_MAX));
+        f.height = static_cast<int>(std::min<uint32_t>(c.height, INT32_MAX));
+    }
+    if (c.bit_depth > 0) f.bit_depth = c.bit_depth;
+    f.chroma = Vp9ChromaText(c);
+    f.interlaced = false;
+    f.colour = c.colour;
+    SetHdrFromColour(f);
 }
 
 }  // namespace kvx

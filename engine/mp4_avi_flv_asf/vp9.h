@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 namespace kvx {
 
 struct Vp9Config {
@@ -16,6 +18,7 @@ struct Vp9Config {
     int bit_depth = 0;
     int subsampling_x = -1, subsampling_y = -1;  // -1 unknown
     uint32_t width = 0, height = 0;              // from a key frame
+    ColourFields colour;  // vpcC version 1, or the key frame's colour space and range
 };
 
 // The vpcC box's data from its version byte on: 0, or 1 when it is shorter
@@ -41,5 +44,8 @@ std::string Vp9ChromaText(const Vp9Config& c);
 
 // "VP9 Profile 0@2.1 4:2:0": the name the containers print in their codec field.
 std::string Vp9Text(const Vp9Config& c);
+
+// The configuration's figures as stream fields (codec "vp9").
+void Vp9Fields(const Vp9Config& c, StreamFields& f);
 
 }  // namespace kvx

@@ -253,4 +253,53 @@ std::string VorbisText(const uint8_t* h, int32_t* bitrate) {
     return Sprintf("OggVorbis %uHz %s %.3fkbps", rate, text.c_str(), Figure(value / 1000.0));
 }
 
+namespace {
+
+// Channel layouts of the MPEG-4 channel configurations.
+const char* AacLayout(int channels_config) {
+    static const char* const kLayouts[8] = {"", "mono", "stereo", "3.0", "4.0", "5.0", "5.1", "7.1"};
+    return channels_config >= 0 && channels_config < 8 ? kLayouts[channels_config] : "";
+}
+
+const char* AacProfileName(int object_type) {
+    switch (object_type) {
+        case 1: return "Main";
+        case 2: return "LC";
+        case 3: return "SSR";
+        case 4: return "LTP";
+        case 5: return "HE-AAC";
+        case 29: return "HE-AACv2";
+        case 23: return "LD";
+        case 39: return "ELD";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+void AacFields(AacConfig& c, StreamFields& f) {
+    AacConfig copy = c;  // describing may note a pseudo PS in the config
+    const AacConfigFacts facts = DescribeAacConfig(copy);
+    f.codec = "aac";
+    const bool sbr = facts.name.find("SBR") != std::string::npos;
+    const bool ps = c.ps == 1 || copy.pseudo_ps != 0;
+    f.profile = ps ? "HE-AACv2" : sbr ? "HE-AAC" : AacProfileName(c.object_type);
+    if (facts.rate > 0) f.sample_rate = facts.rate;
+    if (facts.channels > 0) {
+        f.channels = facts.channels;
+        f.channel_layout = AacLayout(facts.channels == 8 ? 7 : facts.channels == 6 ? 6 : facts.channels);
+    }
+}
+
+void AdtsFields(const AdtsHeader& h, StreamFields& f) {
+    f.codec = "aac";
+    static const char* const kProfiles[4] = {"Main", "LC", "SSR", "LTP"};
+    f.profile = kProfiles[h.profile & 3];
+    if (h.samplerate > 0) f.sample_rate = h.samplerate;
+    if (h.channel_config > 0) {
+        f.channels = h.channel_config == 7 ? 8 : h.channel_config;
+        f.channel_layout = AacLayout(h.channel_config);
+    }
+}
+
 }  // namespace kvx

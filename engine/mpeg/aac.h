@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 namespace kvx {
 
 struct AacConfig {
@@ -66,6 +68,10 @@ int AdtsFrameBytes(const uint8_t* b);
 // Decodes 6 ADTS header bytes: 0, or -1 when the sampling index has no rate.
 int ParseAdtsHeader(const uint8_t* b, AdtsHeader& h);
 std::string AdtsText(const AdtsHeader& h);
+
+// The configuration's or the ADTS header's figures as stream fields ("aac").
+void AacFields(AacConfig& c, StreamFields& f);
+void AdtsFields(const AdtsHeader& h, StreamFields& f);
 // Offset of the first ADTS sync after an MPEG audio PES header in the first
 // 176 bytes of a transport packet's payload, or -1.
 int FindAdtsInPes(const uint8_t* payload);

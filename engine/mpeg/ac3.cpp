@@ -235,4 +235,22 @@ std::string TrueHdText(const Ac3Header& h) {
     return Sprintf("Dolby TrueHD %dHz [%d", h.samplerate, h.channels) + Ac3LineTail(h);
 }
 
+void Ac3HeaderFields(const Ac3Header& h, const char* codec, StreamFields& f) {
+    f.codec = codec;
+    if (h.samplerate > 0) f.sample_rate = h.samplerate;
+    const bool lfe = !h.lfe_text.empty();
+    if (h.channels > 0) f.channels = h.channels + (lfe ? 1 : 0);
+    static const char* const kLayouts[8] = {"1+1", "mono", "stereo", "3.0", "2.1", "3.1", "quad", "5.0"};
+    // acmod back from the channel text's opening ("Ch(3/2) ...").
+    static const char* const kModes[8] = {"Ch(1+1)", "Ch(1/0)", "Ch(2/0)", "Ch(3/0)",
+                                          "Ch(2/1)", "Ch(3/1)", "Ch(2/2)", "Ch(3/2)"};
+    for (int acmod = 0; acmod < 8; ++acmod)
+        if (h.channel_text.starts_with(kModes[acmod])) {
+            std::string layout = kLayouts[acmod];
+            if (lfe) layout = acmod == 7 ? "5.1(side)" : acmod == 2 ? "2.1" : layout + "+LFE";
+            f.channel_layout = layout;
+        }
+    if (h.bitrate > 0) f.bit_rate = h.bitrate * 1000.0;
+}
+
 }  // namespace kvx

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 #include "kvx.h"
 
 namespace kvx {
@@ -64,5 +66,8 @@ int ParseDac3(const uint8_t* d, size_t n, Ac3Header& h);
 int ParseDec3(const uint8_t* d, size_t n, Ac3Header& h, bool& joc);
 // The E-AC-3 line of a stream with joint object coding: "DD+ Atmos(JOC) ...".
 std::string Eac3JocText(const Ac3Header& h);
+
+// The header's figures as stream fields: codec "ac3", "eac3" or "truehd".
+void Ac3HeaderFields(const Ac3Header& h, const char* codec, StreamFields& f);
 
 }  // namespace kvx

@@ -174,4 +174,12 @@ int ParseDtsFile(FileInfo* fi) {
     return 0;
 }
 
+void DtsFields(const DtsHeader& h, StreamFields& f) {
+    f.codec = "dts";
+    if (h.samplerate > 0) f.sample_rate = h.samplerate;
+    if (h.channels > 0) f.channels = h.channels + (h.lfe_text.empty() ? 0 : 1);
+    if (h.bitrate > 0) f.bit_rate = h.bitrate;
+    if (h.bits == 16 || h.bits == 20 || h.bits == 24) f.bit_depth = h.bits;
+}
+
 }  // namespace kvx

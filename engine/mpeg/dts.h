@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 #include "kvx.h"
 
 namespace kvx {
@@ -42,6 +44,9 @@ int ParseDtsHeader(const uint8_t* b, DtsHeader& h);
 // there or the header does not decode.
 bool DecodeDtsFrame(const uint8_t* b, DtsHeader& h);
 std::string DtsText(DtsHeader h);
+
+// The header's figures as stream fields (codec "dts").
+void DtsFields(const DtsHeader& h, StreamFields& f);
 
 int ParseDvdLpcmHeader(uint8_t b, LpcmHeader& h);
 std::string DvdLpcmText(const LpcmHeader& h);

@@ -183,4 +183,15 @@ std::string MpegAudioText(const MpegAudioHeader& h) {
     return line;
 }
 
+void MpegAudioFields(const MpegAudioHeader& h, StreamFields& f) {
+    if (h.layer < 1 || h.layer > 3) return;
+    static const char* const kCodecs[3] = {"mp1", "mp2", "mp3"};
+    f.codec = kCodecs[h.layer - 1];
+    if (h.samplerate > 0) f.sample_rate = static_cast<int>(h.samplerate);
+    f.channels = h.mode == 3 ? 1 : 2;
+    f.channel_layout = h.mode == 3 ? "mono" : "stereo";
+    if (h.average_bitrate > 0) f.bit_rate = h.average_bitrate * 1000;
+    else if (h.bitrate > 0) f.bit_rate = h.bitrate * 1000.0;
+}
+
 }  // namespace kvx

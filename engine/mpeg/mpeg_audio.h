@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 namespace kvx {
 
 struct MpegAudioHeader {
@@ -55,6 +57,9 @@ int ParseXingVbri(const uint8_t* d, size_t len, MpegAudioHeader& h);
 
 // The audio line: "MPEG1-LayerIII 44100Hz [VBR Xing Joint Stereo /MS] ...".
 std::string MpegAudioText(const MpegAudioHeader& h);
+
+// The header's figures as stream fields: codec "mp1", "mp2" or "mp3".
+void MpegAudioFields(const MpegAudioHeader& h, StreamFields& f);
 
 // True when a valid frame header starts at `b` (sync and a decodable header).
 inline bool IsMpegAudioFrame(const uint8_t* b, MpegAudioHeader& h) {

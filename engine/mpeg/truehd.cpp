@@ -55,4 +55,10 @@ std::string TrueHdLine(const TrueHdInfo& info) {
                    info.variable_rate == 1 ? "VBR" : "CBR", info.peak_bitrate / 1000.0);
 }
 
+void TrueHdFields(const TrueHdInfo& info, StreamFields& f) {
+    f.codec = "truehd";
+    if (info.samplerate > 0) f.sample_rate = info.samplerate;
+    if (info.channels > 0) f.channels = info.channels;
+}
+
 }  // namespace kvx

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 namespace kvx {
 
 struct TrueHdInfo {
@@ -33,5 +35,8 @@ std::string TrueHdChannelText(int channels, int lfe);
 
 // "Dolby_TrueHD 48000Hz [5.1ch VBR] 4608.000kbps".
 std::string TrueHdLine(const TrueHdInfo& info);
+
+// The major sync's figures as stream fields (codec "truehd").
+void TrueHdFields(const TrueHdInfo& info, StreamFields& f);
 
 }  // namespace kvx

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// AVC and HEVC supplemental enhancement information: the messages that tell
+// of HDR (mastering display, content light level, HDR10+ dynamic metadata)
+// and closed captions carried in the video.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "fields.h"
+
+namespace kvx {
+
+struct SeiFields {
+    std::optional<MasteringDisplay> mastering;
+    std::optional<int> max_cll, max_fall;
+    bool hdr10plus = false;  // ST 2094-40 dynamic metadata
+    bool captions = false;   // ATSC A/53 caption data (CEA-608/708)
+};
+
+// Reads the messages of one SEI NAL unit's payload: `data` starts after the
+// NAL header (one byte in AVC, two in HEVC) and is still escaped.
+void ReadSeiNal(const uint8_t* data, size_t length, SeiFields& sei);
+
+// The messages' figures into a video stream's fields.
+void ApplySei(const SeiFields& sei, StreamFields& f);
+
+}  // namespace kvx
