@@ -59,10 +59,15 @@ bool DataWithin(ByteView head, const EbmlElement& e) {
     return !e.unknown_size && e.data <= head.size() && e.size <= head.size() - e.data;
 }
 
-uint32_t ReadEbmlUnsigned(ByteView head, const EbmlElement& e) {
+uint64_t ReadEbmlUnsigned64(ByteView head, const EbmlElement& e) {
     if (!DataWithin(head, e) || e.size > 8) return 0;
     uint64_t v = 0;
     for (uint64_t i = 0; i < e.size; ++i) v = v << 8 | head[e.data + i];
+    return v;
+}
+
+uint32_t ReadEbmlUnsigned(ByteView head, const EbmlElement& e) {
+    const uint64_t v = ReadEbmlUnsigned64(head, e);
     return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
 }
 

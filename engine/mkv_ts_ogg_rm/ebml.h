@@ -50,6 +50,7 @@ bool DataWithin(ByteView head, const EbmlElement& e);
 // An unsigned value of up to 8 bytes, kept to 32 bits (larger values give
 // 0xFFFFFFFF).
 uint32_t ReadEbmlUnsigned(ByteView head, const EbmlElement& e);
+uint64_t ReadEbmlUnsigned64(ByteView head, const EbmlElement& e);  // not clamped
 // The text, cut at its first NUL and to `capacity` - 1 bytes.
 std::string CopyEbmlString(ByteView head, const EbmlElement& e, size_t capacity);
 // A big-endian IEEE float of 4 or 8 bytes; false for any other size.

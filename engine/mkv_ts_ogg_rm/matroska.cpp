@@ -3,6 +3,8 @@
 // walks of Chapters, Info and Tracks, and the report's assembly.
 #include "matroska.h"
 
+#include "codec_ids.h"
+
 #include <algorithm>
 
 #include "buffer.h"
@@ -49,8 +51,22 @@ void FlatElementID(ByteView head, uint64_t start, uint64_t end, TopLevelPosition
     }
 }
 
-void OnChapterElement(MkvState& s, const EbmlElement& e) {
+void OnChapterElement(MkvState& s, const EbmlElement& e, int level) {
     if (e.value == 0x98 && e.size >= 1 && DataWithin(s.head, e) && s.head[e.data] == 1) ++s.chapter_minus_count;
+    if (ActiveFields() == nullptr) return;
+    // Top-level atoms: start time and first name, hidden ones left out.
+    if (e.value == 0xB6 && level == 2) {
+        if (s.chapter_hidden) s.chapters.pop_back();
+        s.chapter_hidden = false;
+        s.chapter_open = s.chapters.size() < KVX_FIELD_CHAPTERS;
+        if (s.chapter_open) s.chapters.push_back({});
+        return;
+    }
+    if (!s.chapter_open || s.chapter_hidden) return;
+    if (e.value == 0x98 && level == 3 && ReadEbmlUnsigned(s.head, e) == 1) s.chapter_hidden = true;
+    else if (e.value == 0x91 && level == 3) s.chapters.back().start = static_cast<double>(ReadEbmlUnsigned64(s.head, e)) / 1e9;
+    else if (e.value == 0x85 && level == 4 && s.chapters.back().name.empty())
+        s.chapters.back().name = CopyEbmlString(s.head, e, 256);
 }
 
 void OnInfoElement(MkvState& s, const EbmlElement& e) {
@@ -84,12 +100,15 @@ bool Descends(MkvState& s, const EbmlElement& e, int level) {
                 ++s.chapter_count;  // nested atoms are neither counted nor entered
                 return true;
             }
-            return false;
+            return e.value == 0x80 && level == 3;  // the atom's ChapterDisplay
         case kMkvInfo:
             return c == kMkvCrc32 || c == 0x4489 || c == 0x4D80 || c == 0x6DEF || c == 0x73A4 || c == 0x2AD7B1;
         case kMkvTracks:
+            // Colour, its mastering metadata and block addition mappings hold
+            // only elements of their own, which the track walk reads as the
+            // entry's naming and colour.
             return c == 0xAE || c == kMkvCrc32 || (e.value == 0xAE && c == 0xD7) || e.value == 0xE0 ||
-                   e.value == 0xE1;
+                   e.value == 0xE1 || e.value == 0x55B0 || e.value == 0x55D0 || e.value == 0x41E4;
         default:
             return false;
     }
@@ -107,7 +126,7 @@ void Matroska_Parse_ElementID1(MkvState& s, uint64_t start, uint64_t end, int le
         if (e.value != kMkvEbml && e.value != kMkvSeekHead) {
             switch (s.context) {
                 case kMkvChapters:
-                    OnChapterElement(s, e);
+                    OnChapterElement(s, e, level);
                     break;
                 case kMkvInfo:
                     OnInfoElement(s, e);
@@ -132,6 +151,21 @@ void WalkTopLevel(MkvState& s, uint32_t context, const EbmlElement& e) {
     if (e.value == 0) return;  // not found
     s.context = context;
     Matroska_Parse_ElementID1(s, e.position, e.end(), 0);
+}
+
+// Subtitle and other entries, and the chapters, for the structured view.
+void NoteMkvOthers(const MkvState& s) {
+    if (ActiveFields() == nullptr) return;
+    for (int i = 0; i < s.entry_count; ++i) {
+        const uint32_t type = s.entry_types[i];
+        if (type == 1 || type == 2) continue;
+        StreamFields f;
+        f.kind = type == 17 ? StreamKind::kSubtitle : StreamKind::kData;
+        f.codec = CodecIdOfMatroska(s.entries[i].codec);
+        ApplyMkvEntry(s, i + 1, f);
+        NoteStream(std::move(f));
+    }
+    for (const ChapterFields& c : s.chapters) NoteChapter(c.start, c.name);
 }
 
 void AssembleReport(const MkvState& s, FileInfo* fi) {
@@ -182,6 +216,7 @@ int ParseMatroska(FileInfo* fi) {
           static_cast<unsigned long long>(top.chapters.position), static_cast<unsigned long long>(top.first_cluster));
 
     WalkTopLevel(s, kMkvChapters, top.chapters);
+    if (s.chapter_hidden) s.chapters.pop_back();
     WalkTopLevel(s, kMkvInfo, top.info);
     s.track_pass = 0;
     WalkTopLevel(s, kMkvTracks, top.tracks);
@@ -196,6 +231,7 @@ int ParseMatroska(FileInfo* fi) {
     if (s.playtime == 0) s.playtime = LastClusterSpan(f, s);
     ReportMkvVideo(s, fi);
     ReportMkvAudio(s, fi);
+    NoteMkvOthers(s);
     AssembleReport(s, fi);
     return 0;
 }

@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ebml.h"
+#include "fields.h"
 #include "kvx.h"
 
 namespace kvx {
@@ -45,6 +47,7 @@ struct MkvCompression {
 
 // What video and audio slots share.
 struct MkvTrack {
+    int entry = 0;  // 1-based index of its track entry
     uint32_t track_number = 0;
     uint64_t first_frame_pos = 0;  // 0: no frame found; at or past the head's end: found past it
     uint64_t first_frame_end = 0;  // end of that block's data within the head
@@ -75,6 +78,22 @@ struct MkvAudioTrack : MkvTrack {
     uint32_t blocks = 0;
 };
 
+// What each track entry states beyond its codec: its naming, flags and
+// colour, for the structured view.
+struct MkvEntry {
+    uint32_t number = 0;
+    std::string codec;
+    std::string language = "eng";  // Matroska's default when the entry states none
+    std::string language_bcp47, name;
+    bool is_default = true, is_forced = false;  // the format's defaults
+    ColourFields colour;
+    std::optional<int> max_cll, max_fall;
+    MasteringDisplay mastering{};
+    bool has_mastering = false;
+    uint32_t addition_type = 0;     // BlockAddIDType of the entry's BlockAdditionMapping
+    std::string dolby_vision;       // from its 'dvcC' or 'dvvC' record
+};
+
 struct MkvState {
     ByteView head;  // the bytes read
 
@@ -103,6 +122,10 @@ struct MkvState {
     MkvCompression subtitle_compression;
     MkvVideoTrack video[kMkvSlots];
     MkvAudioTrack audio[kMkvSlots];
+    MkvEntry entries[kMkvEntries];  // by entry index - 1
+    std::vector<ChapterFields> chapters;  // top-level atoms that are not hidden
+    bool chapter_open = false;    // the last chapter noted is the atom being read
+    bool chapter_hidden = false;  // that atom is hidden
 
     // Blocks.
     uint64_t first_cluster = 0;
@@ -157,6 +180,9 @@ std::vector<uint8_t> FrameStart(const MkvState& s, const MkvTrack& t, size_t n);
 // recording) from the block time stamps of its last Cluster.
 void ReadFirstFramesPastHead(MediaFile& f, MkvState& s);
 double LastClusterSpan(MediaFile& f, const MkvState& s);
+
+// The entry's naming, flags and colour into a stream's fields.
+void ApplyMkvEntry(const MkvState& s, int entry, StreamFields& f);
 
 // Reports (matroska_video.cpp, matroska_audio.cpp).
 void ReportMkvVideo(const MkvState& s, FileInfo* fi);

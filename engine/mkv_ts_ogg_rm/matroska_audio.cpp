@@ -7,6 +7,7 @@
 
 #include "bytes.h"
 #include "codec.h"
+#include "codec_ids.h"
 #include "matroska.h"
 #include "mp4_avi_flv_asf/riff_formats.h"
 #include "mpeg/aac.h"
@@ -134,10 +135,60 @@ std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
     return line;
 }
 
+// The first frame's or the codec private data's figures, then the track
+// entry's rate, channels, depth and naming where those state none.
+StreamFields AudioFields(const MkvState& s, const MkvAudioTrack& a) {
+    StreamFields f;
+    const AudioPrivate p = ReadAudioPrivate(s, a);
+    const std::string& codec = a.codecidname;
+    const int kind = DetailKind(a, p);
+    if (kind == kKindMpeg) {
+        const std::vector<uint8_t> head = FrameStart(s, a, 4);
+        MpegAudioHeader h;
+        if (IsMpegAudioFrame(head.data(), h)) MpegAudioFields(h, f);
+    } else if (kind == kKindAc3) {
+        Ac3Header h;
+        if (ParseAc3Header(FrameStart(s, a, 24).data(), h) == 0) Ac3HeaderFields(h, "ac3", f);
+    } else if (kind == kKindDts) {
+        DtsHeader h;
+        if (DecodeDtsFrame(FrameStart(s, a, 16).data(), h)) DtsFields(h, f);
+    } else if (kind == kKindAac || codec.starts_with("A_AAC")) {
+        AacConfig c;
+        c.length = a.codec_private_pos != 0 ? a.codec_private_length : 0;
+        GetAACConfig(s.head.data() + a.codec_private_pos, c);
+        c.container_channels = p.channels;
+        c.container_rate = p.samplerate;
+        if (c.length >= 2) AacFields(c, f);
+    } else if (codec.starts_with("A_EAC3") && a.first_frame_pos != 0) {
+        const std::vector<uint8_t> b = FrameStart(s, a, 64);
+        Ac3Header h;
+        if (ParseEac3Header(b.data(), b.size(), h) == 0) Ac3HeaderFields(h, "eac3", f);
+    } else if (codec.starts_with("A_TRUEHD")) {
+        const std::vector<uint8_t> b = FrameStart(s, a, 128);
+        TrueHdInfo info;
+        if (ParseTrueHdMajorSync(b.data(), b.size(), info) == 0) TrueHdFields(info, f);
+    }
+    if (f.codec.empty()) f.codec = codec == "A_MS/ACM" ? CodecIdOfWaveFormat(p.format_tag) : CodecIdOfMatroska(codec);
+    if (!f.sample_rate && p.samplerate > 0 && p.samplerate <= INT32_MAX) f.sample_rate = static_cast<int>(p.samplerate);
+    if (!f.channels && p.channels > 0) f.channels = static_cast<int>(p.channels);
+    if (!f.bit_depth && a.bit_depth > 0) f.bit_depth = a.bit_depth;
+    if (!f.bit_rate) {
+        const double measured = MeasuredBitRate(a, s.timecodescale != 0 ? s.timecodescale : 1000000);
+        if (measured >= 1) {
+            f.bit_rate = measured;
+            f.bit_rate_measured = true;
+        }
+    }
+    ApplyMkvEntry(s, a.entry, f);
+    return f;
+}
+
 }  // namespace
 
 void ReportMkvAudio(const MkvState& s, FileInfo* fi) {
-    for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str());
+    for (int i = 0; i < s.audio_count; ++i)
+        AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str(),
+                     ActiveFields() != nullptr ? AudioFields(s, s.audio[i]) : StreamFields{});
 }
 
 }  // namespace kvx

@@ -33,6 +33,58 @@ MkvVideoTrack* EntryVideo(MkvState& s) {
     return s.entry_type == kVideoType && s.entry_slot >= 0 ? &s.video[s.entry_slot] : nullptr;
 }
 
+MkvEntry* Entry(MkvState& s) {
+    return s.track_entry_index >= 1 && s.track_entry_index <= s.entry_count ? &s.entries[s.track_entry_index - 1]
+                                                                            : nullptr;
+}
+
+// A colour code: 2 and 0 (where 0 is reserved or unspecified) state nothing.
+std::optional<int> ColourCode(uint32_t value, bool zero_states) {
+    if (value == 2 || (value == 0 && !zero_states) || value > 255) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+void OnEntryField(MkvState& s, const EbmlElement& e) {
+    MkvEntry* entry = Entry(s);
+    if (entry == nullptr) return;
+    const ByteView head = s.head;
+    double value = 0;
+    switch (e.value) {
+        case 0xD7: entry->number = ReadEbmlUnsigned(head, e); break;
+        case 0x86: entry->codec = CopyEbmlString(head, e, 64); break;
+        case 0x22B59C: entry->language = CopyEbmlString(head, e, 32); break;
+        case 0x22B59D: entry->language_bcp47 = CopyEbmlString(head, e, 32); break;
+        case 0x536E: entry->name = CopyEbmlString(head, e, 256); break;
+        case 0x88: entry->is_default = ReadEbmlUnsigned(head, e) != 0; break;
+        case 0x55AA: entry->is_forced = ReadEbmlUnsigned(head, e) != 0; break;
+        case 0x55B1: entry->colour.matrix = ColourCode(ReadEbmlUnsigned(head, e), true); break;
+        case 0x55BA: entry->colour.transfer = ColourCode(ReadEbmlUnsigned(head, e), false); break;
+        case 0x55BB: entry->colour.primaries = ColourCode(ReadEbmlUnsigned(head, e), false); break;
+        case 0x55B9: {
+            const uint32_t range = ReadEbmlUnsigned(head, e);
+            if (range == 1 || range == 2) entry->colour.full_range = range == 2;
+            break;
+        }
+        case 0x55BC: entry->max_cll = static_cast<int>(std::min<uint32_t>(ReadEbmlUnsigned(head, e), INT32_MAX)); break;
+        case 0x55BD: entry->max_fall = static_cast<int>(std::min<uint32_t>(ReadEbmlUnsigned(head, e), INT32_MAX)); break;
+        case 0x41E7: entry->addition_type = ReadEbmlUnsigned(head, e); break;
+        case 0x41ED:
+            if (DataWithin(head, e) && (entry->addition_type == 0x64766343 || entry->addition_type == 0x64767643 ||
+                                        entry->addition_type == 0))
+                entry->dolby_vision = DolbyVisionText(head.data() + e.data, static_cast<size_t>(e.size));
+            break;
+        default:
+            // Mastering metadata: chromaticities of red, green, blue and the
+            // white point, then the luminance, into green, blue, red, white.
+            if (e.value >= 0x55D1 && e.value <= 0x55DA && ReadEbmlFloat(head, e, value)) {
+                static const int kSlot[10] = {4, 5, 0, 1, 2, 3, 6, 7, 8, 9};
+                entry->mastering[kSlot[e.value - 0x55D1]] = value;
+                entry->has_mastering = true;
+            }
+            break;
+    }
+}
+
 MkvAudioTrack* EntryAudio(MkvState& s) {
     return s.entry_type == kAudioType && s.entry_slot >= 0 ? &s.audio[s.entry_slot] : nullptr;
 }
@@ -51,12 +103,14 @@ uint32_t WholeHertz(double value) {
 
 void OnSecondPass(MkvState& s, const EbmlElement& e, int level) {
     const ByteView head = s.head;
+    if (e.value != 0xAE) OnEntryField(s, e);
     switch (e.value) {
         case 0xAE:  // TrackEntry
             if (level > 2) break;
             ++s.track_entry_index;
             s.entry_type = s.track_entry_index <= s.entry_count ? s.entry_types[s.track_entry_index - 1] : 0;
             s.entry_slot = SlotOfEntry(s, s.track_entry_index, s.entry_type);
+            if (MkvTrack* t = EntryTrack(s)) t->entry = s.track_entry_index;
             break;
         case 0xD7:  // TrackNumber
             if (MkvTrack* t = EntryTrack(s)) t->track_number = ReadEbmlUnsigned(head, e);
@@ -126,6 +180,26 @@ void OnSecondPass(MkvState& s, const EbmlElement& e, int level) {
 }
 
 }  // namespace
+
+void ApplyMkvEntry(const MkvState& s, int index, StreamFields& f) {
+    if (index < 1 || index > s.entry_count) return;
+    const MkvEntry& e = s.entries[index - 1];
+    f.id = e.number;
+    f.language = e.language_bcp47.empty() ? e.language : e.language_bcp47;
+    f.title = e.name;
+    f.is_default = e.is_default;
+    f.is_forced = e.is_forced;
+    // The container's colour description where the stream's own states none.
+    if (!f.colour.primaries) f.colour.primaries = e.colour.primaries;
+    if (!f.colour.transfer) f.colour.transfer = e.colour.transfer;
+    if (!f.colour.matrix) f.colour.matrix = e.colour.matrix;
+    if (!f.colour.full_range) f.colour.full_range = e.colour.full_range;
+    if (e.has_mastering && !f.mastering) f.mastering = e.mastering;
+    if (e.max_cll && !f.max_cll) f.max_cll = e.max_cll;
+    if (e.max_fall && !f.max_fall) f.max_fall = e.max_fall;
+    SetHdrFromColour(f);
+    if (!e.dolby_vision.empty()) f.hdr_format = e.dolby_vision;
+}
 
 void OnTrackElement(MkvState& s, const EbmlElement& e, int level) {
     if (s.track_pass == 1) {

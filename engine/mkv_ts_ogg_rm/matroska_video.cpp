@@ -7,6 +7,8 @@
 
 #include "bytes.h"
 #include "codec.h"
+#include "codec_ids.h"
+#include "frame_rate.h"
 #include "makeformat.h"
 #include "matroska.h"
 #include "mp4_avi_flv_asf/av1.h"
@@ -14,6 +16,7 @@
 #include "mp4_avi_flv_asf/divx.h"
 #include "mp4_avi_flv_asf/hevc.h"
 #include "mp4_avi_flv_asf/riff_formats.h"
+#include "mp4_avi_flv_asf/sei.h"
 #include "mp4_avi_flv_asf/vp9.h"
 #include "mpeg/mpeg_video.h"
 #include "record.h"
@@ -191,10 +194,59 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
     return Sprintf("[%s] %s %dBit %.3ffps", name.c_str(), size.c_str(), p.bit_depth, p.fps);
 }
 
+// The codec's own figures, then the track entry's size, aspect, rate,
+// naming and colour where the codec states none.
+StreamFields VideoFields(const MkvState& s, const MkvVideoTrack& v) {
+    StreamFields f;
+    const std::string& codec = v.codecidname;
+    const uint8_t* d = v.codec_private_pos != 0 ? s.head.data() + v.codec_private_pos : nullptr;
+    const uint32_t len = d != nullptr ? v.codec_private_length : 0;
+    if (codec == "V_MPEG4/ISO/AVC" && len >= 8) {
+        AvcSpsInfo info;
+        SpsParseState state;
+        ParseAvcSps(d + 8, std::min<uint32_t>(ReadU16BE(d + 6), len - 8), info, state);
+        AvcFields(info, f);
+    } else if (codec == "V_MPEGH/ISO/HEVC" && d != nullptr) {
+        HevcSpsInfo info;
+        if (ParseHevcConfig(d, len, info) == 0) HevcFields(info, f);
+    } else if (codec == "V_AV1") {
+        Av1Config c;
+        if (d != nullptr) ParseAv1Config(d, len, c);
+        const std::vector<uint8_t> frame = FirstFrameHead(s, v);
+        if (!c.sequence_header) ParseAv1Obus(frame.data(), frame.size(), c);
+        Av1Fields(c, f);
+        SeiFields hdr;
+        ReadAv1Metadata(frame.data(), frame.size(), hdr);
+        ApplySei(hdr, f);
+    } else if (codec == "V_VP9") {
+        Vp9Config c;
+        if (d != nullptr) ParseVp9CodecPrivate(d, len, c);
+        const std::vector<uint8_t> frame = FirstFrameHead(s, v);
+        ParseVp9FrameHeader(frame.data(), frame.size(), c);
+        Vp9Fields(c, f);
+    } else if (codec == "V_MS/VFW/FOURCC" && len >= 20) {
+        const BitmapInfoHeader bih = ReadBitmapInfoHeader(d);
+        f.codec = CodecIdOfFourcc(bih.compression);
+    }
+    if (f.codec.empty()) f.codec = CodecIdOfMatroska(codec);
+    f.kind = StreamKind::kVideo;
+    if (!f.width && v.pixel_width > 0 && v.pixel_height > 0 && v.pixel_width <= INT32_MAX && v.pixel_height <= INT32_MAX) {
+        f.width = static_cast<int>(v.pixel_width);
+        f.height = static_cast<int>(v.pixel_height);
+    }
+    if (v.display_width > 0 && v.display_height > 0) SetDisplayAspect(f, v.display_width, v.display_height);
+    else if (!f.dar_num && f.width) SetDisplayAspect(f, *f.width, *f.height);
+    if (!f.fps_num && PlausibleFrameRate(v.fps)) SetFrameRate(f, v.fps);
+    ApplyMkvEntry(s, v.entry, f);
+    return f;
+}
+
 }  // namespace
 
 void ReportMkvVideo(const MkvState& s, FileInfo* fi) {
-    for (int i = 0; i < s.video_count; ++i) AddVideoLine(fi, VideoLine(s, s.video[i]).c_str());
+    for (int i = 0; i < s.video_count; ++i)
+        AddVideoLine(fi, VideoLine(s, s.video[i]).c_str(),
+                     ActiveFields() != nullptr ? VideoFields(s, s.video[i]) : StreamFields{});
 }
 
 }  // namespace kvx
