@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "codec_ids.h"
 #include "cp932.h"
+#include "frame_rate.h"
 #include "makeformat.h"
 #include "mediafile.h"
 #include "record.h"
@@ -208,7 +210,15 @@ void OnMovieHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
 void OnMediaHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[40];
     ReadBoxHead(r, e, b, sizeof b);
-    if (Mp4Track* t = CurrentTrack(q)) ReadScaleAndDuration(b, t->media_scale, t->media_duration);
+    Mp4Track* t = CurrentTrack(q);
+    if (t == nullptr) return;
+    ReadScaleAndDuration(b, t->media_scale, t->media_duration);
+    // The language: three letters of five bits each, offset by 0x60.
+    const uint16_t code = ReadU16BE(b + (b[8] == 1 ? 36 : 28));
+    const char letters[3] = {static_cast<char>((code >> 10 & 31) + 0x60), static_cast<char>((code >> 5 & 31) + 0x60),
+                             static_cast<char>((code & 31) + 0x60)};
+    if (code != 0 && code != 0x7FFF && letters[0] >= 'a' && letters[1] >= 'a' && letters[2] >= 'a')
+        t->language.assign(letters, 3);
 }
 
 // The whole length of a fragmented movie, in the movie's time scale.
@@ -263,6 +273,12 @@ void OnHandler(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
         if (q.track_types.size() < 20) q.track_types += 'a';
     } else {
         q.handler = -2;
+        // Subtitle and caption tracks: named by their sample entry.
+        if (Mp4Track* t = CurrentTrack(q); t != nullptr && (std::memcmp(b + 16, "sbtl", 4) == 0 ||
+                                                             std::memcmp(b + 16, "text", 4) == 0 ||
+                                                             std::memcmp(b + 16, "subt", 4) == 0 ||
+                                                             std::memcmp(b + 16, "clcp", 4) == 0))
+            t->subtitle_fourcc = "?";
     }
 }
 
@@ -387,6 +403,10 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
         case Mp4Box::kStts: OnSampleTimes(r, e, q, scratch); break;
         case Mp4Box::kStsz: OnSampleSizes(r, e, q, scratch); break;
         case Mp4Box::kStsd:
+            if (Mp4Track* t = CurrentTrack(q); t != nullptr && q.handler == -2 && !t->subtitle_fourcc.empty()) {
+                ReadBoxHead(r, e, b, 24);
+                t->subtitle_fourcc.assign(reinterpret_cast<const char*>(b + 20), 4);
+            }
             if (q.video_count + q.audio_count + q.other_count >= kMp4Tracks) return;
             ReadSampleDescriptions(r, e, q);
             if (q.handler == 0) ++q.video_count;
@@ -467,6 +487,18 @@ void Timing(QtStruct& q) {
     }
 }
 
+// A track's id, language, length and measured rate.
+void NoteTrackFields(const QtStruct& q, const Mp4Track& t, StreamFields& f) {
+    f.id = t.id;
+    if (!t.language.empty() && t.language != "und") f.language = t.language;
+    const double seconds = TrackSecondsOr(q, t, 0);
+    if (seconds > 0) f.duration = seconds;
+    if (!f.bit_rate && t.bitrate > 0) {
+        f.bit_rate = t.bitrate;
+        f.bit_rate_measured = true;
+    }
+}
+
 void WriteVideoLines(QtStruct& q, FileInfo* fi) {
     // The last AVC SPS speaks for the tracks whose entry states no scan.
     const char* avc_scan = q.sps_parsed && q.sps.frame_mbs_only != 0 ? "Progressive" : "interlace";
@@ -484,37 +516,78 @@ void WriteVideoLines(QtStruct& q, FileInfo* fi) {
         }
         const Mp4Video& v = q.video[i];
         const char* scan = v.scan.empty() ? avc_scan : v.scan.c_str();
+        StreamFields f;
+        if (ActiveFields() != nullptr) {
+            f = v.fields;
+            if (!f.width && v.width > 0 && v.height > 0) {
+                f.width = v.width;
+                f.height = v.height;
+            }
+            if (!f.dar_num && f.width) SetDisplayAspect(f, *f.width, *f.height, q.pasp_h != 0 ? q.pasp_h : 1,
+                                                         q.pasp_v != 0 ? q.pasp_v : 1);
+            if (frames > 0) f.frames = frames;
+            if (t != nullptr) {
+                if (!f.fps_num && PlausibleFrameRate(t->frame_rate)) SetFrameRate(f, t->frame_rate);
+                NoteTrackFields(q, *t, f);
+            }
+        }
         AddVideoLine(fi, Sprintf("%dx%d [%s] %dBit %.3ffps %.3fkbps %uf %s", v.width, v.height, v.codec.c_str(), v.depth,
                                  Figure(t != nullptr ? t->frame_rate : 0), (t != nullptr ? t->bitrate : 0) * 0.001,
                                  frames, scan)
-                             .c_str());
+                             .c_str(),
+                     std::move(f));
     }
 }
 
 void WriteAudioLines(QtStruct& q, FileInfo* fi) {
     for (int i = 0; i < q.audio_count; ++i) {
         const Mp4Audio& a = q.audio[i];
+        StreamFields f;
+        if (ActiveFields() != nullptr) {
+            f = a.fields;
+            if (!f.sample_rate && a.samplerate > 0) f.sample_rate = static_cast<int>(a.samplerate);
+            if (!f.channels && a.channels > 0) f.channels = a.channels;
+            if (!f.bit_depth && a.sample_size > 0 && f.codec.starts_with("pcm")) f.bit_depth = a.sample_size;
+            if (const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr) NoteTrackFields(q, *t, f);
+        }
         if (a.aac_form != Mp4AacForm::kNone) {
             // AAC: the esds rate, or the samples' bytes over the track's length.
             const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
             const double seconds = t == nullptr ? 0 : TrackSecondsOr(q, *t, q.playtime);
-            AddAudioLine(fi, AacTrackLine(a, seconds > 0 ? BitRate(t->bytes, seconds) : 0).c_str());
+            AddAudioLine(fi, AacTrackLine(a, seconds > 0 ? BitRate(t->bytes, seconds) : 0).c_str(), std::move(f));
             continue;
         }
         if (!a.line.empty()) {
-            AddAudioLine(fi, a.line.c_str());
+            AddAudioLine(fi, a.line.c_str(), std::move(f));
             continue;
         }
         const Mp4Track* t = i < q.audio_id_count ? FindTrack(q, q.audio_ids[i]) : nullptr;
         AddAudioLine(fi, Sprintf("[%s] %uHz %dch %dBit %.3fkbps", a.codec.c_str(), a.samplerate,
                                  a.channels, a.sample_size, (t != nullptr ? t->bitrate : 0) * 0.001)
-                             .c_str());
+                             .c_str(),
+                     std::move(f));
     }
+}
+
+// Subtitle and caption tracks, and the chapters, for the structured view.
+void NoteOtherTracks(const QtStruct& q) {
+    if (ActiveFields() == nullptr) return;
+    for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) {
+        const Mp4Track& t = q.tracks[i];
+        if (t.subtitle_fourcc.size() != 4) continue;
+        StreamFields f;
+        f.kind = StreamKind::kSubtitle;
+        f.codec = CodecIdOfFourcc(t.subtitle_fourcc);
+        NoteTrackFields(q, t, f);
+        NoteStream(std::move(f));
+    }
+    for (const ChapterFields& c : q.chapters) NoteChapter(c.start, c.name);
 }
 
 void WriteReport(QtStruct& q, bool wide, FileInfo* fi) {
     WriteVideoLines(q, fi);
     WriteAudioLines(q, fi);
+    NoteOtherTracks(q);
     const char* error = nullptr;
     if (q.missing == 3) error = SJIS("moov,trakがありません");
     else if (q.missing == 2) error = SJIS("trakがありません");

@@ -11,6 +11,7 @@
 
 #include "avc.h"
 #include "buffer.h"
+#include "fields.h"
 #include "kvx.h"
 #include "mediafile.h"
 #include "mpeg/aac.h"
@@ -90,6 +91,8 @@ struct Mp4Track {
     uint64_t media_duration = 0;  // mdhd, in media_scale units; 0 when unknown
     uint64_t sample_ticks = 0;    // the sample durations of the movie box (stts)
     uint64_t fragment_ticks = 0;  // the sample durations of its fragments
+    std::string language;         // mdhd's ISO 639-2 code
+    std::string subtitle_fourcc;  // the first sample entry of a subtitle or caption track
 };
 
 struct Mp4Video {
@@ -97,6 +100,7 @@ struct Mp4Video {
     std::string fourcc;
     std::string codec;
     std::string scan;  // "Progressive"/"interlace" from an hvcC, av1C or vpcC; empty: the AVC rule
+    StreamFields fields;  // the entry's figures, for the structured view
 };
 
 // How an AAC line is made once the track's bytes and duration are known.
@@ -112,6 +116,7 @@ struct Mp4Audio {
     Mp4AacForm aac_form = Mp4AacForm::kNone;
     AacConfig aac;
     std::string aac_line;
+    StreamFields fields;  // the entry's figures, for the structured view
 };
 
 // What one esds box holds.
@@ -171,6 +176,7 @@ struct QtStruct {
     bool sps_parsed = false;
     uint32_t pasp_h = 0, pasp_v = 0;
     std::string meta_text;  // "MetaData", chapters
+    std::vector<ChapterFields> chapters;  // from chpl
 };
 
 // Parser of FILETYPE_QUICKTIME, FILETYPE_3GPP2, FILETYPE_MPEG4 and

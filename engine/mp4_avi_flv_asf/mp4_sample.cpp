@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "fields.h"
+#include "sei.h"
+#include "codec_ids.h"
 #include "codec.h"
 #include "cp932.h"
 #include "av1.h"
@@ -484,7 +487,34 @@ struct EntryChildren {
     const uint8_t* b;
     ChunkCheck ac3, mpeg;
     VideoConfig config;
+    // What this entry's own boxes state for the structured view.
+    bool avc = false;  // an avcC of this entry was read
+    ColourFields colour;
+    SeiFields hdr;     // mdcv and clli, as the SEI messages state them
+    std::string dolby_vision;
+    bool joc = false;
 };
+
+// colr (nclx), mdcv, clli, dvcC/dvvC: the colour and HDR boxes of a visual
+// entry.
+void ReadColourBox(const uint8_t* type, const uint8_t* d, size_t len, EntryChildren& c) {
+    if (std::memcmp(type, "colr", 4) == 0 && len >= 11 && std::memcmp(d, "nclx", 4) == 0) {
+        c.colour.primaries = ReadU16BE(d + 4);
+        c.colour.transfer = ReadU16BE(d + 6);
+        c.colour.matrix = ReadU16BE(d + 8);
+        c.colour.full_range = (d[10] & 0x80) != 0;
+    } else if (std::memcmp(type, "mdcv", 4) == 0 && len >= 24) {
+        uint16_t xy[8];
+        for (int i = 0; i < 8; ++i) xy[i] = ReadU16BE(d + 2 * i);
+        c.hdr.mastering = MasteringFromCodes(xy, ReadU32BE(d + 16), ReadU32BE(d + 20));
+    } else if (std::memcmp(type, "clli", 4) == 0 && len >= 4) {
+        c.hdr.max_cll = ReadU16BE(d);
+        c.hdr.max_fall = ReadU16BE(d + 2);
+    } else if (std::memcmp(type, "dvcC", 4) == 0 || std::memcmp(type, "dvvC", 4) == 0 ||
+               std::memcmp(type, "dvwC", 4) == 0) {
+        c.dolby_vision = DolbyVisionText(d, len);
+    }
+}
 
 // The child boxes in [from, to) of the sample description bytes, walked by
 // their sizes: esds, avcC, pasp, the video codecs' configurations (hvcC,
@@ -508,21 +538,62 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
             }
         } else if (std::memcmp(type, "avcC", 4) == 0) {
             ReadAvcConfig(c.b + data, len, q);
+            c.avc = true;
         } else if (std::memcmp(type, "pasp", 4) == 0 && len >= 8) {
             q.pasp_h = c.config.pasp_h = ReadU32BE(c.b + data);
             q.pasp_v = c.config.pasp_v = ReadU32BE(c.b + data + 4);
         } else if (c.video) {
             ReadVideoConfig(type, c.b + data, len, c.config);
+            if (ActiveFields() != nullptr) ReadColourBox(type, c.b + data, len, c);
         } else if (std::memcmp(type, "wave", 4) == 0 && depth == 0) {
             ReadEntryChildren(c, data, data + len, depth + 1);
         } else if (!c.video) {
             ReadAudioCodecBox(type, c.b + data, len, a);
+            if (std::memcmp(type, "dec3", 4) == 0) {
+                Ac3Header h;
+                ParseDec3(c.b + data, len, h, c.joc);
+            }
         }
         at += length;
     }
 }
 
 }  // namespace
+
+// The codec's figures of a visual entry, then its colour boxes where the
+// codec states none.
+void VideoEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Video& v) {
+    StreamFields& f = v.fields;
+    if (c.config.kind == VideoConfig::kHevc) HevcFields(c.config.hevc, f);
+    else if (c.config.kind == VideoConfig::kAv1) Av1Fields(c.config.av1, f);
+    else if (c.config.kind == VideoConfig::kVp9) Vp9Fields(c.config.vp9, f);
+    else if (c.avc) AvcFields(q.sps, f);
+    if (f.codec.empty()) f.codec = CodecIdOfFourcc(v.fourcc);
+    if (f.codec.empty() && q.esds.mpeg4_profile != 0) f.codec = "mpeg4";
+    if (c.colour.primaries || c.colour.transfer || c.colour.matrix) {
+        f.colour = c.colour;  // the container's colr speaks for the track
+        f.hdr_format.clear();
+        SetHdrFromColour(f);
+    }
+    ApplySei(c.hdr, f);
+    if (!c.dolby_vision.empty()) f.hdr_format = c.dolby_vision;
+    if (c.config.pasp_h != 0 && c.config.pasp_v != 0 && f.width)
+        SetDisplayAspect(f, *f.width, *f.height, c.config.pasp_h, c.config.pasp_v);
+}
+
+void AudioEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Audio& a) {
+    StreamFields& f = a.fields;
+    f.codec = CodecIdOfFourcc(a.fourcc);
+    if (a.aac_form != Mp4AacForm::kNone) {
+        AacConfig config = a.aac;
+        AacFields(config, f);
+    } else if (q.esds.object_type == 107) {
+        f.codec = "mp3";
+    } else if (q.esds.object_type == 169) {
+        f.codec = "dts";
+    }
+    if (c.joc) f.joc = true;
+}
 
 void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     if (q.handler != 0 && q.handler != 1) return;
@@ -562,11 +633,13 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
         Mp4Video& v = q.video[q.video_count];
         CompleteFromFirstSample(r, q, stsd_index, v.fourcc, c.config);
         NameVideo(q, c.config, v);
+        if (ActiveFields() != nullptr) VideoEntryFields(q, c, v);
         return;
     }
     Mp4Audio& a = q.audio[q.audio_count];
     if (a.fourcc == "mlpa") CheckTrueHd(r, q, stsd_index, a);
     NameAudio(r, q, stsd_index, b, n, a);
+    if (ActiveFields() != nullptr) AudioEntryFields(q, c, a);
 }
 
 void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {
@@ -590,6 +663,21 @@ void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     uint8_t b[17];
     ReadBoxHead(r, e, b, sizeof b);
     if (b[16] != 0) AppendText(q.meta_text, Sprintf(SJIS("チャプター(%d)"), b[16]), kJoinComma);
+    if (ActiveFields() == nullptr) return;
+    // Version 1: a reserved word, the count, then per chapter its start in
+    // 100 ns units and a name of a length byte's bytes.
+    ByteBlock scratch;
+    size_t n = 0;
+    const uint8_t* d = r.Bytes(e.position, e.length, kDescriptionLimit, scratch, n);
+    size_t at = b[8] == 1 ? 17 : 13;
+    const int count = n > at - 1 ? d[at - 1] : 0;
+    q.chapters.clear();
+    for (int i = 0; i < count && at + 9 <= n; ++i) {
+        const double start = static_cast<double>(ReadU64BE(d + at)) / 1e7;
+        const size_t length = std::min<size_t>(d[at + 8], n - at - 9);
+        q.chapters.push_back({start, std::string(reinterpret_cast<const char*>(d + at + 9), length)});
+        at += 9 + length;
+    }
 }
 
 namespace {
