@@ -25,6 +25,7 @@
 #include "cp932.h"
 #include "csv_rows.h"
 #include "extensions.h"
+#include "fields_json.h"
 #include "list_cells.h"
 #include "kvx.h"
 #include "names.h"
@@ -80,6 +81,7 @@ kvx::desktop::KvxApi LinkedApi() {
     api.GetDllComment = ::GetDllComment;
     api.InitFree = ::InitFree;
     api.Unicode = ::Unicode;
+    api.GetInfoFields = ::GetInfoFields;
     return api;
 }
 
@@ -106,7 +108,7 @@ std::string NoticeOf(const FileInfo& record, const std::string& path) {
     return utf8;
 }
 
-std::string JsonReport(const FileInfo& fi, const std::string& path) {
+std::string JsonReport(const FileInfo& fi, const KvxFields& fields, const std::string& path) {
     using json = nlohmann::ordered_json;
     auto lines = [](const char (*field)[KVX_LINE_BYTES], int count, int capacity) {
         json array = json::array();
@@ -126,6 +128,9 @@ std::string JsonReport(const FileInfo& fi, const std::string& path) {
     j["playtime"] = fi.playtime;
     j["filesize"] = fi.filesize;
     j["extension_notice"] = NoticeOf(fi, path);
+    // The structured view follows today's keys.
+    const json structured = kvx::desktop::FieldsJson(fields);
+    for (auto it = structured.begin(); it != structured.end(); ++it) j[it.key()] = it.value();
     return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -169,11 +174,16 @@ std::string CsvRows(const FileInfo& fi, const Item& item, const kvx::desktop::Cs
 void Analyze(const kvx::desktop::KvxApi& api, const ReadOptions& options, Output output,
              const kvx::desktop::CsvColumns& columns, Item& item) {
     FileInfo fi;
+    if (output == Output::kJson) {
+        auto fields = std::make_unique<KvxFields>();  // 64 KiB: not on a worker's stack
+        kvx::desktop::AnalyzeFile(api, fi, item.path, options, fields.get());
+        item.opened = fi.filetype != FILETYPE_OPENFAILED && fi.filetype != FILETYPE_LONGPATH;
+        item.output = JsonReport(fi, *fields, item.path);
+        return;
+    }
     kvx::desktop::AnalyzeFile(api, fi, item.path, options);
     item.opened = fi.filetype != FILETYPE_OPENFAILED && fi.filetype != FILETYPE_LONGPATH;
-    if (output == Output::kJson) {
-        item.output = JsonReport(fi, item.path);
-    } else if (output == Output::kCsv) {
+    if (output == Output::kCsv) {
         item.output = CsvRows(fi, item, columns);
     } else {
         item.output = "[" + NameOf(item.path) + "]\n" +

@@ -63,18 +63,20 @@ PathStatus PrepareRecordUtf8(FileInfo& fi, std::string_view path) {
 }
 
 bool DetectAndAnalyze(const KvxApi& api, FileInfo& fi, const ReadOptions& options,
-                      const std::function<void()>& before_info) {
+                      const std::function<void()>& before_info, KvxFields* fields) {
     api.GetFileFormat(&fi);
     if (fi.filetype == FILETYPE_OPENFAILED) return false;
     ApplyReadOptions(fi, options);
     if (before_info) before_info();
-    api.GetInfo(&fi);
+    if (fields != nullptr && api.GetInfoFields != nullptr) api.GetInfoFields(&fi, fields);
+    else api.GetInfo(&fi);
     return true;
 }
 
-PathStatus AnalyzeFile(const KvxApi& api, FileInfo& fi, std::string_view utf8_path, const ReadOptions& options) {
+PathStatus AnalyzeFile(const KvxApi& api, FileInfo& fi, std::string_view utf8_path, const ReadOptions& options,
+                       KvxFields* fields) {
     PathStatus status = PrepareRecordUtf8(fi, utf8_path);
-    if (status == PathStatus::kOk) DetectAndAnalyze(api, fi, options);
+    if (status == PathStatus::kOk) DetectAndAnalyze(api, fi, options, {}, fields);
     return status;
 }
 

@@ -24,6 +24,8 @@ struct KvxApi {
     void (*GetDllComment)(FileInfo*) = nullptr;
     void (*InitFree)(void) = nullptr;
     int32_t (*Unicode)(void) = nullptr;
+    // The structured export; null with a library that has none.
+    int32_t (*GetInfoFields)(FileInfo*, KvxFields*) = nullptr;
 };
 
 // The reading options the programs set after detection.  A read size of 0
@@ -53,11 +55,14 @@ PathStatus PrepareRecordUtf8(FileInfo& fi, std::string_view path);
 // Detection, the reading options of the detected code, and the analysis of a
 // record that holds its path.  `before_info` runs between detection and the
 // analysis.  False when the file cannot be opened (the analysis is skipped).
+// With `fields`, the analysis also fills the structured view (left zeroed
+// by a library without it).
 bool DetectAndAnalyze(const KvxApi& api, FileInfo& fi, const ReadOptions& options,
-                      const std::function<void()>& before_info = {});
+                      const std::function<void()>& before_info = {}, KvxFields* fields = nullptr);
 
 // The whole analysis of one file into `fi`; a refused path skips the library.
-PathStatus AnalyzeFile(const KvxApi& api, FileInfo& fi, std::string_view utf8_path, const ReadOptions& options);
+PathStatus AnalyzeFile(const KvxApi& api, FileInfo& fi, std::string_view utf8_path, const ReadOptions& options,
+                       KvxFields* fields = nullptr);
 
 // The full report in CP932, as the viewer shows it (1,023 bytes at most).
 std::string FullReport(const KvxApi& api, const FileInfo& fi);

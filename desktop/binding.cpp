@@ -40,6 +40,8 @@ Binding BindLibrary(const std::string& folder) {
     Resolve(b.handle, "GetDllComment", a.GetDllComment, b.error);
     Resolve(b.handle, "InitFree", a.InitFree, b.error);
     Resolve(b.handle, "Unicode", a.Unicode, b.error);
+    // Optional: a library without the structured export still serves.
+    if (b.ok()) a.GetInfoFields = reinterpret_cast<decltype(a.GetInfoFields)>(dlsym(b.handle, "GetInfoFields"));
     if (!b.ok()) {
         dlclose(b.handle);
         b.handle = nullptr;

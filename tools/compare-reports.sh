@@ -3,6 +3,8 @@
 # Compares the reports of two kvxinfo builds on every sample and on cut and
 # damaged copies of them, in text and JSON with the reading options on and
 # off: a change that should not alter any report shows 0 differing lines.
+# JSON keys the old build does not write (fields added since) are left out
+# of the comparison; every key it writes must be the same.
 #
 #   tools/compare-reports.sh OLD_KVXINFO NEW_KVXINFO [SAMPLES_FOLDER]
 set -euo pipefail
@@ -42,6 +44,25 @@ for opts in "" "--json" "--delay-ms --pts --samples --metaseek --flv-force" "--j
   "$old" $opts "$work"/set/* > "$work/old.txt" 2>/dev/null || true
   # shellcheck disable=SC2086
   "$new" $opts "$work"/set/* > "$work/new.txt" 2>/dev/null || true
+  python3 - "$work/old.txt" "$work/new.txt" <<'PY'
+import json, sys
+old = open(sys.argv[1], encoding="utf-8", errors="surrogateescape").read().split("\n")
+new = open(sys.argv[2], encoding="utf-8", errors="surrogateescape").read().split("\n")
+out = []
+for i, line in enumerate(new):
+    try:
+        n, o = json.loads(line), json.loads(old[i])
+    except (ValueError, IndexError):
+        out.append(line)
+        continue
+    if isinstance(n, dict) and isinstance(o, dict):
+        n = {k: v for k, v in n.items() if k in o}
+        line = json.dumps(n, ensure_ascii=False, separators=(",", ":"))
+        old[i] = json.dumps(o, ensure_ascii=False, separators=(",", ":"))
+    out.append(line)
+open(sys.argv[1], "w", encoding="utf-8", errors="surrogateescape").write("\n".join(old))
+open(sys.argv[2], "w", encoding="utf-8", errors="surrogateescape").write("\n".join(out))
+PY
   d=$(diff "$work/old.txt" "$work/new.txt" | grep -c '^[<>]' || true)
   echo "options [${opts:-none}]: $(wc -l < "$work/new.txt") lines, $d differ"
   [ "$d" -eq 0 ] || diff "$work/old.txt" "$work/new.txt" | head -20

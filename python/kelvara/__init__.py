@@ -80,7 +80,99 @@ def _lines(field, count, capacity):
     return [_cp932(field[i].value) for i in range(max(0, min(count, capacity)))]
 
 
-def _record_of(info, path_bytes):
+_HAS = _abi.HAS_BITS
+_KINDS = {1: "video", 2: "audio", 3: "subtitle"}
+_MASTERING = ("green_x", "green_y", "blue_x", "blue_y", "red_x", "red_y", "white_x", "white_y",
+              "max_luminance_cd_m2", "min_luminance_cd_m2")
+
+
+def _utf8(field):
+    return field.decode("utf-8", "replace")
+
+
+def _stream_dict(s):
+    """One stream's fields, named and ordered as kvxinfo --json writes them."""
+    has = lambda bit: s.present & _HAS[bit]
+    d = {"kind": _KINDS.get(s.kind, "data")}
+    if has("KVX_HAS_ID"):
+        d["id"] = s.id
+    for key, value in (("codec", s.codec), ("profile", s.profile), ("level", s.level)):
+        if value:
+            d[key] = _utf8(value)
+    if has("KVX_HAS_SIZE"):
+        d["width"], d["height"] = s.width, s.height
+    if has("KVX_HAS_ASPECT"):
+        d["display_aspect_ratio"] = "%d:%d" % (s.dar_num, s.dar_den)
+    if has("KVX_HAS_FRAME_RATE"):
+        d["frame_rate"] = "%d/%d" % (s.fps_num, s.fps_den)
+    if has("KVX_HAS_SCAN"):
+        d["scan"] = "interlaced" if s.interlaced else "progressive"
+    if has("KVX_HAS_BIT_DEPTH"):
+        d["bit_depth"] = s.bit_depth
+    if s.chroma:
+        d["chroma_subsampling"] = _utf8(s.chroma)
+    for bit, key, value in (("KVX_HAS_PRIMARIES", "colour_primaries", s.primaries),
+                            ("KVX_HAS_TRANSFER", "transfer_characteristics", s.transfer),
+                            ("KVX_HAS_MATRIX", "matrix_coefficients", s.matrix)):
+        if has(bit):
+            d[key] = value
+    if has("KVX_HAS_RANGE"):
+        d["colour_range"] = "full" if s.full_range else "limited"
+    if s.hdr_format:
+        d["hdr_format"] = _utf8(s.hdr_format)
+    if has("KVX_HAS_MASTERING"):
+        d["mastering_display"] = dict(zip(_MASTERING, list(s.mastering)))
+    if has("KVX_HAS_MAX_CLL"):
+        d["max_cll_cd_m2"] = s.max_cll
+    if has("KVX_HAS_MAX_FALL"):
+        d["max_fall_cd_m2"] = s.max_fall
+    if has("KVX_HAS_SAMPLE_RATE"):
+        d["sample_rate_hz"] = s.sample_rate
+    if has("KVX_HAS_CHANNELS"):
+        d["channels"] = s.channels
+    if s.channel_layout:
+        d["channel_layout"] = _utf8(s.channel_layout)
+    if has("KVX_HAS_JOC"):
+        d["joc"] = bool(s.joc)
+    if has("KVX_HAS_BIT_RATE"):
+        d["bit_rate_bps"] = s.bit_rate
+        d["bit_rate_measured"] = bool(s.bit_rate_measured)
+    if has("KVX_HAS_DURATION"):
+        d["duration_s"] = s.duration
+    if has("KVX_HAS_FRAMES"):
+        d["samples" if s.kind == 2 else "frames"] = s.frames
+    for key, value in (("language", s.language), ("title", s.title)):
+        if value:
+            d[key] = _utf8(value)
+    for bit, key, value in (("KVX_HAS_DEFAULT", "default", s.is_default), ("KVX_HAS_FORCED", "forced", s.is_forced),
+                            ("KVX_HAS_CAPTIONS", "closed_captions", s.captions)):
+        if has(bit):
+            d[key] = bool(value)
+    return d
+
+
+def _fields_dict(f):
+    """The file-level fields, the streams and the chapters."""
+    d = {}
+    if f.container:
+        d["container"] = _utf8(f.container)
+    if f.present & _HAS["KVX_HAS_PLAYTIME"]:
+        d["playtime_s"] = f.playtime
+    if f.present & _HAS["KVX_HAS_FILE_BIT_RATE"]:
+        d["bit_rate_bps"] = f.bit_rate
+    d["size_bytes"] = f.size
+    if f.writing_app:
+        d["writing_application"] = _utf8(f.writing_app)
+    if f.title:
+        d["title"] = _utf8(f.title)
+    d["streams"] = [_stream_dict(f.streams[i])
+                    for i in range(max(0, min(f.stream_count, _abi.SIZES["KVX_FIELD_STREAMS"])))]
+    d["chapters"] = [{"start_s": f.chapters[i].start, "name": _utf8(f.chapters[i].name)}
+                     for i in range(max(0, min(f.chapter_count, _abi.SIZES["KVX_FIELD_CHAPTERS"])))]
+    return d
+
+
+def _record_of(info, path_bytes, fields=None):
     name = path_bytes.rpartition(b"/")[2]
     try:
         notice = _extensions.notice(info.filetype, info.video_count, name.decode("utf-8"), bytes(info.label))
@@ -100,6 +192,7 @@ def _record_of(info, path_bytes):
         "playtime": playtime if math.isfinite(playtime) else None,
         "filesize": info.filesize,
         "extension_notice": notice,
+        **_fields_dict(fields if fields is not None else _library.KvxFields()),
     }
 
 
@@ -123,7 +216,8 @@ def _analyze_bytes(path_bytes, options):
     units = _library.utf16_units(text)
     if len(units) > _abi.SIZES["KVX_PATH_UNITS"]:
         return _record_of(_long_path_record(len(units)), path_bytes)
-    return _record_of(_library.analyze_units(units, options), path_bytes)
+    info, fields = _library.analyze_units(units, options)
+    return _record_of(info, path_bytes, fields)
 
 
 def record(path, **options):

@@ -36,6 +36,44 @@ class FileInfo(ctypes.Structure):
     ]
 
 
+class KvxStream(ctypes.Structure):
+    """One stream of the structured view, byte for byte."""
+
+    _fields_ = [
+        ("present", ctypes.c_uint64), ("kind", ctypes.c_int32), ("reserved", ctypes.c_int32),
+        ("id", ctypes.c_int64), ("codec", ctypes.c_char * 16), ("profile", ctypes.c_char * 32),
+        ("level", ctypes.c_char * 16), ("width", ctypes.c_int32), ("height", ctypes.c_int32),
+        ("dar_num", ctypes.c_int32), ("dar_den", ctypes.c_int32), ("fps_num", ctypes.c_int32),
+        ("fps_den", ctypes.c_int32), ("interlaced", ctypes.c_int32), ("bit_depth", ctypes.c_int32),
+        ("chroma", ctypes.c_char * 8), ("primaries", ctypes.c_int32), ("transfer", ctypes.c_int32),
+        ("matrix", ctypes.c_int32), ("full_range", ctypes.c_int32), ("hdr_format", ctypes.c_char * 48),
+        ("mastering", ctypes.c_double * 10), ("max_cll", ctypes.c_int32), ("max_fall", ctypes.c_int32),
+        ("sample_rate", ctypes.c_int32), ("channels", ctypes.c_int32), ("channel_layout", ctypes.c_char * 32),
+        ("bit_rate", ctypes.c_double), ("bit_rate_measured", ctypes.c_int32), ("is_default", ctypes.c_int32),
+        ("duration", ctypes.c_double), ("frames", ctypes.c_int64), ("language", ctypes.c_char * 16),
+        ("title", ctypes.c_char * _abi.SIZES["KVX_STREAM_TITLE"]), ("is_forced", ctypes.c_int32),
+        ("captions", ctypes.c_int32), ("joc", ctypes.c_int32), ("reserved2", ctypes.c_int32),
+    ]
+
+
+class KvxChapter(ctypes.Structure):
+    _fields_ = [("start", ctypes.c_double), ("name", ctypes.c_char * _abi.SIZES["KVX_CHAPTER_NAME"])]
+
+
+class KvxFields(ctypes.Structure):
+    """The structured view of one file, byte for byte."""
+
+    _fields_ = [
+        ("version", ctypes.c_int32), ("present", ctypes.c_uint32), ("container", ctypes.c_char * 16),
+        ("playtime", ctypes.c_double), ("bit_rate", ctypes.c_double), ("size", ctypes.c_uint64),
+        ("writing_app", ctypes.c_char * _abi.SIZES["KVX_FIELD_TEXT"]),
+        ("title", ctypes.c_char * _abi.SIZES["KVX_FIELD_TEXT"]),
+        ("stream_count", ctypes.c_int32), ("chapter_count", ctypes.c_int32),
+        ("streams", KvxStream * _abi.SIZES["KVX_FIELD_STREAMS"]),
+        ("chapters", KvxChapter * _abi.SIZES["KVX_FIELD_CHAPTERS"]),
+    ]
+
+
 def _check_layout():
     # The header's own size and offset checks, held against this mirror: a
     # record that differs by one byte would be read as garbage.
@@ -46,6 +84,14 @@ def _check_layout():
         if getattr(FileInfo, name).offset != offset:
             raise ImportError("kelvara: FileInfo.%s lies at %d, the library's at %d"
                               % (name, getattr(FileInfo, name).offset, offset))
+    structs = {"KvxStream": KvxStream, "KvxFields": KvxFields, "KvxChapter": KvxChapter}
+    for name, size in _abi.STRUCT_SIZES.items():
+        if ctypes.sizeof(structs[name]) != size:
+            raise ImportError("kelvara: %s is %d bytes, the library's %d" % (name, ctypes.sizeof(structs[name]), size))
+    for key, offset in _abi.STRUCT_OFFSETS.items():
+        struct, field = key.split(".")
+        if getattr(structs[struct], field).offset != offset:
+            raise ImportError("kelvara: %s lies at %d, the library's at %d" % (key, getattr(structs[struct], field).offset, offset))
 
 
 _check_layout()
@@ -74,6 +120,7 @@ def _load(folder):
         ("SetPath", None, [ctypes.POINTER(ctypes.c_uint16)]),
         ("GetFileFormat", None, [record]),
         ("GetInfo", ctypes.c_int32, [record]),
+        ("GetInfoFields", ctypes.c_int32, [record, ctypes.POINTER(KvxFields)]),
     ):
         function = getattr(lib, name)
         function.restype = result
@@ -125,20 +172,22 @@ def apply_read_options(info, options):
 
 def analyze_units(units, options):
     """Detection, the reading options of the detected code, and the analysis
-    of the file whose path is `units` (at most the record's 256)."""
+    of the file whose path is `units` (at most the record's 256), with its
+    structured view: the record and a KvxFields."""
     info = FileInfo()
+    fields = KvxFields()
     info.path[:len(units)] = units
     _LIB.GetFileFormat(ctypes.byref(info))
     if info.filetype != _abi.FILETYPE_CODES["FILETYPE_OPENFAILED"]:
         apply_read_options(info, options)
-        _LIB.GetInfo(ctypes.byref(info))
-    return info
+        _LIB.GetInfoFields(ctypes.byref(info), ctypes.byref(fields))
+    return info, fields
 
 
 def open_failed_record():
     """The library's record of a file it cannot open (an empty path never
     opens): what a caller reports for a name that has no UTF-16 form."""
-    failed = analyze_units([], {})
+    failed, _ = analyze_units([], {})
     info = FileInfo()
     info.filetype = failed.filetype
     info.format_count = 1

@@ -2,12 +2,15 @@
 /*
  * A C caller that knows only the record's byte layout: it declares the record
  * itself, loads libkvx.so by name, binds the exports by name and analyses
- * the files given on its command line, printing the code and the report.
+ * the files given on its command line, printing the code and the report,
+ * then the structured view of the same analysis through kvx.h's C layout.
  */
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "kvx.h"
 
 typedef struct {
     uint16_t path[256];
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     int32_t (*version)(void) = (int32_t(*)(void))dlsym(lib, "GetDllVersion");
     void (*get_format)(Record*) = (void (*)(Record*))dlsym(lib, "GetFileFormat");
     int32_t (*get_info)(Record*) = (int32_t(*)(Record*))dlsym(lib, "GetInfo");
+    int32_t (*get_fields)(Record*, KvxFields*) = (int32_t(*)(Record*, KvxFields*))dlsym(lib, "GetInfoFields");
     void (*report)(const Record*, char*, int32_t) = (void (*)(const Record*, char*, int32_t))dlsym(lib, "ReFormFull");
     printf("version %d\n", version());
     for (int a = 2; a < argc; ++a) {
@@ -57,10 +61,24 @@ int main(int argc, char** argv) {
         memset(&r, 0, sizeof r);
         for (size_t i = 0; argv[a][i] && i < 255; ++i) r.path[i] = (unsigned char)argv[a][i]; /* ASCII paths */
         get_format(&r);
-        get_info(&r);
+        static KvxFields fields;
+        if (get_fields) get_fields(&r, &fields);
+        else get_info(&r);
         char text[1024] = {0};
         report(&r, text, 1023);
         printf("%d %s", r.filetype, text);
+        /* One line of fields: container, streams, then per stream its codec and figures. */
+        printf("\nfields %s %d", fields.container, (int)fields.stream_count);
+        for (int i = 0; i < fields.stream_count && i < KVX_FIELD_STREAMS; ++i) {
+            const KvxStream* st = &fields.streams[i];
+            printf(" %s", st->codec[0] ? st->codec : "?");
+            if (st->present & KVX_HAS_SIZE) printf(":%dx%d", (int)st->width, (int)st->height);
+            if (st->present & KVX_HAS_FRAME_RATE) printf("@%d/%d", (int)st->fps_num, (int)st->fps_den);
+            if (st->present & KVX_HAS_SAMPLE_RATE) printf(":%dHz", (int)st->sample_rate);
+            if (st->present & KVX_HAS_CHANNELS) printf("/%dch", (int)st->channels);
+            if (st->language[0]) printf("(%s)", st->language);
+        }
+        printf(" chapters %d\n", (int)fields.chapter_count);
     }
     dlclose(lib);
     return 0;

@@ -38,7 +38,14 @@ inline void AnalyzeInput(const uint8_t* data, size_t size, const std::string& pa
     static const uint32_t kReadSizes[4] = {0, 1000, 2u << 20, 10u << 20};
     fi.max_read_size = kReadSizes[choice >> 5 & 3];
     if (choice & 0x80) fi.end_position = size / 2;
-    GetInfo(&fi);
+    // Inputs of odd size also fill the structured view (the same analysis
+    // with the fields gathered), those of even size take GetInfo alone.
+    if (size & 1) {
+        static KvxFields fields;
+        GetInfoFields(&fi, &fields);
+    } else {
+        GetInfo(&fi);
+    }
     char report[1024];
     ReFormFull(&fi, report, 1023);
 }
