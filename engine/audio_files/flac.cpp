@@ -116,9 +116,16 @@ int ParseFlacFile(FileInfo* fi) {
         const FlacStreamInfo info = ReadFlacStreamInfo(block);
         fi->playtime = Quotient(static_cast<double>(info.samples), info.rate);
         const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
+        StreamFields fields;
+        FlacFields(info, fields);
+        if (bitrate > 0) {
+            fields.bit_rate = bitrate;
+            fields.bit_rate_measured = true;
+        }
         AddAudioLine(fi, Sprintf("FLAC %uHz %dch %.3fkbps %dbit", info.rate, info.channels, Figure(bitrate * 0.001),
                                  info.bits)
-                             .c_str());
+                             .c_str(),
+                     std::move(fields));
     }
     AddTagSummary(fi, TagSummary(a.tags));
 

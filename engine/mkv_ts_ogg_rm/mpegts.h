@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fields.h"
 #include "kvx.h"
 #include "mediafile.h"
 #include "mp4_avi_flv_asf/avc.h"
@@ -72,6 +73,15 @@ enum TsPrivateKind : uint8_t {
     kTsProbe = 12,   // no descriptor tells: told by the sync word its payload units start with
 };
 
+// What a PMT's descriptors state of one stream beyond its kind, kept for
+// the structured view: its language, a subtitle codec, Dolby Vision.
+struct TsPidNote {
+    int pid = 0;
+    std::string language;
+    std::string subtitle_codec;  // "dvb_subtitle", "dvb_teletext", "hdmv_pgs_subtitle", "arib_caption"
+    std::string dolby_vision;
+};
+
 // The working record of one analysis.
 struct TsParse {
     TsProperties props;
@@ -108,6 +118,7 @@ struct TsParse {
     std::bitset<kTsPids> pts_seen;            // a PES with a PTS started on the PID
     uint32_t first_pts[kTsPids] = {};         // the PTS of the PID's first such PES
 
+    std::vector<TsPidNote> pid_notes;         // gathered only for the structured view
     // Names, play time.
     std::string service_name;
     bool sdt_done = false;

@@ -106,6 +106,29 @@ int FindAdts(const uint8_t* b, size_t n) {
     return -1;
 }
 
+// Fields that name a codec and nothing more.
+StreamFields CodecFields(const char* codec) {
+    StreamFields f;
+    f.codec = codec;
+    return f;
+}
+
+StreamFields AvcStreamFields(const AvcSpsInfo& info) {
+    StreamFields f;
+    AvcFields(info, f);
+    return f;
+}
+
+StreamFields Mpeg4VisualFields(const Mpeg4Vol& vol) {
+    StreamFields f;
+    f.codec = "mpeg4";
+    if (vol.width > 0 && vol.height > 0) {
+        f.width = vol.width;
+        f.height = vol.height;
+    }
+    return f;
+}
+
 struct HeadWalk {
     TsParse& t;
     FileInfo* fi;
@@ -122,16 +145,22 @@ struct HeadWalk {
         int line;
         double stated;
         std::function<std::string(double)> make;
+        size_t fields = SIZE_MAX;  // its entry in video_fields
     };
+    // The streams' fields, in the order of their lines (kept only for the
+    // structured view; every stream, also past the lines' capacity).
+    std::vector<StreamFields> video_fields, audio_fields;
     std::vector<RateLine> rate_lines;
     std::map<int, std::vector<int64_t>> video_pts;  // by PID: PTS less the first one's
     std::map<int, uint32_t> first_pts_of;
 
     // Writes a video line with its frame rate, or leaves the rate to be
     // measured when `stated_ok` is false.
-    void VideoWithRate(int pid, double rate, bool stated_ok, std::function<std::string(double)> make) {
-        if (!stated_ok && t.videocnt < KVX_STREAM_LINES) rate_lines.push_back(RateLine{pid, t.videocnt, rate, make});
-        Video(make(rate));
+    void VideoWithRate(int pid, double rate, bool stated_ok, std::function<std::string(double)> make,
+                       StreamFields f = {}) {
+        if (!stated_ok && t.videocnt < KVX_STREAM_LINES)
+            rate_lines.push_back(RateLine{pid, t.videocnt, rate, make, video_fields.size()});
+        Video(make(rate), pid, std::move(f));
     }
     // The PTS of a PES that starts in a packet of a video stream whose rate
     // a header may leave unstated (AVC, HEVC, MPEG-4 Visual), for at most as
@@ -160,17 +189,26 @@ struct HeadWalk {
             double rate = measured;
             if (stated_ok && (measured <= 0 || std::fabs(measured - r.stated) <= r.stated * 0.01)) rate = r.stated;
             SetText(fi->video_line[r.line], r.make(rate > 0 ? rate : 0).c_str());
+            if (r.fields < video_fields.size() && !video_fields[r.fields].fps_num) SetFrameRate(video_fields[r.fields], rate);
         }
     }
 
-    void Video(const std::string& line) {
+    void Video(const std::string& line, int pid, StreamFields f = {}) {
         if (t.videocnt >= KVX_STREAM_LINES) return;
         SetText(fi->video_line[t.videocnt], line.c_str());
         ++t.videocnt;
+        Note(video_fields, StreamKind::kVideo, pid, std::move(f));
+    }
+    void Note(std::vector<StreamFields>& list, StreamKind kind, int pid, StreamFields f) {
+        if (ActiveFields() == nullptr) return;
+        f.kind = kind;
+        f.id = pid;
+        list.push_back(std::move(f));
     }
     // A tenth or later audio stream overwrites the last line, past the count;
     // Opus lines raise the count up to the capacity.
-    void Audio(int pid, const std::string& line, bool opus = false) {
+    void Audio(int pid, const std::string& line, bool opus = false, StreamFields f = {}) {
+        Note(audio_fields, StreamKind::kAudio, pid, std::move(f));
         if (t.audiocnt < KVX_STREAM_LINES) SetText(fi->audio_line[t.audiocnt], line.c_str());
         if (t.audiocnt < (opus ? KVX_STREAM_LINES : kAudioRaised)) ++t.audiocnt;
         if (t.first_audio_pid < 0) t.first_audio_pid = pid;
@@ -216,11 +254,13 @@ struct HeadWalk {
         if (IsHevc(pid)) {
             HevcSpsInfo info;
             if (ParseHevcStream(b, n, info) != 0) return;
+            StreamFields f;
+            HevcFields(info, f);
             VideoWithRate(pid, info.frame_rate, PlausibleFrameRate(info.frame_rate), [pid, info](double fps) {
                 HevcSpsInfo shown = info;
                 shown.frame_rate = fps;
                 return Sprintf("%.4X HEVC_H.265 ", pid) + HevcVideoText(shown);
-            });
+            }, std::move(f));
             t.done[pid] = true;
         } else if (t.stream_type[pid] == 0x10) {
             Mpeg4Vol vol;
@@ -232,18 +272,20 @@ struct HeadWalk {
                                            vol.bit_rate / 1000, static_cast<unsigned>(vol.bit_depth));
                 AppendText(line, vol.interlaced ? "interlace" : "Progressive", kJoinSpace);
                 return line;
-            });
+            }, Mpeg4VisualFields(vol));
             t.done[pid] = true;
         } else {
             // LATM (0x11), or AAC registered by its descriptor: ADTS or LATM.
             const int adts = t.stream_type[pid] == 0x11 ? -1 : FindAdts(b, n);
             AdtsHeader h;
             if (adts >= 0 && ParseAdtsHeader(b + adts, h) == 0) {
-                Audio(pid, Pid(pid) + AdtsText(h));
+                StreamFields f;
+                AdtsFields(h, f);
+                Audio(pid, Pid(pid) + AdtsText(h), false, std::move(f));
                 return;
             }
             LatmConfig c;
-            if (FindLatmConfig(b, n, c) == 0) Audio(pid, Pid(pid) + LatmText(c));
+            if (FindLatmConfig(b, n, c) == 0) Audio(pid, Pid(pid) + LatmText(c), false, CodecFields("aac"));
         }
     }
 
@@ -264,7 +306,7 @@ struct HeadWalk {
                                            Figure(info.bit_rate / 1000), info.bit_depth);
                 AppendText(line, info.frame_mbs_only ? "Progressive" : "interlace", kJoinSpace);
                 return line;
-            });
+            }, AvcStreamFields(info));
             t.done[pid] = true;
             return;
         }
@@ -280,9 +322,12 @@ struct HeadWalk {
                 const std::string rate = s.bitrate_value == kMpegVbrBitrate
                                              ? std::string("VBR")
                                              : Sprintf("%.3fkbps", s.bitrate_value * 400 / 1000.0);
+                StreamFields f;
+                MpegSequenceFields(s, 2, f);
                 Video(Sprintf("%.4X MPEG2 %dx%d %s %sfps %s %dByte", pid, static_cast<int>(s.width),
                               static_cast<int>(s.height), MpegAspectText(2, s.aspect_code),
-                              MpegFrameRateText(s.frame_rate_code), rate.c_str(), static_cast<int>(s.vbv_bytes)));
+                              MpegFrameRateText(s.frame_rate_code), rate.c_str(), static_cast<int>(s.vbv_bytes)),
+                      pid, std::move(f));
                 t.done[pid] = true;
                 t.mpeg2_sequence = true;
             } else if (p[i + 3] == 0xB5 && !t.mpeg2_extension && mpeg2_line >= 0 && i + 6 <= kPacket &&
@@ -304,13 +349,18 @@ struct HeadWalk {
         for (size_t k = TsPayloadOffset(p); k + 24 <= kPacket; ++k) {
             if (p[k] != 0x0B || p[k + 1] != 0x77) continue;
             Ac3Header h;
+            StreamFields f;
             if (!truehd && Ac3Bsid(p + k) > 10) {
                 if (ParseEac3Header(p + k, kPacket - k, h) != 0) continue;
-                Audio(pid, Pid(pid) + Eac3Text(h));
+                Ac3HeaderFields(h, "eac3", f);
+                Audio(pid, Pid(pid) + Eac3Text(h), false, std::move(f));
                 return;
             }
             if (ParseAc3Header(p + k, h) != 0) continue;
-            Audio(pid, Pid(pid) + (truehd ? TrueHdText(h) : Ac3Text(h)));
+            // TrueHD's line speaks of the AC-3 frames that travel with it.
+            if (truehd) f = CodecFields("truehd");
+            else Ac3HeaderFields(h, "ac3", f);
+            Audio(pid, Pid(pid) + (truehd ? TrueHdText(h) : Ac3Text(h)), false, std::move(f));
             return;
         }
     }
@@ -319,7 +369,7 @@ struct HeadWalk {
         type_text = "AUDIO";
         const size_t es = EsOffset(p);
         if (es + 4 > kPacket || es == TsPayloadOffset(p)) return;  // no PES header: the next unit
-        Audio(pid, Pid(pid) + S302mText(p + es));
+        Audio(pid, Pid(pid) + S302mText(p + es), false, CodecFields("s302m"));
     }
 
     void MpegAudio(int pid, const uint8_t* p) {
@@ -332,7 +382,9 @@ struct HeadWalk {
             MpegAudioHeader h;
             if (ParseMpegAudioHeader(p + k, h) != kMpegAudioOk) return;
             ParseXingVbri(p + k, kPacket - k, h);
-            Audio(pid, Pid(pid) + MpegAudioText(h));
+            StreamFields f;
+            MpegAudioFields(h, f);
+            Audio(pid, Pid(pid) + MpegAudioText(h), false, std::move(f));
             return;
         }
     }
@@ -342,7 +394,9 @@ struct HeadWalk {
         const int at = FindAdtsInPes(p);
         AdtsHeader h;
         if (at < 0 || ParseAdtsHeader(p + at, h) != 0) return;
-        Audio(pid, Pid(pid) + AdtsText(h));
+        StreamFields f;
+        AdtsFields(h, f);
+        Audio(pid, Pid(pid) + AdtsText(h), false, std::move(f));
     }
 
     void Lpcm(int pid, const uint8_t* p) {
@@ -350,12 +404,16 @@ struct HeadWalk {
         const size_t q = TsPayloadOffset(p);
         if (q + 3 > kPacket || p[q] != 0 || p[q + 1] != 0 || p[q + 2] != 1) return;
         std::string detail;
+        StreamFields f = CodecFields("pcm_bluray");
         if (PesAt(p, q) && q + 9 + p[q + 8] + 4 <= kPacket) {
             LpcmHeader h;
             ParseBdLpcmHeader(p + q + 9 + p[q + 8], h);
             detail = BdLpcmText(h);
+            if (h.samplerate > 0) f.sample_rate = h.samplerate;
+            if (h.channels > 0) f.channels = h.channels;
+            if (h.bits > 0) f.bit_depth = h.bits;
         }
-        Audio(pid, Pid(pid) + detail);
+        Audio(pid, Pid(pid) + detail, false, std::move(f));
     }
 
     void Dts(int pid, const uint8_t* p) {
@@ -363,7 +421,10 @@ struct HeadWalk {
         for (size_t k = TsPayloadOffset(p); k + 16 <= kPacket; ++k) {
             if (p[k] != 0x7F || p[k + 1] != 0xFE || p[k + 2] != 0x80 || p[k + 3] != 0x01) continue;
             DtsHeader h;
-            Audio(pid, Pid(pid) + (DecodeDtsFrame(p + k, h) ? DtsText(h) : std::string()));
+            StreamFields f = CodecFields("dts");
+            const bool decoded = DecodeDtsFrame(p + k, h);
+            if (decoded) DtsFields(h, f);
+            Audio(pid, Pid(pid) + (decoded ? DtsText(h) : std::string()), false, std::move(f));
             return;
         }
     }
@@ -399,7 +460,10 @@ struct HeadWalk {
         if (type == 0x1B || type == 0x10 || IsHevc(pid)) NotePts(pid, p);
         if (kind == kTsOpus && !t.done[pid]) {
             type_text = "AUDIO";
-            Audio(pid, Sprintf("%.4X Opus 48000Hz %dch", pid, t.opus_channels[pid]), true);
+            StreamFields f = CodecFields("opus");
+            f.sample_rate = 48000;
+            if (t.opus_channels[pid] > 0) f.channels = t.opus_channels[pid];
+            Audio(pid, Sprintf("%.4X Opus 48000Hz %dch", pid, t.opus_channels[pid]), true, std::move(f));
         }
         if (type == 0x1B && !t.done[pid]) Avc(pid, p);
         if (Gathers(pid) && !t.done[pid]) {
@@ -422,7 +486,7 @@ struct HeadWalk {
         const char* text = kind == kTsAc4 ? "AC-4" : FixedAudioText(type);
         if (text != nullptr && !t.done[pid]) {
             type_text = "AUDIO";
-            Audio(pid, Pid(pid) + text);
+            Audio(pid, Pid(pid) + text, false, CodecFields(kind == kTsAc4 ? "ac4" : type == 0x84 || type == 0xA1 ? "eac3" : "dts"));
         }
     }
 
@@ -435,14 +499,41 @@ struct HeadWalk {
         for (int pid = 0; pid < kTsPids; ++pid) {
             if (t.done[pid] || !seen.test(static_cast<size_t>(pid))) continue;
             const uint8_t type = t.stream_type[pid];
-            if (IsAc3(pid)) Audio(pid, Pid(pid) + "AC3");
-            else if (IsEac3(pid)) Audio(pid, Pid(pid) + "DD+");
-            else if (type == 0x83) Audio(pid, Pid(pid) + "Dolby TrueHD");
-            else if (KindOf(pid) == kTsDtsHd) Audio(pid, Pid(pid) + "DTS-HD");
+            if (IsAc3(pid)) Audio(pid, Pid(pid) + "AC3", false, CodecFields("ac3"));
+            else if (IsEac3(pid)) Audio(pid, Pid(pid) + "DD+", false, CodecFields("eac3"));
+            else if (type == 0x83) Audio(pid, Pid(pid) + "Dolby TrueHD", false, CodecFields("truehd"));
+            else if (KindOf(pid) == kTsDtsHd) Audio(pid, Pid(pid) + "DTS-HD", false, CodecFields("dts"));
             // Outside Blu-ray streams 0x82 is also SCTE-27 subtitles (US
             // cable): without a DTS frame it is no audio stream.
-            else if (IsDts(pid) && (t.bluray || type != 0x82)) Audio(pid, Pid(pid));
-            else if (IsHevc(pid)) Video(Sprintf("%.4X HEVC_H.265", pid));
+            else if (IsDts(pid) && (t.bluray || type != 0x82)) Audio(pid, Pid(pid), false, CodecFields("dts"));
+            else if (IsHevc(pid)) Video(Sprintf("%.4X HEVC_H.265", pid), pid, CodecFields("hevc"));
+        }
+    }
+
+    // The streams' fields with what the PMT states of their PIDs, and the
+    // subtitle streams, into the structured view.
+    void NoteFields() {
+        if (ActiveFields() == nullptr) return;
+        auto note_of = [&](int64_t pid) -> const TsPidNote* {
+            for (const TsPidNote& n : t.pid_notes)
+                if (n.pid == pid) return &n;
+            return nullptr;
+        };
+        for (auto* list : {&video_fields, &audio_fields})
+            for (StreamFields& f : *list) {
+                if (const TsPidNote* n = note_of(*f.id)) {
+                    f.language = n->language;
+                    if (!n->dolby_vision.empty()) f.hdr_format = n->dolby_vision;
+                }
+                NoteStream(std::move(f));
+            }
+        for (const TsPidNote& n : t.pid_notes) {
+            if (n.subtitle_codec.empty()) continue;
+            StreamFields f = CodecFields(n.subtitle_codec.c_str());
+            f.kind = StreamKind::kSubtitle;
+            f.id = n.pid;
+            f.language = n.language;
+            NoteStream(std::move(f));
         }
     }
 };
@@ -501,6 +592,7 @@ void WalkHead(TsParse& t, FileInfo* fi) {
         return true;
     }, &t, t.props.headerdummy);
     w.Leftovers();
+    w.NoteFields();
     fi->video_count = t.videocnt;
     fi->audio_count = t.audiocnt;
 }

@@ -3,6 +3,7 @@
 // positions, and the service names of the SIT, SDT and NIT.
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <cstring>
 
 #include "arib.h"
@@ -209,6 +210,45 @@ EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
     return r;
 }
 
+// The language, subtitle kind and Dolby Vision configuration that a
+// stream's descriptors state.
+void NotePidDescriptors(TsParse& t, int pid, uint8_t type, const uint8_t* s, size_t begin, size_t end) {
+    TsPidNote note;
+    note.pid = pid;
+    if (type == 0x90) note.subtitle_codec = "hdmv_pgs_subtitle";
+    if (type == 0x92) note.subtitle_codec = "hdmv_text_subtitle";
+    auto language = [&](const uint8_t* b, size_t n) {
+        if (n >= 3 && note.language.empty() && std::isalpha(b[0]) && std::isalpha(b[1]) && std::isalpha(b[2]))
+            note.language.assign(reinterpret_cast<const char*>(b), 3);
+    };
+    ForEachDescriptor(s, begin, end, [&](uint8_t tag, const uint8_t* b, size_t n) {
+        switch (tag) {
+            case 0x0A: language(b, n); break;  // ISO 639 language
+            case 0x56:                         // teletext
+                if (type == 6) note.subtitle_codec = "dvb_teletext";
+                language(b, n);
+                break;
+            case 0x59:  // DVB subtitling
+                if (type == 6) note.subtitle_codec = "dvb_subtitle";
+                language(b, n);
+                break;
+            case 0xFD:  // ARIB data component: 0x0008 is captions
+                if (type == 6 && n >= 2 && b[0] == 0x00 && b[1] == 0x08) note.subtitle_codec = "arib_caption";
+                break;
+            case 0xB0:  // DOVI video stream descriptor
+                note.dolby_vision = DolbyVisionText(b, n);
+                break;
+            default: break;
+        }
+    });
+    for (TsPidNote& n : t.pid_notes)
+        if (n.pid == pid) {
+            n = note;
+            return;
+        }
+    if (t.pid_notes.size() < 256) t.pid_notes.push_back(note);
+}
+
 // One PMT section (`len` bytes from the sync byte of its first packet),
 // merged into the record.
 void ParsePmtSection(TsParse& t, const uint8_t* s, size_t len, int pmt_pid) {
@@ -231,6 +271,7 @@ void ParsePmtSection(TsParse& t, const uint8_t* s, size_t len, int pmt_pid) {
         const size_t avail = std::min(info, end - (i + 5));
         const EsDescriptors es = ReadEsDescriptors(s, i + 5, i + 5 + avail);
         t.hdmv |= es.hdmv;
+        if (ActiveFields() != nullptr) NotePidDescriptors(t, pid, type, s, i + 5, i + 5 + avail);
         if (type == 6 && es.kind != 0 && es.kind != kTsCue) {
             t.private_kind[pid] = es.kind;
             if (es.kind == kTsOpus) t.opus_channels[pid] = es.opus_channels;

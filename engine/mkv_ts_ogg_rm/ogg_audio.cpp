@@ -51,7 +51,11 @@ LastPage FindLastPage(TailWindow& tail, uint32_t serial) {
 void ReportVorbis(HeadBytes head, const LastPage& last, FileInfo* fi) {
     uint8_t id[17];
     CopyHead(head, 39, id, sizeof id);
-    AddAudioLine(fi, VorbisText(id, nullptr).c_str());
+    StreamFields fields;
+    fields.codec = "vorbis";
+    if (id[0] != 0) fields.channels = id[0];
+    if (const uint32_t rate = ReadU32LE(id + 1); rate > 0 && rate <= INT32_MAX) fields.sample_rate = static_cast<int>(rate);
+    AddAudioLine(fi, VorbisText(id, nullptr).c_str(), std::move(fields));
     fi->playtime = Quotient(static_cast<double>(last.granule), head.U32LE(40));
 }
 
@@ -110,7 +114,11 @@ void ReportOpus(HeadBytes head, const LastPage& last, FileInfo* fi) {
     const double playtime = last.granule > opus.pre_skip ? (last.granule - opus.pre_skip) / kOpusRate : 0;
     fi->playtime = playtime;
     const double kbps = Quotient(static_cast<double>(fi->filesize) * 8, playtime) / 1000;
-    AddAudioLine(fi, OpusLine(opus.input_rate, opus.channels, kbps).c_str());
+    StreamFields stream;
+    stream.codec = "opus";
+    stream.sample_rate = static_cast<int>(kOpusRate);
+    if (opus.channels > 0) stream.channels = opus.channels;
+    AddAudioLine(fi, OpusLine(opus.input_rate, opus.channels, kbps).c_str(), std::move(stream));
     AddExtraLine(fi, SJIS("サンプリングレートは、エンコード元の値を表示しています"));
 }
 

@@ -100,7 +100,9 @@ int ParseAacFile(FileInfo* fi) {
         // The stream's average frame and rate, in the form of the first frame's line.
         if (c.walked_frames != 0) h.frame_length = static_cast<int>((c.walked_bytes + c.walked_frames / 2) / c.walked_frames);
         h.bitrate = static_cast<int>(static_cast<int64_t>(h.samplerate) * h.frame_length * 8 / 1024);
-        AddAudioLine(fi, AdtsText(h).c_str());
+        StreamFields fields;
+        AdtsFields(h, fields);
+        AddAudioLine(fi, AdtsText(h).c_str(), std::move(fields));
         fi->playtime = static_cast<double>(c.frames) * 1024 / rate;
     } else {
         // The configuration may come with a later frame than the first.
@@ -111,7 +113,9 @@ int ParseAacFile(FileInfo* fi) {
         rate = AacSampleRate(config.aac.frequency_index);
         if (c.walked_frames != 0)
             config.frame_bytes = static_cast<uint32_t>((c.walked_bytes + c.walked_frames / 2) / c.walked_frames);
-        AddAudioLine(fi, LatmText(config).c_str());
+        StreamFields fields;
+        AacFields(config.aac, fields);
+        AddAudioLine(fi, LatmText(config).c_str(), std::move(fields));
         if (rate > 0) fi->playtime = static_cast<double>(c.frames) * 1024 / rate;
     }
     const std::string note = TagNoteText(tags, zeros != 0);

@@ -65,7 +65,9 @@ int ParseAc3File(FileInfo* fi) {
     const uint64_t data = fi->filesize > sync ? fi->filesize - sync : 0;
     if (Ac3Bsid(frame) > 10) {
         if (ParseEac3Header(frame, got, h) != 0) return 1;
-        AddAudioLine(fi, Eac3Text(h).c_str());
+        StreamFields fields;
+        Ac3HeaderFields(h, "eac3", fields);
+        AddAudioLine(fi, Eac3Text(h).c_str(), std::move(fields));
         // Every access unit of a stream holds the same samples.
         const uint64_t units = AccessUnits(head, sync, data);
         fi->playtime = static_cast<double>(units) * Eac3FrameSamples(frame) / h.samplerate;
@@ -73,7 +75,9 @@ int ParseAc3File(FileInfo* fi) {
         return 0;
     }
     if (ParseAc3Header(frame, h) != 0) return 1;
-    AddAudioLine(fi, Ac3Text(h).c_str());
+    StreamFields fields;
+    Ac3HeaderFields(h, "ac3", fields);
+    AddAudioLine(fi, Ac3Text(h).c_str(), std::move(fields));
     fi->playtime = static_cast<double>(fi->filesize) / (h.bitrate / 8 * 1000);
     Trace("ac3 file: sync at %zu, %d kbit/s", sync, h.bitrate);
     return 0;

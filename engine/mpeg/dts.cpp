@@ -169,7 +169,9 @@ int ParseDtsFile(FileInfo* fi) {
     DtsHeader h;
     DtsToBigEndian16(b, DtsSyncKind(b));
     if (ParseDtsHeader(b, h) != 0) return 1;
-    AddAudioLine(fi, DtsText(h).c_str());
+    StreamFields fields;
+    DtsFields(h, fields);
+    AddAudioLine(fi, DtsText(h).c_str(), std::move(fields));
     if (h.bitrate > 0) fi->playtime = static_cast<double>(fi->filesize) / (h.bitrate / 8);
     return 0;
 }

@@ -20,6 +20,12 @@
 namespace kvx {
 namespace {
 
+StreamFields MpegAudioStreamFields(const MpegAudioHeader& h) {
+    StreamFields f;
+    MpegAudioFields(h, f);
+    return f;
+}
+
 constexpr size_t kBlock = 5 * 1024 * 1024;
 
 // The first offset of the head where two frames follow each other, or the
@@ -76,7 +82,7 @@ int ParseMpegAudioFile(FileInfo* fi) {
         Trace("mp3: Info frame at %d kbit/s, stream at %d kbit/s", h.bitrate, second.bitrate);
         h.bitrate = second.bitrate;
     }
-    AddAudioLine(fi, MpegAudioText(h).c_str());
+    AddAudioLine(fi, MpegAudioText(h).c_str(), MpegAudioStreamFields(h));
 
     double kbps = h.rate_kind == 2 ? h.average_bitrate : h.bitrate;
     if (kbps != 0)
@@ -136,7 +142,7 @@ int ParseRmp3File(FileInfo* fi) {
         SeekMediaFile(f, -128, kSeekEnd);
         if (ReadMediaFile(f, tag, 3) == 3 && std::memcmp(tag, "TAG", 3) == 0) AppendText(note, "ID3v1", kJoinComma);
     }
-    AddAudioLine(fi, MpegAudioText(h).c_str());
+    AddAudioLine(fi, MpegAudioText(h).c_str(), MpegAudioStreamFields(h));
     AddExtraLine(fi, note.c_str());
     if (h.bitrate != 0) fi->playtime = static_cast<double>(fi->filesize) * 8 / (h.bitrate * 1000.0);
     SetText(fi->label, "RIFF(RMP3)");

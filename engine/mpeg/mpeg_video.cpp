@@ -96,4 +96,27 @@ uint32_t ParsePts(const uint8_t* b) {
            (uint32_t{b[3]} << 7) + (uint32_t{b[4]} >> 1);
 }
 
+void MpegSequenceFields(const MpegSequenceHeader& h, int version, StreamFields& f) {
+    f.codec = version == 1 ? "mpeg1video" : "mpeg2video";
+    if (h.width > 0 && h.height > 0) {
+        f.width = static_cast<int>(h.width);
+        f.height = static_cast<int>(h.height);
+    }
+    static const uint32_t kRates[9][2] = {{0, 0},  {24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
+                                          {30, 1}, {50, 1},       {60000, 1001}, {60, 1}};
+    if (h.frame_rate_code >= 1 && h.frame_rate_code <= 8)
+        SetFrameRate(f, kRates[h.frame_rate_code][0], kRates[h.frame_rate_code][1]);
+    // MPEG-2 codes the display aspect; MPEG-1 the pixel aspect (square: code 1).
+    static const int kAspects[5][2] = {{0, 0}, {1, 1}, {4, 3}, {16, 9}, {221, 100}};
+    if (version != 1 && h.aspect_code >= 2 && h.aspect_code <= 4) {
+        f.dar_num = kAspects[h.aspect_code][0];
+        f.dar_den = kAspects[h.aspect_code][1];
+    } else if (h.aspect_code == 1 && f.width) {
+        SetDisplayAspect(f, *f.width, *f.height);
+    }
+    if (h.bitrate_value != 0 && h.bitrate_value != kMpegVbrBitrate) f.bit_rate = h.bitrate_value * 400.0;
+    f.chroma = "4:2:0";
+    f.bit_depth = 8;
+}
+
 }  // namespace kvx

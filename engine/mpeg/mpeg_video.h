@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "fields.h"
+
 namespace kvx {
 
 struct MpegSequenceHeader {
@@ -44,5 +46,9 @@ uint32_t ParseScr(const uint8_t* b, int& version);
 
 // A PES header's 5 PTS bytes, modulo 2^32.
 uint32_t ParsePts(const uint8_t* b);
+
+// The sequence header's figures as stream fields (codec "mpeg1video" for
+// version 1, "mpeg2video" for 2).
+void MpegSequenceFields(const MpegSequenceHeader& h, int version, StreamFields& f);
 
 }  // namespace kvx

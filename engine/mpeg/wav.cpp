@@ -7,6 +7,7 @@
 #include "buffer.h"
 #include "bytes.h"
 #include "codec.h"
+#include "codec_ids.h"
 #include "cp932.h"
 #include "dts.h"
 #include "makeformat.h"
@@ -154,11 +155,21 @@ int ParseWavFile(FileInfo* fi) {
 
     const double kbps = w.byte_rate * 8 / 1000.0;
     std::string line;
+    StreamFields fields;
+    fields.codec = CodecIdOfWaveFormat(w.format_tag);
+    if (fields.codec == "pcm_s16le" && w.bits != 16)  // the depth names the PCM form
+        fields.codec = w.bits == 8 ? "pcm_u8" : w.bits == 24 ? "pcm_s24le" : w.bits == 32 ? "pcm_s32le" : "";
+    if (w.samplerate > 0) fields.sample_rate = static_cast<int>(w.samplerate);
+    if (w.channels > 0) fields.channels = w.channels;
+    if (w.bits > 0 && fields.codec.starts_with("pcm")) fields.bit_depth = w.bits;
+    if (w.byte_rate > 0) fields.bit_rate = w.byte_rate * 8.0;
     const uint8_t* d = at_data(16);
     if (d != nullptr && DtsSyncKind(d) != 0) {
         DtsHeader dts;
         if (!DecodeDtsFrame(d, dts)) return 1;
         line = DtsText(dts);
+        fields = StreamFields{};
+        DtsFields(dts, fields);
     } else {
         line = Sprintf("[%s] %uHz %dch %.2fkbps %dBit [fmt:%uByte]", name.c_str(), w.samplerate, w.channels, kbps,
                        w.bits, w.fmt_size);
@@ -169,11 +180,13 @@ int ParseWavFile(FileInfo* fi) {
             const size_t len = std::min<size_t>(h.frame_length, head.limit() - w.data_position);
             if (head.Has(w.data_position, len) && ParseXingVbri(d, len, h) == 0) {
                 line = MpegAudioText(h);
+                fields = StreamFields{};
+                MpegAudioFields(h, fields);
                 playtime = static_cast<double>(w.data_size) * 8 / (h.bitrate * 1000.0);
             }
         }
     }
-    AddAudioLine(fi, line.c_str());
+    AddAudioLine(fi, line.c_str(), std::move(fields));
     fi->playtime = playtime;
 
     std::string label = "[RIFF(WAVE)]";
