@@ -10,6 +10,7 @@
 
 #include "buffer.h"
 #include "bytes.h"
+#include "codec_ids.h"
 #include "frame_rate.h"
 #include "mediafile.h"
 #include "record.h"
@@ -420,17 +421,35 @@ std::string VideoCodecText(const AsfInfo& a) {
 
 void WriteReport(const AsfInfo& a, FileInfo* fi) {
     const std::string video_codec = VideoCodecText(a);
-    for (const AsfVideoStream& v : a.video)
+    for (const AsfVideoStream& v : a.video) {
+        StreamFields fields;
+        if (ActiveFields() != nullptr) {
+            fields.id = v.number;
+            fields.codec = CodecIdOfFourcc(v.fourcc);
+            if (v.width > 0 && v.height > 0) {
+                fields.width = v.width;
+                fields.height = v.height;
+            }
+            if (PlausibleFrameRate(v.framerate)) SetFrameRate(fields, v.framerate);
+            if (v.bitrate > 0) fields.bit_rate = v.bitrate;
+        }
         AddVideoLine(fi, Sprintf("[%s] %dx%d %dbit %s %.3ffps %.3fkbps", video_codec.c_str(), v.width, v.height,
                                  v.bit_count, v.fourcc.c_str(), v.framerate, v.bitrate * 0.001)
-                             .c_str());
+                             .c_str(),
+                     std::move(fields));
+    }
     const std::string audio_codec = a.audio_codec_name.empty() ? "Windows Media Audio Series" : a.audio_codec_name;
     for (size_t i = 0; i < a.audio.size(); ++i) {
         const WaveFormatEx& w = a.audio[i];
         std::string line = Sprintf("[%s] %uHz %dch %.3fkbps %dbit", audio_codec.c_str(), w.samplerate, w.channels,
                                    w.avg_bytes * 8 * 0.001, w.bits);
         if (i == 0 && !a.audio_description.empty()) line += " [" + a.audio_description + "]";
-        AddAudioLine(fi, line.c_str());
+        StreamFields fields;
+        fields.codec = CodecIdOfWaveFormat(w.format_tag);
+        if (w.samplerate > 0 && w.samplerate <= INT32_MAX) fields.sample_rate = static_cast<int>(w.samplerate);
+        if (w.channels > 0) fields.channels = w.channels;
+        if (w.avg_bytes > 0) fields.bit_rate = w.avg_bytes * 8.0;
+        AddAudioLine(fi, line.c_str(), std::move(fields));
     }
     fi->playtime = std::max(0.0, a.playtime);
     std::string protection = a.protection_type;

@@ -9,6 +9,8 @@
 
 #include "buffer.h"
 #include "bytes.h"
+#include "codec_ids.h"
+#include "frame_rate.h"
 #include "codec.h"
 #include "cp932.h"
 #include "makeformat.h"
@@ -217,9 +219,25 @@ void WriteReport(AviStruct& a, double audio_kbps, FileInfo* fi) {
     double video_kbps = 0;
     if (a.playtime != 0) video_kbps = static_cast<double>(a.totalmovi * 8 / 1000) / a.playtime - audio_kbps;
     const double fps = a.scale != 0 ? static_cast<double>(a.rate) / a.scale : 0;
+    StreamFields fields;
+    if (ActiveFields() != nullptr) {
+        fields.codec = CodecIdOfFourcc(a.compression.empty() ? a.fcc_handler : a.compression);
+        if (fields.codec.empty()) fields.codec = CodecIdOfFourcc(a.fcc_handler);
+        if (a.width > 0 && a.height > 0 && a.width <= INT32_MAX && a.height <= INT32_MAX) {
+            fields.width = static_cast<int>(a.width);
+            fields.height = static_cast<int>(a.height);
+        }
+        if (a.scale != 0 && PlausibleFrameRate(fps)) SetFrameRate(fields, a.rate, a.scale);
+        if (a.length > 0) fields.frames = a.length;
+        if (video_kbps > 0) {
+            fields.bit_rate = video_kbps * 1000;
+            fields.bit_rate_measured = true;
+        }
+    }
     AddVideoLine(fi, Sprintf("%ux%u %dBit %6.3ffps %uf %.3fkbps [%s] [%s/%s]", a.width, a.height, a.bit_count, fps,
                              a.length, Figure(video_kbps), codec.c_str(), a.fcc_handler.c_str(), a.compression.c_str())
-                         .c_str());
+                         .c_str(),
+                 std::move(fields));
 
     std::string timing = Sprintf(SJIS("%uμs/f (%u/%u)"), a.microsec_per_frame, a.rate, a.scale);
     if (a.info_seen) timing += " INFOTAG";

@@ -8,6 +8,7 @@
 
 #include "avi.h"
 #include "buffer.h"
+#include "codec_ids.h"
 #include "cp932.h"
 #include "mediafile.h"
 #include "mpeg/ac3.h"
@@ -246,7 +247,18 @@ double ReportAviAudio(MediaFile& f, AviStruct& a, FileInfo* fi) {
         std::string line = s.base_line;
         if (!s.detail_text.empty()) line = s.detail_text;
         if (!s.mp3_detail && !s.match_text.empty()) line = s.match_text;
-        AddAudioLine(fi, line.c_str());
+        StreamFields fields;
+        if (ActiveFields() != nullptr) {
+            fields.codec = CodecIdOfWaveFormat(s.format_tag);
+            if (s.samplerate > 0 && s.samplerate <= INT32_MAX) fields.sample_rate = static_cast<int>(s.samplerate);
+            if (s.channels > 0) fields.channels = s.channels;
+            if (s.format_tag == 1 && s.bits > 0) fields.bit_depth = s.bits;
+            if (average_kbps > 0) {
+                fields.bit_rate = average_kbps * 1000;
+                fields.bit_rate_measured = s.avg_bytes == 0 || absurd;
+            }
+        }
+        AddAudioLine(fi, line.c_str(), std::move(fields));
         Trace("avi: audio %d tag %04x slot %d at %llu+%llu", i, s.format_tag, slot_of[i],
               static_cast<unsigned long long>(slot.start), static_cast<unsigned long long>(slot.length));
     }

@@ -138,6 +138,7 @@ void AvcConfiguration(const uint8_t* d, size_t n, FLVFormat& flv) {
     SpsParseState state;
     ParseAvcSps(d + 13, length, sps, state);
     if (sps.codec.empty()) return;
+    AvcFields(sps, flv.video_fields);
     flv.coded_width = sps.width;
     flv.coded_height = sps.height;
     // A stream of variable rate states only its time base (600 for a 30 fps
@@ -160,6 +161,8 @@ void ParseFirstVideo(const uint8_t* d, size_t n, FLVFormat& flv) {
     static const char* const kNames[8] = {nullptr, nullptr, "Sorenson H.263", "Screen video", "On2 VP6",
                                           "On2 VP6 with alpha channel", "Screen video version 2", "AVC/H.264"};
     flv.video_codec = codec < 8 && kNames[codec] != nullptr ? kNames[codec] : "Codecid no found";
+    static const char* const kIds[8] = {"", "", "flv1", "flashsv", "vp6f", "vp6a", "flashsv2", "h264"};
+    flv.video_fields.codec = codec < 8 ? kIds[codec] : "";
     if (codec == 2) {
         SorensonSize(d + 1, n - 1, flv);
     } else if ((codec == 4 && n >= 2) || (codec == 5 && n >= 5)) {
@@ -230,9 +233,17 @@ void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* f
         framerate = (flv.video_frames - 1) * 1000.0 / span_ms;
         framerate = SnapFrameRate(framerate, framerate / span_ms);
     }
+    StreamFields video = flv.video_fields;
+    if (width > 0 && height > 0) {
+        video.width = width;
+        video.height = height;
+    }
+    if (!video.fps_num && PlausibleFrameRate(framerate)) SetFrameRate(video, framerate);
+    if (flv.videodatarate > 0 && flv.videodatarate < 1e7) video.bit_rate = flv.videodatarate * 1000;
     AddVideoLine(fi, Sprintf("%ux%u [%s] %.3fkbps %.3ffps", NonNegative(width), NonNegative(height),
                              flv.video_codec.c_str(), Figure(flv.videodatarate), Figure(framerate))
-                         .c_str());
+                         .c_str(),
+                 std::move(video));
     if (flv.audio_tags > 0) {
         std::string line;
         if (flv.aac && flv.aac_config.average_bitrate == 0 && flv.audio_frames >= 2 &&
@@ -250,7 +261,23 @@ void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* f
             line = Sprintf("%.3fkbps %uHz %ubit %s [%u] ", Figure(flv.audiodatarate), NonNegative(flv.audiosamplerate),
                            NonNegative(flv.audiosamplesize), flv.stereo != 0 ? "stereo" : "not stereo",
                            NonNegative(flv.audiocodecid));
-        AddAudioLine(fi, line.c_str());
+        StreamFields audio;
+        if (flv.aac) {
+            AacConfig c = flv.aac_config;
+            AacFields(c, audio);
+        } else {
+            static const char* const kIds[16] = {"pcm_s16ne", "adpcm_swf", "mp3",       "pcm_s16le", "nellymoser",
+                                                 "nellymoser", "nellymoser", "pcm_alaw", "pcm_mulaw", "",
+                                                 "aac",        "speex",     "",          "",          "mp3", ""};
+            const int id = flv.audio_seen ? flv.audio_flags >> 4 : flv.audiocodecid;
+            if (id >= 0 && id < 16) audio.codec = kIds[id];
+            if (flv.audio_seen && id != 4 && id != 5 && id != 6 && id != 11 && id != 14) {
+                static const int kRates[4] = {5512, 11025, 22050, 44100};
+                audio.sample_rate = kRates[flv.audio_flags >> 2 & 3];
+                audio.channels = (flv.audio_flags & 1) + 1;
+            }
+        }
+        AddAudioLine(fi, line.c_str(), std::move(audio));
     } else {
         AddExtraLine(fi, SJIS("音声パケットが見つかりません"));
     }

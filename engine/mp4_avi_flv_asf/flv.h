@@ -10,6 +10,7 @@
 
 #include "mpeg/aac.h"
 
+#include "fields.h"
 #include "kvx.h"
 
 namespace kvx {
@@ -38,6 +39,7 @@ struct FLVFormat {
     // its headers give, used where the metadata gives none (the frame rate
     // only from an SPS that states a fixed one).
     std::string video_codec;
+    StreamFields video_fields;  // the first video tag's codec figures
     int32_t coded_width = 0, coded_height = 0;
     double coded_framerate = 0;
     // The video tags that hold frames, and the first and last of their time

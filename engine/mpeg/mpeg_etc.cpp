@@ -142,9 +142,12 @@ void mpeg_header_collect(ByteView head, ByteView tail, mpeg_info& info) {
 
 void m_partofaudio(ByteView head, MpegAudioTable& table) {
     bool taken[KVX_STREAM_LINES] = {};
-    auto take = [&](int n, const std::string& line, int samplerate) {
+    auto take = [&](int n, const std::string& line, int samplerate, StreamFields fields = {}) {
         taken[n] = true;
-        if (table.lines[n].empty()) table.lines[n] = line;
+        if (table.lines[n].empty()) {
+            table.lines[n] = line;
+            table.fields[n] = std::move(fields);
+        }
         table.samplerates[n] = samplerate;
     };
     // Only packets 00 00 01 BB-FF are looked at, each passed by its length
@@ -169,7 +172,10 @@ void m_partofaudio(ByteView head, MpegAudioTable& table) {
                 MpegAudioHeader h;
                 if (ParseMpegAudioHeader(&head[k], h) == kMpegAudioOk) {
                     ParseXingVbri(&head[k], end - k, h);
-                    take(n, MpegAudioText(h), static_cast<int>(h.samplerate));
+                    StreamFields f;
+                    MpegAudioFields(h, f);
+                    f.id = id;
+                    take(n, MpegAudioText(h), static_cast<int>(h.samplerate), std::move(f));
                 }
                 break;
             }
@@ -184,7 +190,12 @@ void m_partofaudio(ByteView head, MpegAudioTable& table) {
                     uint8_t frame[24];
                     CopyOut(head, k, frame, sizeof frame);
                     Ac3Header h;
-                    if (ParseAc3Header(frame, h) == 0) take(sub - 0x80, Ac3Text(h), h.samplerate);
+                    StreamFields f;
+                    if (ParseAc3Header(frame, h) == 0) {
+                        Ac3HeaderFields(h, "ac3", f);
+                        f.id = sub;
+                        take(sub - 0x80, Ac3Text(h), h.samplerate, std::move(f));
+                    }
                     break;
                 }
             } else if (sub >= 0x88 && sub <= 0x8F && !taken[sub - 0x88]) {
@@ -193,13 +204,24 @@ void m_partofaudio(ByteView head, MpegAudioTable& table) {
                     uint8_t frame[16];
                     CopyOut(head, k, frame, sizeof frame);
                     DtsHeader h;
-                    if (ParseDtsHeader(frame, h) == 0) take(sub - 0x88, DtsText(h), h.samplerate);
+                    StreamFields f;
+                    if (ParseDtsHeader(frame, h) == 0) {
+                        DtsFields(h, f);
+                        f.id = sub;
+                        take(sub - 0x88, DtsText(h), h.samplerate, std::move(f));
+                    }
                     break;
                 }
             } else if (sub >= 0xA0 && sub <= 0xA7 && !taken[sub - 0xA0] && sub_at + 5 < end) {
                 LpcmHeader h;
                 ParseDvdLpcmHeader(head[sub_at + 5], h);
-                take(sub - 0xA0, DvdLpcmText(h), h.samplerate);
+                StreamFields f;
+                f.codec = "pcm_dvd";
+                f.id = sub;
+                if (h.samplerate > 0) f.sample_rate = h.samplerate;
+                if (h.channels > 0) f.channels = h.channels;
+                if (h.bits > 0) f.bit_depth = h.bits;
+                take(sub - 0xA0, DvdLpcmText(h), h.samplerate, std::move(f));
             }
         }
     }
@@ -342,12 +364,24 @@ int ParseMpegProgramStream(FileInfo* fi) {
                       static_cast<int>(s.vbv_bytes));
     AppendText(video, info.progressive == 1 ? "Progressive" : "interlace", kJoinSpace);
     AppendText(video, Mpeg2ProfileLevelText(info.profile, info.level), kJoinSpace);
-    AddVideoLine(fi, video.c_str());
+    StreamFields fields;
+    if (ActiveFields() != nullptr) {
+        MpegSequenceFields(s, info.version, fields);
+        if (info.sequence_extension >= 0) {
+            fields.interlaced = info.progressive != 1;
+            // profile_and_level_indication: profile 1-5, level 4-10 (even).
+            static const char* const kProfiles[6] = {"", "High", "Spatially Scalable", "SNR Scalable", "Main", "Simple"};
+            static const char* const kLevels[11] = {"", "", "", "", "High", "", "High 1440", "", "Main", "", "Low"};
+            if (info.profile >= 1 && info.profile <= 5) fields.profile = kProfiles[info.profile];
+            if (info.level >= 4 && info.level <= 10) fields.level = kLevels[info.level];
+        }
+    }
+    AddVideoLine(fi, video.c_str(), std::move(fields));
 
     MpegAudioTable audio;
     m_partofaudio(head, audio);
-    for (const std::string& line : audio.lines)
-        if (!line.empty()) AddAudioLine(fi, line.c_str());
+    for (int n = 0; n < KVX_STREAM_LINES; ++n)
+        if (!audio.lines[n].empty()) AddAudioLine(fi, audio.lines[n].c_str(), std::move(audio.fields[n]));
     const bool mpeg_audio_first = fi->audio_count > 0 && std::strncmp(fi->audio_line[0], "MPEG", 4) == 0;
 
     mpeg_etc(head, mpeg_audio_first, info);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "buffer.h"
+#include "fields.h"
 #include "kvx.h"
 #include "mpeg_video.h"
 
@@ -40,6 +41,7 @@ struct mpeg_info {
 struct MpegAudioTable {
     std::string lines[KVX_STREAM_LINES];
     int samplerates[KVX_STREAM_LINES] = {};
+    StreamFields fields[KVX_STREAM_LINES];  // each line's figures, for the structured view
 };
 
 // Finds the items of the head block (first positions) and of the tail block
