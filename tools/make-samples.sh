@@ -44,8 +44,13 @@ families() {
 
 write_table() {
 # What ffprobe says of each sample: the first video and the first audio stream.
+# The columns after display_aspect are the structured view's: codec, profile,
+# bit depth, language and colour of the first video stream, codec, profile
+# and language of the first audio stream.
 {
-  printf 'file\twidth\theight\tframe_rate\tsample_rate\tchannels\tduration\tsample_aspect\tdisplay_aspect\n'
+  printf 'file\twidth\theight\tframe_rate\tsample_rate\tchannels\tduration\tsample_aspect\tdisplay_aspect'
+  printf '\tvideo_codec\tvideo_profile\tvideo_bits\tvideo_language\tcolor_primaries\tcolor_transfer\tcolor_space'
+  printf '\taudio_codec\taudio_profile\taudio_language\n'
   for f in "$out"/*; do
     name=$(basename "$f")
     case "$name" in ffprobe.tsv|*.wvc|*.ofc) continue ;; esac
@@ -61,7 +66,21 @@ write_table() {
       n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$f" | sed -n 1p)
       d=$(python3 -c "from fractions import Fraction as F; print('%.6f' % (int('$n') / F('$r')))")
     fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$w" "$h" "$r" "$sr" "$ch" "$d" "$sar" "$dar"
+    more=$(ffprobe -v error -show_entries \
+             stream=codec_type,codec_name,profile,bits_per_raw_sample,color_primaries,color_transfer,color_space:stream_tags=language \
+             -of json "$f" | python3 -c '
+import json, sys
+streams = json.load(sys.stdin).get("streams", [])
+def first(kind):
+    return next((s for s in streams if s.get("codec_type") == kind), {})
+def cell(s, key):
+    v = s.get("tags", {}).get(key, "") if key == "language" else s.get(key, "")
+    return "" if v in ("unknown", "N/A") else str(v)
+v, a = first("video"), first("audio")
+print("\t".join([cell(v, k) for k in ("codec_name", "profile", "bits_per_raw_sample", "language",
+                                      "color_primaries", "color_transfer", "color_space")] +
+                [cell(a, k) for k in ("codec_name", "profile", "language")]))')
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$w" "$h" "$r" "$sr" "$ch" "$d" "$sar" "$dar" "$more"
   done
 } > "$out/ffprobe.tsv"
 }

@@ -31,9 +31,13 @@ bool ReadVarNumber(const HeadBytes& d, size_t& at, size_t end, uint64_t& value) 
 // the play time.
 void AddMusepackLine(FileInfo* fi, uint8_t version, int rate, const char* stereo) {
     const double bitrate = Quotient(static_cast<double>(fi->filesize) * 8, fi->playtime);
+    StreamFields fields;
+    fields.codec = (version & 15) >= 8 ? "musepack8" : "musepack7";
+    if (rate > 0) fields.sample_rate = rate;
     AddAudioLine(fi, Sprintf("MusePack SV%d.%d %dHz %s %.3fkbps", version & 15, version >> 4, rate, stereo,
                              Figure(bitrate * 0.001))
-                         .c_str());
+                         .c_str(),
+                 std::move(fields));
 }
 
 // Version 8 ("MPCK"): packets of a two-letter key and a variable-length size

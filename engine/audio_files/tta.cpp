@@ -23,9 +23,16 @@ int ParseTtaFile(FileInfo* fi) {
     fi->playtime = Quotient(samples, rate);
     const double audio_bytes = static_cast<double>(fi->filesize) - static_cast<double>(f) - a.tags.id3v2 - 12;
     const double bitrate = Quotient(audio_bytes, fi->playtime) * 8;
+    StreamFields fields;
+    fields.codec = "tta";
+    if (rate > 0 && rate <= INT32_MAX) fields.sample_rate = static_cast<int>(rate);
+    if (channels > 0) fields.channels = channels;
+    if (bits > 0) fields.bit_depth = bits;
+    if (samples > 0) fields.frames = samples;
     AddAudioLine(fi, Sprintf("The True Audio %d %uHz %dCh %.3fkbps %dbit", version, rate, channels, Figure(bitrate * 0.001),
                              bits)
-                         .c_str());
+                         .c_str(),
+                 std::move(fields));
     AddTagSummary(fi, TagSummary(a.tags));
     return 0;
 }

@@ -240,6 +240,13 @@ int ParseWavPackFile(FileInfo* fi) {
                                        .c_str());
     }
 
+    // The one stream, whose line was written in place.
+    if (StreamFields* stream = StreamAt(StreamKind::kAudio, 0)) {
+        stream->codec = "wavpack";
+        if (!dsd && rate > 0 && rate <= INT32_MAX) stream->sample_rate = static_cast<int>(rate);
+        if (!dsd && channels > 0) stream->channels = channels;
+        if (!dsd && bits > 0) stream->bit_depth = bits;
+    }
     const bool md5 = (fi->options & OPT_WAVPACK_METASEEK) && FindMd5Block(a.file);
     std::string summary;
     if (a.tags.id3v2 > 0) summary = Sprintf("ID3v2(%dByte)", a.tags.id3v2);

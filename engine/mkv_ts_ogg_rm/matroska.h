@@ -84,6 +84,7 @@ struct MkvEntry {
     uint32_t number = 0;
     std::string codec;
     std::string language = "eng";  // Matroska's default when the entry states none
+    bool language_stated = false;
     std::string language_bcp47, name;
     bool is_default = true, is_forced = false;  // the format's defaults
     ColourFields colour;

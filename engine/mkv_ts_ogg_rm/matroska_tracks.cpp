@@ -52,7 +52,10 @@ void OnEntryField(MkvState& s, const EbmlElement& e) {
     switch (e.value) {
         case 0xD7: entry->number = ReadEbmlUnsigned(head, e); break;
         case 0x86: entry->codec = CopyEbmlString(head, e, 64); break;
-        case 0x22B59C: entry->language = CopyEbmlString(head, e, 32); break;
+        case 0x22B59C:
+            entry->language = CopyEbmlString(head, e, 32);
+            entry->language_stated = true;
+            break;
         case 0x22B59D: entry->language_bcp47 = CopyEbmlString(head, e, 32); break;
         case 0x536E: entry->name = CopyEbmlString(head, e, 256); break;
         case 0x88: entry->is_default = ReadEbmlUnsigned(head, e) != 0; break;
@@ -185,7 +188,9 @@ void ApplyMkvEntry(const MkvState& s, int index, StreamFields& f) {
     if (index < 1 || index > s.entry_count) return;
     const MkvEntry& e = s.entries[index - 1];
     f.id = e.number;
-    f.language = e.language_bcp47.empty() ? e.language : e.language_bcp47;
+    // The ISO 639-2 code that every container gives; the BCP 47 tag alone
+    // where the entry states no Language of its own.
+    f.language = e.language_bcp47.empty() || e.language_stated ? e.language : e.language_bcp47;
     f.title = e.name;
     f.is_default = e.is_default;
     f.is_forced = e.is_forced;

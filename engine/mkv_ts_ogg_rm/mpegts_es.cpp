@@ -122,6 +122,7 @@ StreamFields AvcStreamFields(const AvcSpsInfo& info) {
 StreamFields Mpeg4VisualFields(const Mpeg4Vol& vol) {
     StreamFields f;
     f.codec = "mpeg4";
+    f.profile = Mpeg4ProfileName(vol.profile_level);
     if (vol.width > 0 && vol.height > 0) {
         f.width = vol.width;
         f.height = vol.height;
@@ -285,7 +286,12 @@ struct HeadWalk {
                 return;
             }
             LatmConfig c;
-            if (FindLatmConfig(b, n, c) == 0) Audio(pid, Pid(pid) + LatmText(c), false, CodecFields("aac"));
+            if (FindLatmConfig(b, n, c) == 0) {
+                StreamFields f;
+                AacFields(c.aac, f);
+                f.codec = "aac_latm";
+                Audio(pid, Pid(pid) + LatmText(c), false, std::move(f));
+            }
         }
     }
 
@@ -336,6 +342,9 @@ struct HeadWalk {
                 AppendText(line, Mpeg2ProfileLevelText(p[i + 4] & 0x0F, p[i + 5] >> 4), kJoinSpace);
                 AppendText(line, (p[i + 5] >> 3 & 1) ? "Progressive" : "interlace", kJoinSpace);
                 SetText(fi->video_line[mpeg2_line], line.c_str());
+                if (static_cast<size_t>(mpeg2_line) < video_fields.size())
+                    Mpeg2ExtensionFields(p[i + 4] & 0x0F, p[i + 5] >> 4, (p[i + 5] >> 3 & 1) == 0,
+                                         video_fields[mpeg2_line]);
                 t.mpeg2_extension = true;
             }
         }

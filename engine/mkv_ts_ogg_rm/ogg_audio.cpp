@@ -81,7 +81,11 @@ void ReportSpeex(HeadBytes head, const LastPage& last, FileInfo* fi) {
     // Every audio page's bytes, the last one's included, over the play time.
     const uint64_t start = h.bitrate == -1 ? FirstAudioPage(head) : 0;
     const uint64_t bytes = start != 0 && start < fi->filesize ? fi->filesize - start : 0;
-    AddAudioLine(fi, SpeexLine(h, Quotient(static_cast<double>(bytes) * 8, playtime)).c_str());
+    StreamFields fields;
+    fields.codec = "speex";
+    if (h.rate > 0 && h.rate <= INT32_MAX) fields.sample_rate = static_cast<int>(h.rate);
+    if (h.channels > 0) fields.channels = h.channels;
+    AddAudioLine(fi, SpeexLine(h, Quotient(static_cast<double>(bytes) * 8, playtime)).c_str(), std::move(fields));
     fi->playtime = playtime;
 }
 

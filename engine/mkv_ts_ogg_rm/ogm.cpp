@@ -12,6 +12,8 @@
 #include "audio_files/flac.h"
 #include "bytes.h"
 #include "codec.h"
+#include "frame_rate.h"
+#include "codec_ids.h"
 #include "mp4_avi_flv_asf/divx.h"
 #include "mp4_avi_flv_asf/riff_formats.h"
 #include "mpeg/ac3.h"
@@ -100,6 +102,7 @@ struct OgmAudioStream {
     SpeexStreamHeader speex;
     uint32_t input_rate = 0;  // Opus: the encoder's input; FLAC: the stream's rate
     int channels = 0, bits = 0;
+    StreamFields fields;  // codec, rate and channels, for the structured view
 };
 
 struct OgmStreams {
@@ -165,6 +168,13 @@ void ReadCodecAudioHeader(const OggPage& page, const PageBytes& b, OggCodec code
         a.granule_rate = a.input_rate;
     }
     a.rate = a.granule_rate;
+    static const char* const kIds[5] = {"", "theora", "opus", "speex", "flac"};
+    a.fields.codec = kIds[static_cast<int>(codec)];
+    const uint32_t rate = codec == OggCodec::kOpus ? 48000 : a.rate;
+    if (rate > 0 && rate <= INT32_MAX) a.fields.sample_rate = static_cast<int>(rate);
+    const int channels = codec == OggCodec::kSpeex ? a.speex.channels : a.channels;
+    if (channels > 0) a.fields.channels = channels;
+    if (a.bits > 0) a.fields.bit_depth = a.bits;
 }
 
 // Opus, Speex and FLAC lines, with the bit/s of each stream's audio pages in
@@ -227,6 +237,9 @@ void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a)
         b.Copy(39, id, sizeof id);
         a.line = VorbisText(id, nullptr);
         a.rate = b.U32LE(40);
+        a.fields.codec = "vorbis";
+        if (id[0] != 0) a.fields.channels = id[0];
+        if (a.rate > 0 && a.rate <= INT32_MAX) a.fields.sample_rate = static_cast<int>(a.rate);
         return;
     }
     char subtype[4];
@@ -244,6 +257,9 @@ void ReadAudioHeader(const OgmPage& page, const PageBytes& b, OgmAudioStream& a)
     const int kbps = static_cast<int>(uint64_t{b.U32LE(77)} * 8 / 1000);
     a.line = Sprintf("[%s](0x%x) %uHz %dBit %dCh %dkbps", AudioFormatTagName(static_cast<uint16_t>(a.tag)).c_str(), a.tag,
                      a.rate, bits, channels, kbps);
+    a.fields.codec = CodecIdOfWaveFormat(static_cast<uint16_t>(a.tag));
+    if (a.rate > 0 && a.rate <= INT32_MAX) a.fields.sample_rate = static_cast<int>(a.rate);
+    if (channels > 0) a.fields.channels = channels;
 }
 
 // The stream headers of the first pages, one after the other, up to the
@@ -393,15 +409,24 @@ int ParseOgm(FileInfo* fi) {
                        : last + 1;
         fi->playtime = Quotient(static_cast<double>(frames), s.fps);
         const std::string codec = VideoCodecText(f, head, s);
+        StreamFields video;
+        video.codec = s.theora ? "theora" : CodecIdOfFourcc(s.fourcc);
+        if (s.width > 0 && s.height > 0 && s.width <= INT32_MAX && s.height <= INT32_MAX) {
+            video.width = static_cast<int>(s.width);
+            video.height = static_cast<int>(s.height);
+        }
+        if (PlausibleFrameRate(s.fps)) SetFrameRate(video, s.fps);
+        if (frames > 0) video.frames = frames;
         AddVideoLine(fi, Sprintf("%ux%u %dBit %.3ffps %uf [%s] %s", s.width, s.height, s.bits, s.fps,
                                  NonNegative(frames), codec.c_str(), s.fourcc.c_str())
-                             .c_str());
+                             .c_str(),
+                     std::move(video));
     } else if (s.audio_count > 0 && s.audio[0].rate != 0) {
         // Without video, the first audio stream's samples give the play time.
         const int64_t last = Getlastframe(tail, s.audio[0].serial);
         fi->playtime = last > 0 ? static_cast<double>(last) / s.audio[0].rate : 0;
     }
-    for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, s.audio[i].line.c_str());
+    for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, s.audio[i].line.c_str(), std::move(s.audio[i].fields));
     return 0;
 }
 

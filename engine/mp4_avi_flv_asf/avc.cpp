@@ -174,7 +174,7 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
 
     b.U(8);  // NAL header
     const uint8_t profile_idc = static_cast<uint8_t>(b.U(8));
-    b.U(8);  // constraint flags
+    const uint8_t constraint_flags = static_cast<uint8_t>(b.U(8));
     const uint8_t level_idc = static_cast<uint8_t>(b.U(8));
     b.Ue();  // seq_parameter_set_id
     if (cut()) return;
@@ -267,6 +267,7 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
     info.frame_mbs_only = frame_mbs_only;
     info.profile_idc = profile_idc;
     info.level_idc = level_idc;
+    info.constraint_flags = constraint_flags;
     info.chroma_format_idc = static_cast<uint8_t>(std::min<uint32_t>(chroma_format_idc, 255));
     if (has_vui && vui.aspect_ratio_info_present_flag != 0) {
         static const uint8_t kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
@@ -291,7 +292,17 @@ void AvcFields(const AvcSpsInfo& info, StreamFields& f) {
     if (info.codec.empty()) return;
     f.codec = "h264";
     const size_t at = info.profile_level.find('@');
-    f.profile = info.profile_level.substr(0, at);
+    switch (info.profile_idc) {
+        case 66: f.profile = (info.constraint_flags & 0x40) != 0 ? "Constrained Baseline" : "Baseline"; break;
+        case 77: f.profile = "Main"; break;
+        case 88: f.profile = "Extended"; break;
+        case 100: f.profile = "High"; break;
+        case 110: f.profile = (info.constraint_flags & 0x10) != 0 ? "High 10 Intra" : "High 10"; break;
+        case 122: f.profile = (info.constraint_flags & 0x10) != 0 ? "High 4:2:2 Intra" : "High 4:2:2"; break;
+        case 244: f.profile = (info.constraint_flags & 0x10) != 0 ? "High 4:4:4 Intra" : "High 4:4:4 Predictive"; break;
+        case 44: f.profile = "CAVLC 4:4:4"; break;
+        default: break;
+    }
     if (at != std::string::npos && info.profile_level.compare(at + 1, 7, "Unknown") != 0)
         f.level = info.profile_level.substr(at + 1);
     if (info.width > 0 && info.height > 0) {

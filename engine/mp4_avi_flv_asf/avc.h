@@ -25,7 +25,7 @@ struct AvcSpsInfo {
     uint8_t cbr = 0;
     uint8_t frame_mbs_only = 0;  // 0: field or frame/field coding (interlaced)
     // The raw figures behind the texts, for the structured view.
-    uint8_t profile_idc = 0, level_idc = 0;
+    uint8_t profile_idc = 0, level_idc = 0, constraint_flags = 0;
     uint8_t chroma_format_idc = 1;
     uint16_t sar_width = 0, sar_height = 0;  // 0: not stated
     uint32_t num_units_in_tick = 0, time_scale = 0;

@@ -271,10 +271,12 @@ void WriteReport(const FLVFormat& flv, double playtime, bool forced, FileInfo* f
                                                  "aac",        "speex",     "",          "",          "mp3", ""};
             const int id = flv.audio_seen ? flv.audio_flags >> 4 : flv.audiocodecid;
             if (id >= 0 && id < 16) audio.codec = kIds[id];
-            if (flv.audio_seen && id != 4 && id != 5 && id != 6 && id != 11 && id != 14) {
+            // Nellymoser 16 and 8 kHz and Speex state their rate by their
+            // id, mono; MP3 8 kHz too.  The others by the flags.
+            if (flv.audio_seen) {
                 static const int kRates[4] = {5512, 11025, 22050, 44100};
-                audio.sample_rate = kRates[flv.audio_flags >> 2 & 3];
-                audio.channels = (flv.audio_flags & 1) + 1;
+                audio.sample_rate = id == 4 || id == 11 ? 16000 : id == 5 || id == 14 ? 8000 : kRates[flv.audio_flags >> 2 & 3];
+                audio.channels = id == 4 || id == 5 || id == 11 ? 1 : (flv.audio_flags & 1) + 1;
             }
         }
         AddAudioLine(fi, line.c_str(), std::move(audio));

@@ -570,6 +570,7 @@ void VideoEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Video& v) {
     else if (c.avc) AvcFields(q.sps, f);
     if (f.codec.empty()) f.codec = CodecIdOfFourcc(v.fourcc);
     if (f.codec.empty() && q.esds.mpeg4_profile != 0) f.codec = "mpeg4";
+    if (f.codec == "mpeg4" && q.esds.mpeg4_profile != 0) f.profile = Mpeg4ProfileName(static_cast<int>(q.esds.mpeg4_profile));
     if (c.colour.primaries || c.colour.transfer || c.colour.matrix) {
         f.colour = c.colour;  // the container's colr speaks for the track
         f.hdr_format.clear();
@@ -584,6 +585,12 @@ void VideoEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Video& v) {
 void AudioEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Audio& a) {
     StreamFields& f = a.fields;
     f.codec = CodecIdOfFourcc(a.fourcc);
+    // Big-endian PCM named by its depth ('twos' also carries 8 and 24 bits).
+    if (a.fourcc == "twos" || a.fourcc == "in24" || a.fourcc == "in32")
+        f.codec = a.sample_size == 8 ? "pcm_s8" : a.sample_size == 24 || a.fourcc == "in24" ? "pcm_s24be"
+                : a.sample_size == 32 || a.fourcc == "in32" ? "pcm_s32be" : "pcm_s16be";
+    if (a.fourcc == "fl32" || a.fourcc == "fl64") f.codec = a.fourcc == "fl32" ? "pcm_f32be" : "pcm_f64be";
+    if (f.codec.starts_with("pcm") && a.sample_size > 0) f.bit_depth = a.sample_size;
     if (a.aac_form != Mp4AacForm::kNone) {
         AacConfig config = a.aac;
         AacFields(config, f);

@@ -167,4 +167,15 @@ std::string Mpeg4ProfileLevelText(int value) {
     return Sprintf("UnknownProfile(%d)", value);
 }
 
+const char* Mpeg4ProfileName(int value) {
+    if ((value >= 1 && value <= 3) || value == 8) return "Simple Profile";
+    if (value == 17 || value == 18) return "Simple Scalable Profile";
+    if (value == 33 || value == 34) return "Core Profile";
+    if (value >= 50 && value <= 52) return "Main Profile";
+    if (value >= 145 && value <= 148) return "Advanced Real Time Simple Profile";
+    if (value >= 177 && value <= 180) return "Advanced Coding Efficiency Profile";
+    if (value >= 240 && value <= 247) return "Advanced Simple Profile";
+    return "";
+}
+
 }  // namespace kvx

@@ -50,4 +50,8 @@ int ParseMpeg4Vol(const uint8_t* b, size_t n, Mpeg4Vol& vol);
 // "UnknownProfile(%d)".
 std::string Mpeg4ProfileLevelText(int value);
 
+// The profile of a profile_and_level_indication by its full name ("Simple
+// Profile", "Advanced Simple Profile"); "" for a value without one.
+const char* Mpeg4ProfileName(int value);
+
 }  // namespace kvx

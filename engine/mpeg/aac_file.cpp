@@ -115,6 +115,7 @@ int ParseAacFile(FileInfo* fi) {
             config.frame_bytes = static_cast<uint32_t>((c.walked_bytes + c.walked_frames / 2) / c.walked_frames);
         StreamFields fields;
         AacFields(config.aac, fields);
+        fields.codec = "aac_latm";
         AddAudioLine(fi, LatmText(config).c_str(), std::move(fields));
         if (rate > 0) fi->playtime = static_cast<double>(c.frames) * 1024 / rate;
     }

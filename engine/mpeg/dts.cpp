@@ -178,6 +178,7 @@ int ParseDtsFile(FileInfo* fi) {
 
 void DtsFields(const DtsHeader& h, StreamFields& f) {
     f.codec = "dts";
+    f.profile = h.ext_text.empty() ? "DTS" : "";
     if (h.samplerate > 0) f.sample_rate = h.samplerate;
     if (h.channels > 0) f.channels = h.channels + (h.lfe_text.empty() ? 0 : 1);
     if (h.bitrate > 0) f.bit_rate = h.bitrate;

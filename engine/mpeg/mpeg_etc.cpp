@@ -366,15 +366,8 @@ int ParseMpegProgramStream(FileInfo* fi) {
     AppendText(video, Mpeg2ProfileLevelText(info.profile, info.level), kJoinSpace);
     StreamFields fields;
     if (ActiveFields() != nullptr) {
-        MpegSequenceFields(s, info.version, fields);
-        if (info.sequence_extension >= 0) {
-            fields.interlaced = info.progressive != 1;
-            // profile_and_level_indication: profile 1-5, level 4-10 (even).
-            static const char* const kProfiles[6] = {"", "High", "Spatially Scalable", "SNR Scalable", "Main", "Simple"};
-            static const char* const kLevels[11] = {"", "", "", "", "High", "", "High 1440", "", "Main", "", "Low"};
-            if (info.profile >= 1 && info.profile <= 5) fields.profile = kProfiles[info.profile];
-            if (info.level >= 4 && info.level <= 10) fields.level = kLevels[info.level];
-        }
+        MpegSequenceFields(s, info.sequence_extension >= 0 ? 2 : info.version, fields);
+        if (info.sequence_extension >= 0) Mpeg2ExtensionFields(info.profile, info.level, info.progressive != 1, fields);
     }
     AddVideoLine(fi, video.c_str(), std::move(fields));
 

@@ -119,4 +119,12 @@ void MpegSequenceFields(const MpegSequenceHeader& h, int version, StreamFields& 
     f.bit_depth = 8;
 }
 
+void Mpeg2ExtensionFields(int profile, int level, bool interlaced, StreamFields& f) {
+    static const char* const kProfiles[6] = {"", "High", "Spatially Scalable", "SNR Scalable", "Main", "Simple"};
+    static const char* const kLevels[11] = {"", "", "", "", "High", "", "High 1440", "", "Main", "", "Low"};
+    if (profile >= 1 && profile <= 5) f.profile = kProfiles[profile];
+    if (level >= 4 && level <= 10) f.level = kLevels[level];
+    f.interlaced = interlaced;
+}
+
 }  // namespace kvx

@@ -50,5 +50,7 @@ uint32_t ParsePts(const uint8_t* b);
 // The sequence header's figures as stream fields (codec "mpeg1video" for
 // version 1, "mpeg2video" for 2).
 void MpegSequenceFields(const MpegSequenceHeader& h, int version, StreamFields& f);
+// The sequence extension's profile (1-5) and level (4-10) by name, and its scan.
+void Mpeg2ExtensionFields(int profile, int level, bool interlaced, StreamFields& f);
 
 }  // namespace kvx

@@ -102,6 +102,7 @@ void ReadWavChunks(MediaFile& f, WavInfo& w) {
                     w.flags |= 1;
                 } else if (w.format_tag == 0xFFFE && got >= 40) {
                     w.guid_text = GuidText(fmt + 24);
+                    w.extensible_tag = ReadU16LE(fmt + 24);
                     w.speaker_text = DefaultSpeakerText(w.channels);
                 }
             }
@@ -156,7 +157,7 @@ int ParseWavFile(FileInfo* fi) {
     const double kbps = w.byte_rate * 8 / 1000.0;
     std::string line;
     StreamFields fields;
-    fields.codec = CodecIdOfWaveFormat(w.format_tag);
+    fields.codec = CodecIdOfWaveFormat(w.format_tag == 0xFFFE ? w.extensible_tag : w.format_tag);
     if (fields.codec == "pcm_s16le" && w.bits != 16)  // the depth names the PCM form
         fields.codec = w.bits == 8 ? "pcm_u8" : w.bits == 24 ? "pcm_s24le" : w.bits == 32 ? "pcm_s32le" : "";
     if (w.samplerate > 0) fields.sample_rate = static_cast<int>(w.samplerate);

@@ -31,6 +31,7 @@ struct WavInfo {
     uint16_t block_align = 0, bits = 0;
     uint16_t valid_bits = 0;
     uint32_t channel_mask = 0, subformat_code = 0;
+    uint16_t extensible_tag = 0;  // WAVE_FORMAT_EXTENSIBLE: the format tag its sub-format GUID opens with
     std::string speaker_text;
     std::string guid_text;
 };

@@ -252,7 +252,7 @@ const std::map<std::string, ProbeRow>& ProbeTable() {
             std::stringstream ss(line);
             std::string cell;
             while (std::getline(ss, cell, '\t')) cells.push_back(cell);
-            cells.resize(9);
+            cells.resize(19);
             ProbeRow row;
             auto number = [](const std::string& s) { return s.empty() ? 0 : std::atoi(s.c_str()); };
             row.width = number(cells[1]);
@@ -263,6 +263,16 @@ const std::map<std::string, ProbeRow>& ProbeTable() {
             row.duration = cells[6].empty() || cells[6] == "N/A" ? 0 : std::atof(cells[6].c_str());
             row.sample_aspect = cells[7];
             row.display_aspect = cells[8];
+            row.video_codec = cells[9];
+            row.video_profile = cells[10];
+            row.video_bits = cells[11];
+            row.video_language = cells[12];
+            row.color_primaries = cells[13];
+            row.color_transfer = cells[14];
+            row.color_space = cells[15];
+            row.audio_codec = cells[16];
+            row.audio_profile = cells[17];
+            row.audio_language = cells[18];
             t[cells[0]] = row;
         }
         return t;

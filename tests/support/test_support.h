@@ -108,6 +108,11 @@ struct ProbeRow {
     int sample_rate = 0, channels = 0;
     double duration = 0;
     std::string sample_aspect, display_aspect;
+    // The first video stream's codec, profile, bit depth, language and
+    // colour names, and the first audio stream's codec, profile, language.
+    std::string video_codec, video_profile, video_bits, video_language;
+    std::string color_primaries, color_transfer, color_space;
+    std::string audio_codec, audio_profile, audio_language;
 };
 const std::map<std::string, ProbeRow>& ProbeTable();
 
