@@ -48,6 +48,7 @@
 #include "export_file.h"
 #include "extension_fix.h"
 #include "extensions.h"
+#include "fields_window.h"
 #include "filelist_model.h"
 #include "fonts.h"
 #include "list_search.h"
@@ -487,6 +488,7 @@ void TForm1::BuildPopupMenu() {
     item(PopupMenu1, QStringLiteral("詳細付きリネーム"), [this] { RenameWithDetails(false); });
     item(PopupMenu1, QStringLiteral("詳細トリム([...]カット)"), [this] { TrimDetails(false); });
     item(PopupMenu1, QStringLiteral("詳細再取得"), &TForm1::AnalyzeSelected);
+    item(PopupMenu1, QStringLiteral("詳細項目の表示"), &TForm1::ShowFields);
     PopupMenu1->addSeparator();
     item(PopupMenu1, QStringLiteral("ファイルのあるフォルダを開く"), &TForm1::RevealSelectedFile);
     PopupMenu1->addSeparator();
@@ -913,6 +915,14 @@ void TForm1::CopyReport() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
+}
+
+void TForm1::ShowFields() {
+    const int file = SelectedFile();
+    if (file < 0) return;
+    const FileEntry& entry = model_->entries()[static_cast<size_t>(file)];
+    if (fields_window_ == nullptr) fields_window_ = new FieldsWindow(this);
+    fields_window_->ShowRows(entry.name(), FieldRowsOf(binding_.api, entry, CurrentReadOptions()));
 }
 
 void TForm1::ExportList(const QString& extension, const QString& filter, const std::function<QByteArray()>& document) {

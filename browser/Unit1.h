@@ -34,6 +34,8 @@ class QTabWidget;
 
 namespace kelvara {
 
+class FieldsWindow;
+
 class FileListModel;
 class StreamTextModel;
 struct CommandSeams;
@@ -70,6 +72,7 @@ public:
     void UpdateTotals();
 
     void CopyReport();                          // "詳細クリップボードコピー"
+    void ShowFields();                          // "詳細項目の表示": the fields window of the selected file
     void ExportCsv();                           // "CSV"
     void ExportPlaylist();                      // "プレイリスト"
     void RenameWithDetails(bool every_file);    // "詳細付きリネーム" / "実行"
@@ -97,6 +100,7 @@ public:
     TForm3* analysisWindow() const { return form3_; }
     TForm4* searchWindow() const { return form4_; }
     TForm2* aboutBox() const { return form2_; }
+    FieldsWindow* fieldsWindow() const { return fields_window_; }
     bool busy() const { return guard_.busy(); }
 
     // Controls named as in the window's design.
@@ -232,6 +236,7 @@ private:
     FileListModel* model_ = nullptr;
     StreamTextModel* streams_ = nullptr;
     TForm2* form2_ = nullptr;
+    FieldsWindow* fields_window_ = nullptr;  // made at its first use
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     QList<QAction*> lockable_;   // the first five main-menu items

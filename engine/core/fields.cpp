@@ -108,9 +108,10 @@ std::string DolbyVisionText(const uint8_t* b, size_t n) {
 
 MasteringDisplay MasteringFromCodes(const uint16_t xy[8], uint32_t max_lum, uint32_t min_lum) {
     MasteringDisplay m{};
-    for (int i = 0; i < 8; ++i) m[i] = xy[i] * 0.00002;
-    m[8] = max_lum * 0.0001;
-    m[9] = min_lum * 0.0001;
+    // Divided rather than multiplied, so that 13250 shows as 0.265.
+    for (int i = 0; i < 8; ++i) m[i] = xy[i] / 50000.0;
+    m[8] = max_lum / 10000.0;
+    m[9] = min_lum / 10000.0;
     return m;
 }
 

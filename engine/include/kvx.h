@@ -131,37 +131,37 @@ typedef struct KvxStream {
     int32_t kind;              /*    8 KVX_KIND_* */
     int32_t reserved;          /*   12 zero */
     int64_t id;                /*   16 track number, PID, stream number */
-    char codec[16];            /*   24 "h264", "hevc", "aac", "ac3" ... */
-    char profile[32];          /*   40 "High", "Main 10", "LC" ... */
-    char level[16];            /*   72 "4.1" */
-    int32_t width, height;     /*   88 pixels, as displayed (crop applied) */
-    int32_t dar_num, dar_den;  /*   96 display aspect ratio */
-    int32_t fps_num, fps_den;  /*  104 frames per second, a fraction */
-    int32_t interlaced;        /*  112 1 interlaced, 0 progressive */
-    int32_t bit_depth;         /*  116 bits per sample */
-    char chroma[8];            /*  120 "4:2:0" */
-    int32_t primaries;         /*  128 ITU-T H.273 colour primaries */
-    int32_t transfer;          /*  132 ITU-T H.273 transfer characteristics */
-    int32_t matrix;            /*  136 ITU-T H.273 matrix coefficients */
-    int32_t full_range;        /*  140 1 full, 0 limited */
-    char hdr_format[48];       /*  144 "HDR10", "HDR10+", "HLG", "Dolby Vision 8.1@6" */
-    double mastering[10];      /*  192 x,y of green, blue, red, white; max, min cd/m2 */
-    int32_t max_cll, max_fall; /*  272 cd/m2 */
-    int32_t sample_rate;       /*  280 Hz */
-    int32_t channels;          /*  284 */
-    char channel_layout[32];   /*  288 "5.1(side)", "stereo" */
-    double bit_rate;           /*  320 bit/s */
-    int32_t bit_rate_measured; /*  328 1 counted from the data, 0 stated */
-    int32_t is_default;        /*  332 */
-    double duration;           /*  336 seconds */
-    int64_t frames;            /*  344 frames (video), samples (audio) */
-    char language[16];         /*  352 ISO 639-2 or BCP 47 */
-    char title[KVX_STREAM_TITLE]; /* 368 */
-    int32_t is_forced;         /*  496 */
-    int32_t captions;          /*  500 closed captions in the video */
-    int32_t joc;               /*  504 E-AC-3 joint object coding (Atmos) */
-    int32_t reserved2;         /*  508 zero */
-} KvxStream;                   /*  512 */
+    char codec[32];            /*   24 "h264", "hevc", "aac", "hdmv_pgs_subtitle" ... */
+    char profile[32];          /*   56 "High", "Main 10", "LC" ... */
+    char level[16];            /*   88 "4.1" */
+    int32_t width, height;     /*  104 pixels, as displayed (crop applied) */
+    int32_t dar_num, dar_den;  /*  112 display aspect ratio */
+    int32_t fps_num, fps_den;  /*  120 frames per second, a fraction */
+    int32_t interlaced;        /*  128 1 interlaced, 0 progressive */
+    int32_t bit_depth;         /*  132 bits per sample */
+    char chroma[8];            /*  136 "4:2:0" */
+    int32_t primaries;         /*  144 ITU-T H.273 colour primaries */
+    int32_t transfer;          /*  148 ITU-T H.273 transfer characteristics */
+    int32_t matrix;            /*  152 ITU-T H.273 matrix coefficients */
+    int32_t full_range;        /*  156 1 full, 0 limited */
+    char hdr_format[48];       /*  160 "HDR10", "HDR10+", "HLG", "Dolby Vision 8.1@6" */
+    double mastering[10];      /*  208 x,y of green, blue, red, white; max, min cd/m2 */
+    int32_t max_cll, max_fall; /*  288 cd/m2 */
+    int32_t sample_rate;       /*  296 Hz */
+    int32_t channels;          /*  300 */
+    char channel_layout[32];   /*  304 "5.1(side)", "stereo" */
+    double bit_rate;           /*  336 bit/s */
+    int32_t bit_rate_measured; /*  344 1 counted from the data, 0 stated */
+    int32_t is_default;        /*  348 */
+    double duration;           /*  352 seconds */
+    int64_t frames;            /*  360 frames (video), samples (audio) */
+    char language[16];         /*  368 ISO 639-2 or BCP 47 */
+    char title[KVX_STREAM_TITLE]; /* 384 */
+    int32_t is_forced;         /*  512 */
+    int32_t captions;          /*  516 closed captions in the video */
+    int32_t joc;               /*  520 E-AC-3 joint object coding (Atmos) */
+    int32_t reserved2;         /*  524 zero */
+} KvxStream;                   /*  528 */
 
 typedef struct KvxChapter {
     double start;                  /*   0 seconds */
@@ -186,26 +186,26 @@ typedef struct KvxFields {
     int32_t stream_count;          /*   560 video, then audio, then the others */
     int32_t chapter_count;         /*   564 */
     KvxStream streams[KVX_FIELD_STREAMS];    /*   568 */
-    KvxChapter chapters[KVX_FIELD_CHAPTERS]; /* 33336 */
-} KvxFields;                       /* 66104 */
+    KvxChapter chapters[KVX_FIELD_CHAPTERS]; /* 34360 */
+} KvxFields;                       /* 67128 */
 
-KVX_STATIC_ASSERT(sizeof(KvxStream) == 512, "KvxStream size");
+KVX_STATIC_ASSERT(sizeof(KvxStream) == 528, "KvxStream size");
 KVX_STATIC_ASSERT(offsetof(KvxStream, codec) == 24, "codec");
-KVX_STATIC_ASSERT(offsetof(KvxStream, width) == 88, "width");
-KVX_STATIC_ASSERT(offsetof(KvxStream, hdr_format) == 144, "hdr_format");
-KVX_STATIC_ASSERT(offsetof(KvxStream, mastering) == 192, "mastering");
-KVX_STATIC_ASSERT(offsetof(KvxStream, sample_rate) == 280, "sample_rate");
-KVX_STATIC_ASSERT(offsetof(KvxStream, bit_rate) == 320, "bit_rate");
-KVX_STATIC_ASSERT(offsetof(KvxStream, duration) == 336, "duration");
-KVX_STATIC_ASSERT(offsetof(KvxStream, language) == 352, "language");
-KVX_STATIC_ASSERT(offsetof(KvxStream, is_forced) == 496, "is_forced");
+KVX_STATIC_ASSERT(offsetof(KvxStream, width) == 104, "width");
+KVX_STATIC_ASSERT(offsetof(KvxStream, hdr_format) == 160, "hdr_format");
+KVX_STATIC_ASSERT(offsetof(KvxStream, mastering) == 208, "mastering");
+KVX_STATIC_ASSERT(offsetof(KvxStream, sample_rate) == 296, "sample_rate");
+KVX_STATIC_ASSERT(offsetof(KvxStream, bit_rate) == 336, "bit_rate");
+KVX_STATIC_ASSERT(offsetof(KvxStream, duration) == 352, "duration");
+KVX_STATIC_ASSERT(offsetof(KvxStream, language) == 368, "language");
+KVX_STATIC_ASSERT(offsetof(KvxStream, is_forced) == 512, "is_forced");
 KVX_STATIC_ASSERT(sizeof(KvxChapter) == 128, "KvxChapter size");
 KVX_STATIC_ASSERT(offsetof(KvxFields, playtime) == 24, "fields playtime");
 KVX_STATIC_ASSERT(offsetof(KvxFields, writing_app) == 48, "fields writing_app");
 KVX_STATIC_ASSERT(offsetof(KvxFields, stream_count) == 560, "stream_count");
 KVX_STATIC_ASSERT(offsetof(KvxFields, streams) == 568, "streams");
-KVX_STATIC_ASSERT(offsetof(KvxFields, chapters) == 33336, "chapters");
-KVX_STATIC_ASSERT(sizeof(KvxFields) == 66104, "KvxFields size");
+KVX_STATIC_ASSERT(offsetof(KvxFields, chapters) == 34360, "chapters");
+KVX_STATIC_ASSERT(sizeof(KvxFields) == 67128, "KvxFields size");
 
 /* FILETYPE codes.  Codes marked "name only" are never produced. */
 enum {

@@ -578,6 +578,9 @@ void NoteOtherTracks(const QtStruct& q) {
         StreamFields f;
         f.kind = StreamKind::kSubtitle;
         f.codec = CodecIdOfFourcc(t.subtitle_fourcc);
+        // QuickTime text ('text') is also what chapter tracks are made of:
+        // only the subtitle formats count as streams.
+        if (f.codec.empty()) continue;
         NoteTrackFields(q, t, f);
         NoteStream(std::move(f));
     }

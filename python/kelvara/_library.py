@@ -41,7 +41,7 @@ class KvxStream(ctypes.Structure):
 
     _fields_ = [
         ("present", ctypes.c_uint64), ("kind", ctypes.c_int32), ("reserved", ctypes.c_int32),
-        ("id", ctypes.c_int64), ("codec", ctypes.c_char * 16), ("profile", ctypes.c_char * 32),
+        ("id", ctypes.c_int64), ("codec", ctypes.c_char * 32), ("profile", ctypes.c_char * 32),
         ("level", ctypes.c_char * 16), ("width", ctypes.c_int32), ("height", ctypes.c_int32),
         ("dar_num", ctypes.c_int32), ("dar_den", ctypes.c_int32), ("fps_num", ctypes.c_int32),
         ("fps_den", ctypes.c_int32), ("interlaced", ctypes.c_int32), ("bit_depth", ctypes.c_int32),

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "browser_support.h"
+#include "fields_window.h"
 #include "filelist_model.h"
 #include "platform.h"
 #include "rename_details.h"
@@ -135,7 +137,7 @@ private slots:
             for (QAction* action : menu->actions())
                 if (!action->isSeparator()) actions << action;
         actions << window->menuBar()->actions();
-        QCOMPARE(window->PopupMenu1->actions().size(), 17);
+        QCOMPARE(window->PopupMenu1->actions().size(), 18);
         QVERIFY(actions.size() > 25);
         for (QAction* action : actions) QVERIFY2(action->isEnabled(), qPrintable(action->text()));
         for (QPushButton* button : window->findChildren<QPushButton*>())
@@ -486,6 +488,25 @@ private slots:
                                                " 168,448Byte 0:00:03.008(3.0080sec)", "", "gone.mp3"}));
         QVERIFY(clipboard->text().endsWith("\r\nKelvara 200601 Unicode /DLL 200601\r\n"));
         QVERIFY(parts.size() > 7);  // the library's report of a file it cannot open
+    }
+
+    // The fields window: the structured view of the selected file, made
+    // afresh, as name and value rows.
+    void fieldsWindow() {
+        auto window = Window();
+        QFile::copy(browsertest::SamplesFolder() + "ac3_51_448k.ac3", Folder() + "a.ac3");
+        window->DropPaths({QFile::encodeName(Folder() + "a.ac3")});
+        browsertest::SelectRow(window.get(), 0);
+        window->ShowFields();
+        QVERIFY(window->fieldsWindow() != nullptr && window->fieldsWindow()->isVisible());
+        QTableWidget* table = window->fieldsWindow()->table();
+        QMap<QString, QString> rows;
+        for (int i = 0; i < table->rowCount(); ++i) rows[table->item(i, 0)->text()] = table->item(i, 1)->text();
+        QCOMPARE(window->fieldsWindow()->windowTitle(), QString("a.ac3"));
+        QCOMPARE(rows.value("container"), QString("ac3"));
+        QCOMPARE(rows.value("streams[0].codec"), QString("ac3"));
+        QCOMPARE(rows.value("streams[0].sample_rate_hz"), QString("48000"));
+        QCOMPARE(rows.value("streams[0].channel_layout"), QString("5.1(side)"));
     }
 
     void aboutBox() {

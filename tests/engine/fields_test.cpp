@@ -66,6 +66,7 @@ const std::set<std::string> kKnownDifferences = {
     "ts_gst_hevc_notiming.ts playtime", "ts_h264_aac.ts playtime", "ts_hevc_aac.ts playtime",
     "ts_hls_h264_tick.ts playtime", "ts_hls_hevc10_notiming.ts playtime", "tsb_gst_h264_opus.ts playtime",
     "tsb_gst_hevc_ac3.ts playtime", "tsb_h264_latm.ts playtime", "tsb_hevc10_422_aac.ts playtime",
+    "ts_hevc_hdr10.ts playtime", "ts_gst_hevc_hdr10.ts playtime",
     // ffprobe's MusePack SV8 length and its ASF duration (the preroll left in) are its own.
     "musepack.mpc playtime", "wmv_gst_wmv2_wmav2.wmv playtime",
     // Cover art (an attached picture) is no stream of the recording here.
@@ -230,6 +231,75 @@ TEST(Fields, MatroskaTracksKeepTheirNamingAndKinds) {
         EXPECT_EQ(s.is_default, expected[i].is_default) << i;
         EXPECT_EQ(s.id, i + 1) << i;
     }
+}
+
+// HDR as each writer stores it: x265's SEI in the configuration record (MP4,
+// Matroska) or in the stream (TS), Matroska's Colour and mastering metadata
+// (mkvmerge; GStreamer's muxer writes its own luminance there, which the
+// field gives as the file states it), AV1 metadata OBUs, and the transfer
+// alone (GStreamer's MP4, whose SEI lies in the first sample, not read).
+TEST(Fields, HdrOfTheSamples) {
+    const struct {
+        const char* name;
+        const char* codec;
+        const char* hdr;
+        int transfer;
+        double max_luminance;  // 0: no mastering display stated
+        double min_luminance;
+    } cases[] = {
+        {"mp4_hevc_hdr10.mp4", "hevc", "HDR10", 16, 1000, 0.005},
+        {"mkv_hevc_hdr10.mkv", "hevc", "HDR10", 16, 1000, 0.005},
+        {"ts_hevc_hdr10.ts", "hevc", "HDR10", 16, 1000, 0.005},
+        {"mkv_mkvmerge_hevc_hdr10.mkv", "hevc", "HDR10", 16, 1000, 0.005},
+        {"mkv_gst_hevc_hdr10.mkv", "hevc", "HDR10", 16, 200, 0.001},
+        {"ts_gst_hevc_hdr10.ts", "hevc", "HDR10", 16, 1000, 0.005},
+        {"mp4_gst_hevc_hdr10.mp4", "hevc", "HDR10", 16, 0, 0},
+        {"mkv_av1_hdr10.mkv", "av1", "HDR10", 16, 1000, 0.005},
+        {"mkv_hevc_hlg.mkv", "hevc", "HLG", 18, 0, 0},
+        {"mp4_gst_hevc_hlg.mp4", "hevc", "HLG", 18, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Analysis a = AnalyzeFields(kvxtest::SamplePath(c.name));
+        const KvxStream* v = First(*a.fields, KVX_KIND_VIDEO);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_STREQ(v->codec, c.codec) << c.name;
+        EXPECT_STREQ(v->hdr_format, c.hdr) << c.name;
+        EXPECT_EQ(v->primaries, 9) << c.name;
+        EXPECT_EQ(v->transfer, c.transfer) << c.name;
+        EXPECT_EQ(v->bit_depth, 10) << c.name;
+        EXPECT_EQ((v->present & KVX_HAS_MASTERING) != 0, c.max_luminance > 0) << c.name;
+        if (c.max_luminance == 0) continue;
+        // --master-display G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450) --max-cll 1000,400
+        // (AV1 codes the chromaticities in 1/65536: 1e-4 covers its rounding).
+        const double expected[8] = {0.265, 0.69, 0.15, 0.06, 0.68, 0.32, 0.3127, 0.329};
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(v->mastering[i], expected[i], 1e-4) << c.name << " " << i;
+        EXPECT_NEAR(v->mastering[8], c.max_luminance, 1e-3) << c.name;
+        EXPECT_NEAR(v->mastering[9], c.min_luminance, 1e-3) << c.name;
+        EXPECT_EQ(v->max_cll, 1000) << c.name;
+        EXPECT_EQ(v->max_fall, 400) << c.name;
+    }
+}
+
+// MP4 naming from ffmpeg: mdhd languages, a timed-text track (and not the
+// chapter track beside it), and the chpl chapters.
+TEST(Fields, Mp4LanguagesSubtitlesAndChapters) {
+    const Analysis a = AnalyzeFields(kvxtest::SamplePath("mp4_h264_aac2_movtext_chapters.mp4"));
+    const KvxFields& f = *a.fields;
+    ASSERT_EQ(f.stream_count, 4);
+    EXPECT_STREQ(f.streams[1].language, "jpn");
+    EXPECT_STREQ(f.streams[2].language, "eng");
+    EXPECT_EQ(f.streams[3].kind, KVX_KIND_SUBTITLE);
+    EXPECT_STREQ(f.streams[3].codec, "mov_text");
+    ASSERT_EQ(f.chapter_count, 2);
+    EXPECT_DOUBLE_EQ(f.chapters[1].start, 1.0);
+    EXPECT_STREQ(f.chapters[0].name, "Opening");
+    EXPECT_STREQ(f.chapters[1].name, "Middle");
+    // Matroska chapters from mkvmerge: the hidden atom left out.
+    const Analysis m = AnalyzeFields(kvxtest::SamplePath("mkv_h264_ac3_mkvmerge.mkv"));
+    ASSERT_EQ(m.fields->chapter_count, 2);
+    EXPECT_STREQ(m.fields->chapters[0].name, "One");
+    EXPECT_STREQ(m.fields->chapters[1].name, "Three");
+    EXPECT_DOUBLE_EQ(m.fields->chapters[1].start, 2.0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "buffer.h"
 #include "media_builders.h"
 #include "mediafile.h"
@@ -718,4 +720,41 @@ TEST(MpegTs, ManyGatheredStreams) {
     FileInfo fi = AnalyzeTs(Join({Tables(streams, 0x0200), units, units}));
     EXPECT_EQ(fi.video_count, 10);
     EXPECT_EQ(FirstVideo(fi), "0200 HEVC_H.265");
+}
+
+// The structured view of a stream table: each PID's language from its ISO 639
+// or subtitling descriptor, DVB subtitles, teletext and PGS as subtitle
+// streams, and a Dolby Vision descriptor on the video.
+TEST(MpegTs, FieldsOfThePmtDescriptors) {
+    const kvxtest::TempDir dir;
+    const std::string path = Write(dir, kvxtest::TsFile(Join({
+        Tables({{0x1B, 0x1011, kvxtest::Descriptor(0xB0, {0x01, 0x00, 0x10, 0x30, 0x10})},
+                {0x81, 0x1100, kvxtest::Descriptor(0x0A, {'j', 'p', 'n', 0})},
+                {0x06, 0x1200, kvxtest::Descriptor(0x59, {'d', 'e', 'u', 0x10, 0, 1, 0, 1})},
+                {0x06, 0x1201, kvxtest::Descriptor(0x56, {'f', 'r', 'a', 0x09, 0x00})},
+                {0x90, 0x1202, {}}}),
+        Ac3Pes(0x1100)})));
+    FileInfo fi = kvxtest::Record(path);
+    GetFileFormat(&fi);
+    auto fields = std::make_unique<KvxFields>();
+    GetInfoFields(&fi, fields.get());
+    EXPECT_STREQ(fields->container, "mpegts");
+    struct Want {
+        int kind;
+        int64_t id;
+        const char* codec;
+        const char* language;
+    } const want[] = {{KVX_KIND_AUDIO, 0x1100, "ac3", "jpn"},
+                      {KVX_KIND_SUBTITLE, 0x1200, "dvb_subtitle", "deu"},
+                      {KVX_KIND_SUBTITLE, 0x1201, "dvb_teletext", "fra"},
+                      {KVX_KIND_SUBTITLE, 0x1202, "hdmv_pgs_subtitle", ""}};
+    ASSERT_EQ(fields->stream_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(fields->streams[i].kind, want[i].kind) << i;
+        EXPECT_EQ(fields->streams[i].id, want[i].id) << i;
+        EXPECT_STREQ(fields->streams[i].codec, want[i].codec) << i;
+        EXPECT_STREQ(fields->streams[i].language, want[i].language) << i;
+    }
+    EXPECT_EQ(fields->streams[0].sample_rate, 48000);
+    EXPECT_EQ(fields->streams[0].channels, 6);
 }

@@ -6,6 +6,8 @@
 // than their parent holds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <string>
@@ -877,4 +879,67 @@ TEST(Mp4, LargeSampleTablesAreReadInBlocks) {
     kvx::SetAllocationLimitForTests(0);
     const std::string video = Line(fi.video_line[0]);
     EXPECT_EQ(video.substr(video.find(']') + 1), " 24Bit 25000.000fps 1000.000kbps 2000000f interlace");
+}
+
+namespace {
+
+// GetInfoFields on a built movie written as a file.
+std::unique_ptr<KvxFields> FieldsOf(const Data& movie) {
+    const kvxtest::TempDir dir;
+    const std::string path = dir.path() + "/f.mp4";
+    kvxtest::WriteFile(path, movie);
+    FileInfo fi = kvxtest::Record(path);
+    GetFileFormat(&fi);
+    auto fields = std::make_unique<KvxFields>();
+    GetInfoFields(&fi, fields.get());
+    return fields;
+}
+
+}  // namespace
+
+// The structured view of sample entries: colour and HDR boxes (colr nclx,
+// mdcv, clli, dvcC) on an HEVC entry, the mdhd language, E-AC-3 JOC from its
+// dec3, and a subtitle track named by its entry.
+TEST(Mp4, FieldsOfTheEntries) {
+    const Data colr = Box("colr", Bytes().Text("nclx").U16BE(9).U16BE(16).U16BE(9).Raw({0x80}).data);
+    // Green, blue, red and white x,y in 0.00002 units, then luminance in 0.0001 cd/m2.
+    const Data mdcv = Box("mdcv", Bytes().U16BE(13250).U16BE(34500).U16BE(7500).U16BE(3000).U16BE(34000).U16BE(16000)
+                                      .U16BE(15635).U16BE(16450).U32BE(10000000).U32BE(50).data);
+    const Data clli = Box("clli", Bytes().U16BE(1000).U16BE(400).data);
+    const Data dvcc = Box("dvcC", {1, 0, 0x10, 0x30, 0x10, 0, 0, 0});
+    Track video = VideoTrack(VideoEntry("hvc1", 176, 144, Join({HvcC(kvxtest::HevcSps()), colr, mdcv, clli})));
+    Track audio = AudioTrack(AudioEntry("ec-3", 2, 16, 48000, Box("dec3", Dec3(true))));
+    Track text = AudioTrack(Box("tx3g", Data(40, 0)), 3);
+    text.handler = "sbtl";
+    Movie m;
+    m.tracks = {video, audio, text};
+    std::unique_ptr<KvxFields> f = FieldsOf(Build(m));
+    ASSERT_EQ(f->stream_count, 3);
+    const KvxStream& v = f->streams[0];
+    EXPECT_STREQ(v.codec, "hevc");
+    EXPECT_EQ(v.primaries, 9);
+    EXPECT_EQ(v.transfer, 16);
+    EXPECT_EQ(v.matrix, 9);
+    EXPECT_EQ(v.full_range, 1);
+    EXPECT_STREQ(v.hdr_format, "HDR10");
+    ASSERT_TRUE(v.present & KVX_HAS_MASTERING);
+    EXPECT_NEAR(v.mastering[0], 0.265, 1e-9);   // green x
+    EXPECT_NEAR(v.mastering[4], 0.68, 1e-9);    // red x
+    EXPECT_NEAR(v.mastering[8], 1000, 1e-9);    // max luminance
+    EXPECT_NEAR(v.mastering[9], 0.005, 1e-9);   // min luminance
+    EXPECT_EQ(v.max_cll, 1000);
+    EXPECT_EQ(v.max_fall, 400);
+    const KvxStream& a = f->streams[1];
+    EXPECT_STREQ(a.codec, "eac3");
+    EXPECT_TRUE(a.present & KVX_HAS_JOC);
+    EXPECT_EQ(a.joc, 1);
+    EXPECT_EQ(f->streams[2].kind, KVX_KIND_SUBTITLE);
+    EXPECT_STREQ(f->streams[2].codec, "mov_text");
+    EXPECT_EQ(f->streams[2].id, 3);
+
+    // The same entry with a Dolby Vision record: its profile, compatibility and level.
+    m.tracks = {VideoTrack(VideoEntry("dvh1", 176, 144, Join({HvcC(kvxtest::HevcSps()), colr, dvcc})))};
+    f = FieldsOf(Build(m));
+    ASSERT_EQ(f->stream_count, 1);
+    EXPECT_STREQ(f->streams[0].hdr_format, "Dolby Vision 8.1@6");
 }
