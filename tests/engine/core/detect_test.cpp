@@ -258,6 +258,10 @@ TEST(Detection, Samples) {
         {"mp4_hevc10.mp4", 24}, {"mov_hevc_422_10bit.mov", 15}, {"mp4_hevc_fields.mp4", 24},
         {"mp4_av1_svt_10bit.mp4", 24}, {"mp4_gst_av1.mp4", 24}, {"mp4_vp9_444_10bit.mp4", 24},
         {"mp4_truehd_50.mp4", 24}, {"mkv_mkvmerge_hevc_422_10bit.mkv", 26},
+        {"mkv_av1_hdr10.mkv", 26}, {"mkv_gst_hevc_hdr10.mkv", 26}, {"mkv_hevc_hdr10.mkv", 26}, {"mkv_hevc_hlg.mkv", 26},
+        {"mkv_mkvmerge_hevc_hdr10.mkv", 26}, {"mp4_av1_hdr10.mp4", 24}, {"mp4_gst_hevc_hdr10.mp4", 24},
+        {"mp4_gst_hevc_hlg.mp4", 24}, {"mp4_h264_aac2_movtext_chapters.mp4", 24}, {"mp4_hevc_hdr10.mp4", 24},
+        {"ts_gst_hevc_hdr10.ts", 18}, {"ts_hevc_hdr10.ts", 18},
         // Bare E-AC-3 files take the AC-3 code, bare ADTS and LOAS files the AAC one.
         {"eac3_51_384k.eac3", 114}, {"eac3_stereo_44100.ec3", 114}, {"eac3_gst_stereo.ec3", 114},
         {"aac_adts_stereo.aac", 118}, {"aac_adts_id3v2.aac", 118}, {"aac_gst_adts.aac", 118},

@@ -103,6 +103,33 @@ const Pinned kReports[] = {
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "Blockが使われています\r\n"
      "[matroska] 16,406Byte 0:00:01.000(1.0000sec)\r\n"},
+    // HDR10 and HLG from x265 (ffmpeg, GStreamer, mkvmerge) and SVT-AV1: their
+    // lines are those of any stream of the codec; the fields carry the HDR.
+    {"mkv_av1_hdr10.mkv", 1, 0, 0, true,
+     "[AV1 Main@2.0 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 10,927Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mkv_gst_hevc_hdr10.mkv", 1, 0, 0, true,
+     "[MPEGH_HEVC Main 10@2.1 1:1 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 26,950Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mkv_hevc_hdr10.mkv", 1, 0, 0, true,
+     "[MPEGH_HEVC Main 10@2 1:1 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 12,057Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mkv_hevc_hlg.mkv", 1, 0, 0, true,
+     "[MPEGH_HEVC Main 10@2 1:1 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "Lavf59.27.100\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 9,431Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mkv_mkvmerge_hevc_hdr10.mkv", 1, 0, 0, true,
+     "[MPEGH_HEVC Main 10@2 1:1 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 17,295Byte 0:00:00.400(0.4000sec)\r\n"},
     {"mkv_mkvmerge_hevc_422_10bit.mkv", 1, 0, 0, true,
      "[MPEGH_HEVC Main 4:2:2 10@2 1:1 4:2:2] 176x144 10Bit 25.000fps Progressive\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
