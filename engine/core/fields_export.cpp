@@ -2,6 +2,7 @@
 // The structured export: the analysis of GetInfo with the fields sink open,
 // and the gathered fields written into the caller's KvxFields.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "cp932.h"
@@ -163,12 +164,16 @@ void PutFields(const FileInfo& info, const FileFields& f, KvxFields& out) {
     PutText(out.title, f.title);
     int n = 0;
     for (const auto* list : {&f.video, &f.audio, &f.other})
-        for (const StreamFields& s : *list)
-            if (n < KVX_FIELD_STREAMS) PutStream(s, out.streams[n++]);
+        for (const StreamFields& s : *list) {
+            if (n >= KVX_FIELD_STREAMS) break;
+            std::memset(&out.streams[n], 0, sizeof out.streams[n]);
+            PutStream(s, out.streams[n++]);
+        }
     out.stream_count = n;
     int c = 0;
     for (const ChapterFields& ch : f.chapters) {
         if (c >= KVX_FIELD_CHAPTERS) break;
+        std::memset(&out.chapters[c], 0, sizeof out.chapters[c]);
         out.chapters[c].start = ch.start;
         PutText(out.chapters[c++].name, ch.name);
     }
@@ -179,7 +184,9 @@ void PutFields(const FileInfo& info, const FileFields& f, KvxFields& out) {
 
 extern "C" KVX_EXPORT int32_t GetInfoFields(FileInfo* info, KvxFields* fields) {
     if (fields == nullptr) return GetInfo(info);
-    std::memset(fields, 0, sizeof *fields);
+    // The file's fields and each entry written are cleared; the entries past
+    // the counts are left as they are (most of the record's 66 KiB).
+    std::memset(fields, 0, offsetof(KvxFields, streams));
     if (info == nullptr) return FILETYPE_ERROR;
     int32_t code = FILETYPE_OPENFAILED;
     try {

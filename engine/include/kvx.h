@@ -307,8 +307,10 @@ KVX_EXPORT void GetFileFormat(FileInfo* info);
 KVX_EXPORT int32_t GetInfo(FileInfo* info);
 KVX_EXPORT void ReFormFull(const FileInfo* info, char* out, int32_t capacity);
 
-/* GetInfo, and the structured view of the same analysis into `fields`
-   (which the call clears first).  Returns what GetInfo returns. */
+/* GetInfo, and the structured view of the same analysis into `fields`.
+   The call writes the file's fields and the first stream_count streams and
+   chapter_count chapters whole (zero where absent); entries past the counts
+   are left as they were.  Returns what GetInfo returns. */
 KVX_EXPORT int32_t GetInfoFields(FileInfo* info, KvxFields* fields);
 
 #ifdef __cplusplus

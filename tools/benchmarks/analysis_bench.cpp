@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How long one analysis takes and how many bytes it reads, for every sample,
-// for detection alone, and for a large file (sparse, made here).
+// for detection alone, with the structured view filled (GetInfoFields), and
+// for a large file (sparse, made here).
 //
 //   build/tools/benchmarks/kvx_bench [--benchmark_filter=REGEX]
 #include <benchmark/benchmark.h>
@@ -30,14 +31,18 @@ FileInfo Record(const std::string& path) {
     return fi;
 }
 
-void Analyze(benchmark::State& state, const std::string& path, bool detection_only, uint32_t options = 0) {
+enum class Call { kDetect, kInfo, kFields };
+
+void Analyze(benchmark::State& state, const std::string& path, Call call, uint32_t options = 0) {
     uint64_t bytes = 0;
+    static KvxFields fields;
     for (auto _ : state) {
         FileInfo fi = Record(path);
         fi.options = options;
         const uint64_t before = kvx::ThreadBytesRead();
-        if (detection_only) GetFileFormat(&fi);
-        else GetInfo(&fi);
+        if (call == Call::kDetect) GetFileFormat(&fi);
+        else if (call == Call::kInfo) GetInfo(&fi);
+        else GetInfoFields(&fi, &fields);
         bytes = kvx::ThreadBytesRead() - before;
         benchmark::DoNotOptimize(fi);
     }
@@ -97,20 +102,23 @@ void Register() {
     std::sort(files.begin(), files.end());
     for (const fs::path& p : files) {
         benchmark::RegisterBenchmark(("GetInfo/" + p.filename().string()).c_str(),
-                                     [p](benchmark::State& s) { Analyze(s, p.string(), false); })
+                                     [p](benchmark::State& s) { Analyze(s, p.string(), Call::kInfo); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("GetInfoFields/" + p.filename().string()).c_str(),
+                                     [p](benchmark::State& s) { Analyze(s, p.string(), Call::kFields); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Detect/" + p.filename().string()).c_str(),
-                                     [p](benchmark::State& s) { Analyze(s, p.string(), true); })
+                                     [p](benchmark::State& s) { Analyze(s, p.string(), Call::kDetect); })
             ->Unit(benchmark::kMicrosecond);
     }
     const std::string large = LargeFile(samples + "/dvd_ntsc_169_ac3.vob");
-    benchmark::RegisterBenchmark("GetInfo/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, false); })
+    benchmark::RegisterBenchmark("GetInfo/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, Call::kInfo); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Detect/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, true); })
+    benchmark::RegisterBenchmark("Detect/4GiB_program_stream", [large](benchmark::State& s) { Analyze(s, large, Call::kDetect); })
         ->Unit(benchmark::kMicrosecond);
     const std::string flv = LargeFlv();
     benchmark::RegisterBenchmark("GetInfo/1GiB_flv_forced_playtime",
-                                 [flv](benchmark::State& s) { Analyze(s, flv, false, OPT_FLV_FORCE_PLAYTIME); })
+                                 [flv](benchmark::State& s) { Analyze(s, flv, Call::kInfo, OPT_FLV_FORCE_PLAYTIME); })
         ->Unit(benchmark::kMicrosecond);
 }
 
