@@ -270,16 +270,7 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
     info.constraint_flags = constraint_flags;
     info.chroma_format_idc = static_cast<uint8_t>(std::min<uint32_t>(chroma_format_idc, 255));
     if (has_vui && vui.aspect_ratio_info_present_flag != 0) {
-        static const uint8_t kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
-                                            {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
-                                            {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
-        if (vui.aspect_ratio_idc == 255) {
-            info.sar_width = vui.sar_width;
-            info.sar_height = vui.sar_height;
-        } else if (vui.aspect_ratio_idc < 17) {
-            info.sar_width = kSar[vui.aspect_ratio_idc][0];
-            info.sar_height = kSar[vui.aspect_ratio_idc][1];
-        }
+        SampleAspectOfIdc(vui.aspect_ratio_idc, vui.sar_width, vui.sar_height, info.sar_width, info.sar_height);
     }
     if (has_vui && vui.timing_info_present_flag != 0) {
         info.num_units_in_tick = vui.num_units_in_tick;
@@ -305,14 +296,7 @@ void AvcFields(const AvcSpsInfo& info, StreamFields& f) {
     }
     if (at != std::string::npos && info.profile_level.compare(at + 1, 7, "Unknown") != 0)
         f.level = info.profile_level.substr(at + 1);
-    if (info.width > 0 && info.height > 0) {
-        f.width = info.width;
-        f.height = info.height;
-        if (info.sar_width != 0 && info.sar_height != 0)
-            SetDisplayAspect(f, info.width, info.height, info.sar_width, info.sar_height);
-    }
-    f.bit_depth = info.bit_depth;
-    f.chroma = ChromaText(info.chroma_format_idc);
+    PictureFields(info.width, info.height, info.sar_width, info.sar_height, info.bit_depth, info.chroma_format_idc, f);
     f.interlaced = info.frame_mbs_only == 0;
     if (info.fixed_frame_rate != 0 && info.num_units_in_tick != 0 &&
         PlausibleFrameRate(info.time_scale / 2.0 / info.num_units_in_tick))
@@ -347,6 +331,30 @@ std::string AvcProfileLevelText(int profile_idc, int level_idc) {
             break;
     }
     return Sprintf("%s@%s", profile.c_str(), level.c_str());
+}
+
+void SampleAspectOfIdc(int idc, uint32_t sar_width, uint32_t sar_height, uint16_t& width, uint16_t& height) {
+    static const uint8_t kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
+                                        {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
+                                        {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
+    if (idc == 255) {
+        width = static_cast<uint16_t>(sar_width);
+        height = static_cast<uint16_t>(sar_height);
+    } else if (idc > 0 && idc < 17) {
+        width = kSar[idc][0];
+        height = kSar[idc][1];
+    }
+}
+
+void PictureFields(int width, int height, uint16_t sar_width, uint16_t sar_height, int bit_depth, int chroma_format_idc,
+                   StreamFields& f) {
+    if (width > 0 && height > 0) {
+        f.width = width;
+        f.height = height;
+        if (sar_width != 0 && sar_height != 0) SetDisplayAspect(f, width, height, sar_width, sar_height);
+    }
+    f.bit_depth = bit_depth;
+    f.chroma = ChromaText(chroma_format_idc);
 }
 
 std::string AvcAspectText(int aspect_ratio_idc) {

@@ -53,6 +53,12 @@ std::string AvcProfileLevelText(int profile_idc, int level_idc);
 
 // The sample aspect text of an aspect_ratio_idc (0 gives "Unspecified").
 std::string AvcAspectText(int aspect_ratio_idc);
+// The sample aspect of a VUI aspect_ratio_idc (Table E-1 of AVC and HEVC):
+// the stated sar_width:sar_height for 255; unchanged for 0 and reserved codes.
+void SampleAspectOfIdc(int idc, uint32_t sar_width, uint32_t sar_height, uint16_t& width, uint16_t& height);
+// Size, display aspect, bit depth and chroma of an AVC or HEVC picture.
+void PictureFields(int width, int height, uint16_t sar_width, uint16_t sar_height, int bit_depth, int chroma_format_idc,
+                   StreamFields& f);
 
 // The note a parse leaves for the report: a cpb count out of range, and
 // "SPS lastpos/spslength" when the bytes ended first, joined by ","; empty

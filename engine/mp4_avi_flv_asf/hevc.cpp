@@ -177,16 +177,7 @@ void ReadVui(BitReader& b, int max_sub_layers_minus1, HevcSpsInfo& info) {
     }
     if (b.Over()) return;
     info.aspect = AspectText(idc, sar_width, sar_height);
-    static const uint8_t kSar[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
-                                        {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
-                                        {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
-    if (idc == 255) {
-        info.sar_width = static_cast<uint16_t>(sar_width);
-        info.sar_height = static_cast<uint16_t>(sar_height);
-    } else if (idc > 0 && idc < 17) {
-        info.sar_width = kSar[idc][0];
-        info.sar_height = kSar[idc][1];
-    }
+    SampleAspectOfIdc(idc, sar_width, sar_height, info.sar_width, info.sar_height);
     if (b.Flag()) b.Skip(1);  // overscan
     if (b.Flag()) {           // video signal type
         b.Skip(3);
@@ -459,14 +450,7 @@ void HevcFields(const HevcSpsInfo& info, StreamFields& f) {
         const std::string level = info.profile_level.substr(at + 1, tier == std::string::npos ? tier : tier - at - 1);
         if (!level.starts_with("Unknown")) f.level = level;
     }
-    if (info.width > 0 && info.height > 0) {
-        f.width = info.width;
-        f.height = info.height;
-        if (info.sar_width != 0 && info.sar_height != 0)
-            SetDisplayAspect(f, info.width, info.height, info.sar_width, info.sar_height);
-    }
-    f.bit_depth = info.bit_depth;
-    f.chroma = ChromaText(info.chroma_format_idc);
+    PictureFields(info.width, info.height, info.sar_width, info.sar_height, info.bit_depth, info.chroma_format_idc, f);
     f.interlaced = info.interlaced != 0;
     if (info.num_units_in_tick != 0 && PlausibleFrameRate(static_cast<double>(info.time_scale) / info.num_units_in_tick))
         SetFrameRate(f, info.time_scale, info.num_units_in_tick);
