@@ -160,7 +160,11 @@ void PutFields(const FileInfo& info, const FileFields& f, KvxFields& out) {
         out.present |= KVX_HAS_FILE_BIT_RATE;
         out.bit_rate = bit_rate;
     }
-    PutText(out.writing_app, Cp932ToUtf8(std::string_view(info.writing_app, strnlen(info.writing_app, KVX_LINE_BYTES))));
+    // Most applications name themselves in ASCII, which is the same in CP932
+    // and UTF-8: the converter is needed only for the others.
+    const std::string_view app(info.writing_app, strnlen(info.writing_app, KVX_LINE_BYTES));
+    const bool ascii = std::all_of(app.begin(), app.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    PutText(out.writing_app, ascii ? std::string(app) : Cp932ToUtf8(app));
     PutText(out.title, f.title);
     int n = 0;
     for (const auto* list : {&f.video, &f.audio, &f.other})
@@ -191,6 +195,8 @@ extern "C" KVX_EXPORT int32_t GetInfoFields(FileInfo* info, KvxFields* fields) {
     int32_t code = FILETYPE_OPENFAILED;
     try {
         FileFields gathered;
+        gathered.video.reserve(2);
+        gathered.audio.reserve(4);
         {
             FieldsScope scope(gathered);
             code = GetInfo(info);
