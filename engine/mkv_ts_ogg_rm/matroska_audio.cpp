@@ -68,33 +68,47 @@ int DetailKind(const MkvAudioTrack& a, const AudioPrivate& p) {
     return kind;
 }
 
-std::string MpegDetail(const MkvState& s, const MkvAudioTrack& a) {
+// Each detail decodes its header once, for the line and, given `f`, for the
+// structured view.
+std::string MpegDetail(const MkvState& s, const MkvAudioTrack& a, StreamFields* f) {
     const std::vector<uint8_t> head = FrameStart(s, a, 4);
     MpegAudioHeader h;
     if (!IsMpegAudioFrame(head.data(), h)) return "";
     const std::vector<uint8_t> frame = FrameStart(s, a, std::max<uint32_t>(h.frame_length, 4));
     ParseXingVbri(frame.data(), frame.size(), h);
+    if (f != nullptr) MpegAudioFields(h, *f);
     return MpegAudioText(h);
 }
 
-std::string Ac3Detail(const MkvState& s, const MkvAudioTrack& a) {
+std::string Ac3Detail(const MkvState& s, const MkvAudioTrack& a, StreamFields* f) {
     Ac3Header h;
-    return ParseAc3Header(FrameStart(s, a, 24).data(), h) == 0 ? Ac3Text(h) : "AC3";
+    if (ParseAc3Header(FrameStart(s, a, 24).data(), h) != 0) return "AC3";
+    if (f != nullptr) Ac3HeaderFields(h, "ac3", *f);
+    return Ac3Text(h);
 }
 
-std::string DtsDetail(const MkvState& s, const MkvAudioTrack& a) {
+std::string DtsDetail(const MkvState& s, const MkvAudioTrack& a, StreamFields* f) {
     DtsHeader h;
-    return DecodeDtsFrame(FrameStart(s, a, 16).data(), h) ? DtsText(h) : "DTS";
+    if (!DecodeDtsFrame(FrameStart(s, a, 16).data(), h)) return "DTS";
+    if (f != nullptr) DtsFields(h, *f);
+    return DtsText(h);
 }
 
-// The AudioSpecificConfig with the average rate of the track's blocks read;
-// without blocks that span some time, no rate.
-std::string AacDetail(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p) {
+// The AudioSpecificConfig, with the container's channels and rate.
+AacConfig TrackAacConfig(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p) {
     AacConfig c;
     c.length = a.codec_private_pos != 0 ? a.codec_private_length : 0;
     GetAACConfig(s.head.data() + a.codec_private_pos, c);
     c.container_channels = p.channels;
     c.container_rate = p.samplerate;
+    return c;
+}
+
+// The AudioSpecificConfig with the average rate of the track's blocks read;
+// without blocks that span some time, no rate.
+std::string AacDetail(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p, StreamFields* f) {
+    AacConfig c = TrackAacConfig(s, a, p);
+    if (f != nullptr && c.length >= 2) AacFields(c, *f);
     const double measured = MeasuredBitRate(a, s.timecodescale != 0 ? s.timecodescale : 1000000);
     c.average_bitrate = measured >= 1 && measured < 4294967296.0 ? static_cast<uint32_t>(std::lround(measured)) : 0;
     c.no_bitrate = c.average_bitrate == 0;
@@ -102,14 +116,15 @@ std::string AacDetail(const MkvState& s, const MkvAudioTrack& a, const AudioPriv
     return AacConfigText(c);
 }
 
-std::string TrueHdDetail(const MkvState& s, const MkvAudioTrack& a) {
+std::string TrueHdDetail(const MkvState& s, const MkvAudioTrack& a, StreamFields* f) {
     const std::vector<uint8_t> b = FrameStart(s, a, 128);
     TrueHdInfo info;
-    return ParseTrueHdMajorSync(b.data(), b.size(), info) == 0 ? TrueHdLine(info) : "TrueHD";
+    if (ParseTrueHdMajorSync(b.data(), b.size(), info) != 0) return "TrueHD";
+    if (f != nullptr) TrueHdFields(info, *f);
+    return TrueHdLine(info);
 }
 
-std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
-    const AudioPrivate p = ReadAudioPrivate(s, a);
+std::string AudioLine(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p, StreamFields* f) {
     std::string name = CodecName("[MKV]", a.codecidname);
     if (name.empty()) name = a.codecidname;
     const bool acm = a.codecidname == "A_MS/ACM";
@@ -119,54 +134,34 @@ std::string AudioLine(const MkvState& s, const MkvAudioTrack& a) {
     const int kind = DetailKind(a, p);
     std::string line;
     switch (kind) {
-        case kKindMpeg: line = MpegDetail(s, a); break;
-        case kKindAc3: line = Ac3Detail(s, a); break;
-        case kKindDts: line = DtsDetail(s, a); break;
-        case kKindAac: line = AacDetail(s, a, p); break;
+        case kKindMpeg: line = MpegDetail(s, a, f); break;
+        case kKindAc3: line = Ac3Detail(s, a, f); break;
+        case kKindDts: line = DtsDetail(s, a, f); break;
+        case kKindAac: line = AacDetail(s, a, p, f); break;
         default: break;
     }
     // Without a detail (a standard track, a first frame that does not decode,
     // a format tag without a reader), the track entry's values.
     if (line.empty()) {
         line = Sprintf("[%s] %uch %uHz %dBit", name.c_str(), p.channels, p.samplerate, a.bit_depth);
-        if (kind == kKindStandard && a.codecidname.starts_with("A_TRUEHD")) line = TrueHdDetail(s, a);
+        if (kind == kKindStandard && a.codecidname.starts_with("A_TRUEHD")) line = TrueHdDetail(s, a, f);
     }
     if (acm) line += " (ACM)";
     return line;
 }
 
-// The first frame's or the codec private data's figures, then the track
-// entry's rate, channels, depth and naming where those state none.
-StreamFields AudioFields(const MkvState& s, const MkvAudioTrack& a) {
-    StreamFields f;
-    const AudioPrivate p = ReadAudioPrivate(s, a);
+// After the line's decode: the headers the line does not read (AAC with a
+// profile in its codec ID, E-AC-3), then the track entry's rate, channels,
+// depth and naming where those state none.
+StreamFields AudioFields(const MkvState& s, const MkvAudioTrack& a, const AudioPrivate& p, StreamFields f) {
     const std::string& codec = a.codecidname;
-    const int kind = DetailKind(a, p);
-    if (kind == kKindMpeg) {
-        const std::vector<uint8_t> head = FrameStart(s, a, 4);
-        MpegAudioHeader h;
-        if (IsMpegAudioFrame(head.data(), h)) MpegAudioFields(h, f);
-    } else if (kind == kKindAc3) {
-        Ac3Header h;
-        if (ParseAc3Header(FrameStart(s, a, 24).data(), h) == 0) Ac3HeaderFields(h, "ac3", f);
-    } else if (kind == kKindDts) {
-        DtsHeader h;
-        if (DecodeDtsFrame(FrameStart(s, a, 16).data(), h)) DtsFields(h, f);
-    } else if (kind == kKindAac || codec.starts_with("A_AAC")) {
-        AacConfig c;
-        c.length = a.codec_private_pos != 0 ? a.codec_private_length : 0;
-        GetAACConfig(s.head.data() + a.codec_private_pos, c);
-        c.container_channels = p.channels;
-        c.container_rate = p.samplerate;
+    if (f.codec.empty() && codec.starts_with("A_AAC/")) {
+        AacConfig c = TrackAacConfig(s, a, p);
         if (c.length >= 2) AacFields(c, f);
-    } else if (codec.starts_with("A_EAC3") && a.first_frame_pos != 0) {
+    } else if (f.codec.empty() && codec.starts_with("A_EAC3") && a.first_frame_pos != 0) {
         const std::vector<uint8_t> b = FrameStart(s, a, 64);
         Ac3Header h;
         if (ParseEac3Header(b.data(), b.size(), h) == 0) Ac3HeaderFields(h, "eac3", f);
-    } else if (codec.starts_with("A_TRUEHD")) {
-        const std::vector<uint8_t> b = FrameStart(s, a, 128);
-        TrueHdInfo info;
-        if (ParseTrueHdMajorSync(b.data(), b.size(), info) == 0) TrueHdFields(info, f);
     }
     if (f.codec.empty()) f.codec = codec == "A_MS/ACM" ? CodecIdOfWaveFormat(p.format_tag) : CodecIdOfMatroska(codec);
     if (!f.sample_rate && p.samplerate > 0 && p.samplerate <= INT32_MAX) f.sample_rate = static_cast<int>(p.samplerate);
@@ -186,9 +181,13 @@ StreamFields AudioFields(const MkvState& s, const MkvAudioTrack& a) {
 }  // namespace
 
 void ReportMkvAudio(const MkvState& s, FileInfo* fi) {
-    for (int i = 0; i < s.audio_count; ++i)
-        AddAudioLine(fi, AudioLine(s, s.audio[i]).c_str(),
-                     ActiveFields() != nullptr ? AudioFields(s, s.audio[i]) : StreamFields{});
+    const bool fields = ActiveFields() != nullptr;
+    for (int i = 0; i < s.audio_count; ++i) {
+        const AudioPrivate p = ReadAudioPrivate(s, s.audio[i]);
+        StreamFields decoded;
+        const std::string line = AudioLine(s, s.audio[i], p, fields ? &decoded : nullptr);
+        AddAudioLine(fi, line.c_str(), fields ? AudioFields(s, s.audio[i], p, std::move(decoded)) : StreamFields{});
+    }
 }
 
 }  // namespace kvx

@@ -35,6 +35,7 @@ struct VideoPrivate {
     // AV1, VP9), 0 not; -1 unknown
     int interlace = -1;
     double fps = 0;
+    StreamFields fields;  // the same decode's figures, filled for the structured view only
 };
 
 // The bytes of the first frame worth decoding a header from: the frame as
@@ -55,13 +56,22 @@ void ReadAv1(const MkvState& s, const MkvVideoTrack& v, VideoPrivate& r) {
     Av1Config c;
     bool known = v.codec_private_pos != 0 &&
                  ParseAv1Config(s.head.data() + v.codec_private_pos, v.codec_private_length, c) == 0;
+    // The first frame also carries the HDR metadata OBUs the fields read.
+    const bool fields = ActiveFields() != nullptr;
+    std::vector<uint8_t> frame;
+    if (!c.sequence_header || fields) frame = FirstFrameHead(s, v);
     if (!c.sequence_header) {
-        const std::vector<uint8_t> frame = FirstFrameHead(s, v);
         Av1Config from_frame;
         if (ParseAv1Obus(frame.data(), frame.size(), from_frame) == 0) {
             c = from_frame;
             known = true;
         }
+    }
+    if (fields) {
+        Av1Fields(c, r.fields);
+        SeiFields hdr;
+        ReadAv1Metadata(frame.data(), frame.size(), hdr);
+        ApplySei(hdr, r.fields);
     }
     if (!known) return;
     r.detail = Av1Text(c);
@@ -76,6 +86,7 @@ void ReadVp9(const MkvState& s, const MkvVideoTrack& v, VideoPrivate& r) {
     const std::vector<uint8_t> frame = FirstFrameHead(s, v);
     ParseVp9FrameHeader(frame.data(), frame.size(), c);
     if (c.profile < 0) return;
+    if (ActiveFields() != nullptr) Vp9Fields(c, r.fields);
     r.detail = Vp9Text(c);
     r.bit_depth = c.bit_depth;
     r.interlace = 1;
@@ -94,6 +105,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         const BitmapInfoHeader bih = ReadBitmapInfoHeader(d);
         r.bit_depth = bih.bit_count & 0xFF;
         r.fourcc = bih.compression;
+        if (ActiveFields() != nullptr) r.fields.codec = CodecIdOfFourcc(bih.compression);
     } else if (codec == "V_MPEG4/ISO/AVC" && len >= 8) {
         const std::string profile_level = AvcProfileLevelText(d[1], d[3]);
         const uint32_t sps_length = std::min<uint32_t>(ReadU16BE(d + 6), len - 8);
@@ -102,6 +114,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         ParseAvcSps(d + 8, sps_length, info, state);
         r.detail = Sprintf("MPEG4_AVC %s %s", profile_level.c_str(), info.aspect.c_str());
         r.interlace = info.frame_mbs_only;
+        if (ActiveFields() != nullptr) AvcFields(info, r.fields);
     } else if (codec == "V_MPEGH/ISO/HEVC") {
         // An HEVC decoder configuration record: the SPS gives profile, level,
         // aspect, chroma format and bit depth, and tells field coding.
@@ -110,6 +123,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
             r.detail = "MPEGH_HEVC " + HevcCodecDetail(info, info.aspect);
             r.bit_depth = info.bit_depth;
             r.interlace = info.interlaced ? 0 : 1;
+            if (ActiveFields() != nullptr) HevcFields(info, r.fields);
         }
     } else if (codec.starts_with("V_REAL") && len >= 24) {
         r.bit_depth = d[17];
@@ -168,8 +182,7 @@ std::string BuildMpeg2Line(const MkvState& s, const MkvVideoTrack& v) {
     return line;
 }
 
-std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
-    const VideoPrivate p = ReadVideoPrivate(s, v);
+std::string VideoLine(const MkvState& s, const MkvVideoTrack& v, const VideoPrivate& p) {
     std::string name = p.detail;
     if (name.empty()) name = CodecName("[MKV]", v.codecidname);
     if (name.empty()) name = v.codecidname;
@@ -194,42 +207,10 @@ std::string VideoLine(const MkvState& s, const MkvVideoTrack& v) {
     return Sprintf("[%s] %s %dBit %.3ffps", name.c_str(), size.c_str(), p.bit_depth, p.fps);
 }
 
-// The codec's own figures, then the track entry's size, aspect, rate,
-// naming and colour where the codec states none.
-StreamFields VideoFields(const MkvState& s, const MkvVideoTrack& v) {
-    StreamFields f;
-    const std::string& codec = v.codecidname;
-    const uint8_t* d = v.codec_private_pos != 0 ? s.head.data() + v.codec_private_pos : nullptr;
-    const uint32_t len = d != nullptr ? v.codec_private_length : 0;
-    if (codec == "V_MPEG4/ISO/AVC" && len >= 8) {
-        AvcSpsInfo info;
-        SpsParseState state;
-        ParseAvcSps(d + 8, std::min<uint32_t>(ReadU16BE(d + 6), len - 8), info, state);
-        AvcFields(info, f);
-    } else if (codec == "V_MPEGH/ISO/HEVC" && d != nullptr) {
-        HevcSpsInfo info;
-        if (ParseHevcConfig(d, len, info) == 0) HevcFields(info, f);
-    } else if (codec == "V_AV1") {
-        Av1Config c;
-        if (d != nullptr) ParseAv1Config(d, len, c);
-        const std::vector<uint8_t> frame = FirstFrameHead(s, v);
-        if (!c.sequence_header) ParseAv1Obus(frame.data(), frame.size(), c);
-        Av1Fields(c, f);
-        SeiFields hdr;
-        ReadAv1Metadata(frame.data(), frame.size(), hdr);
-        ApplySei(hdr, f);
-    } else if (codec == "V_VP9") {
-        Vp9Config c;
-        if (d != nullptr) ParseVp9CodecPrivate(d, len, c);
-        const std::vector<uint8_t> frame = FirstFrameHead(s, v);
-        ParseVp9FrameHeader(frame.data(), frame.size(), c);
-        Vp9Fields(c, f);
-    } else if (codec == "V_MS/VFW/FOURCC" && len >= 20) {
-        const BitmapInfoHeader bih = ReadBitmapInfoHeader(d);
-        f.codec = CodecIdOfFourcc(bih.compression);
-    }
-    if (f.codec.empty()) f.codec = CodecIdOfMatroska(codec);
-    f.kind = StreamKind::kVideo;
+// The codec's own figures (from the decode of the line), then the track
+// entry's size, aspect, rate, naming and colour where the codec states none.
+StreamFields VideoFields(const MkvState& s, const MkvVideoTrack& v, StreamFields f) {
+    if (f.codec.empty()) f.codec = CodecIdOfMatroska(v.codecidname);
     if (!f.width && v.pixel_width > 0 && v.pixel_height > 0 && v.pixel_width <= INT32_MAX && v.pixel_height <= INT32_MAX) {
         f.width = static_cast<int>(v.pixel_width);
         f.height = static_cast<int>(v.pixel_height);
@@ -244,9 +225,12 @@ StreamFields VideoFields(const MkvState& s, const MkvVideoTrack& v) {
 }  // namespace
 
 void ReportMkvVideo(const MkvState& s, FileInfo* fi) {
-    for (int i = 0; i < s.video_count; ++i)
-        AddVideoLine(fi, VideoLine(s, s.video[i]).c_str(),
-                     ActiveFields() != nullptr ? VideoFields(s, s.video[i]) : StreamFields{});
+    for (int i = 0; i < s.video_count; ++i) {
+        VideoPrivate p = ReadVideoPrivate(s, s.video[i]);
+        const std::string line = VideoLine(s, s.video[i], p);
+        AddVideoLine(fi, line.c_str(),
+                     ActiveFields() != nullptr ? VideoFields(s, s.video[i], std::move(p.fields)) : StreamFields{});
+    }
 }
 
 }  // namespace kvx

@@ -280,6 +280,7 @@ void ReadAudioCodecBox(const uint8_t* type, const uint8_t* d, size_t len, Mp4Aud
         bool joc = false;
         if (ParseDec3(d, len, h, joc) != 0) return;
         a.line = joc ? Eac3JocText(h) : Eac3Text(h);
+        if (joc) a.fields.joc = true;
         a.channels = static_cast<uint16_t>(h.channels + (h.lfe_text.empty() ? 0 : 1));
     } else if (std::memcmp(type, "dac3", 4) == 0 && a.line.empty()) {
         // AC-3 whose first chunk held no frame header.
@@ -492,7 +493,6 @@ struct EntryChildren {
     ColourFields colour;
     SeiFields hdr;     // mdcv and clli, as the SEI messages state them
     std::string dolby_vision;
-    bool joc = false;
 };
 
 // colr (nclx), mdcv, clli, dvcC/dvvC: the colour and HDR boxes of a visual
@@ -549,10 +549,6 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
             ReadEntryChildren(c, data, data + len, depth + 1);
         } else if (!c.video) {
             ReadAudioCodecBox(type, c.b + data, len, a);
-            if (std::memcmp(type, "dec3", 4) == 0) {
-                Ac3Header h;
-                ParseDec3(c.b + data, len, h, c.joc);
-            }
         }
         at += length;
     }
@@ -582,8 +578,8 @@ void VideoEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Video& v) {
         SetDisplayAspect(f, *f.width, *f.height, c.config.pasp_h, c.config.pasp_v);
 }
 
-void AudioEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Audio& a) {
-    StreamFields& f = a.fields;
+void AudioEntryFields(const QtStruct& q, Mp4Audio& a) {
+    StreamFields& f = a.fields;  // the JOC flag is set where the dec3 is read
     f.codec = CodecIdOfFourcc(a.fourcc);
     // Big-endian PCM named by its depth ('twos' also carries 8 and 24 bits).
     if (a.fourcc == "twos" || a.fourcc == "in24" || a.fourcc == "in32")
@@ -599,7 +595,6 @@ void AudioEntryFields(const QtStruct& q, const EntryChildren& c, Mp4Audio& a) {
     } else if (q.esds.object_type == 169) {
         f.codec = "dts";
     }
-    if (c.joc) f.joc = true;
 }
 
 void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
@@ -646,7 +641,7 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     Mp4Audio& a = q.audio[q.audio_count];
     if (a.fourcc == "mlpa") CheckTrueHd(r, q, stsd_index, a);
     NameAudio(r, q, stsd_index, b, n, a);
-    if (ActiveFields() != nullptr) AudioEntryFields(q, c, a);
+    if (ActiveFields() != nullptr) AudioEntryFields(q, a);
 }
 
 void ReadMetadata(Mp4Reader& r, const AtomEntry& e, QtStruct& q, FileInfo* fi) {
