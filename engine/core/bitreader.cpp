@@ -2,6 +2,8 @@
 // The bit reader of long headers and the NAL unescaping.
 #include "bitreader.h"
 
+#include <cstring>
+
 #include "buffer.h"
 
 namespace kvx {
@@ -36,18 +38,29 @@ int64_t BitReader::Se() {
 std::vector<uint8_t> UnescapeNal(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     if (!TryReserve(out, size)) return out;
-    for (size_t i = 0; i < size;) {
-        if (i + 2 < size && data[i] == 0 && data[i + 1] == 0) {
-            if (data[i + 2] <= 1) break;  // the next start code, or zeros before one
-            if (data[i + 2] == 3) {
-                out.push_back(0);
-                out.push_back(0);
-                i += 3;
-                continue;
-            }
+    // Runs without a zero pair are copied whole; a zero pair ends the unit
+    // (the next start code) or is followed by an emulation prevention byte.
+    size_t i = 0, run = 0;
+    while (i + 2 < size) {
+        const void* zero = std::memchr(data + i, 0, size - 2 - i);
+        if (zero == nullptr) break;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(zero) - data);
+        if (data[i + 1] != 0) {
+            ++i;
+            continue;
         }
-        out.push_back(data[i++]);
+        if (data[i + 2] <= 1) {
+            out.insert(out.end(), data + run, data + i);
+            return out;
+        }
+        if (data[i + 2] == 3) {
+            out.insert(out.end(), data + run, data + i + 2);
+            run = i += 3;
+            continue;
+        }
+        i += 2;
     }
+    out.insert(out.end(), data + run, data + size);
     return out;
 }
 

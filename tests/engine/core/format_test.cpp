@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "bitreader.h"
 #include "bytes.h"
 #include "makeformat.h"
 
@@ -158,5 +159,31 @@ TEST(StartCodes, AgreeWithAPlainScan) {
                 ASSERT_EQ(kvx::FindLastStartCode(b.data(), n, before, min_id), n < 4 ? n : last(before))
                     << n << " before " << before << " min " << +min_id;
         }
+    }
+}
+
+// The bulk unescaping gives what a byte-by-byte pass gives: emulation
+// prevention bytes dropped, the unit cut at a start code or its zeros.
+TEST(StartCodes, UnescapeAgreesWithAPlainPass) {
+    auto plain = [](const std::vector<uint8_t>& b) {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < b.size();) {
+            if (i + 2 < b.size() && b[i] == 0 && b[i + 1] == 0) {
+                if (b[i + 2] <= 1) break;
+                if (b[i + 2] == 3) {
+                    out.insert(out.end(), {0, 0});
+                    i += 3;
+                    continue;
+                }
+            }
+            out.push_back(b[i++]);
+        }
+        return out;
+    };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> b(rng() % 64);
+        for (auto& v : b) v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng() % 5);
+        ASSERT_EQ(kvx::UnescapeNal(b.data(), b.size()), plain(b)) << round;
     }
 }
