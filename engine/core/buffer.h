@@ -3,8 +3,10 @@
 // instead of throwing, so that a parser gives its memory-error result.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <new>
@@ -92,6 +94,38 @@ bool TryReserve(std::vector<T, A>& v, size_t n) {
         return false;
     }
     return true;
+}
+
+// A block of bytes grows by a fresh block and one copy of the bytes held:
+// the vector's own growth would move them one at a time through the
+// allocator.  Capacity grows as the vector's would: a resize at least
+// doubles it, a reserve takes what is asked.
+inline bool TryGrowBlock(ByteBlock& v, size_t n, bool keep_size) {
+    if (!AllocationAllowed(n)) return false;
+    try {
+        ByteBlock grown;
+        grown.reserve(keep_size ? n : std::max(n, 2 * v.size()));
+        grown.resize(keep_size ? v.size() : n);
+        if (!v.empty()) std::memcpy(grown.data(), v.data(), v.size());
+        v.swap(grown);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+inline bool TryResize(ByteBlock& v, size_t n) {
+    if (n <= v.capacity()) {
+        v.resize(n);
+        return true;
+    }
+    return TryGrowBlock(v, n, false);
+}
+
+inline bool TryReserve(ByteBlock& v, size_t n) {
+    return n <= v.capacity() || TryGrowBlock(v, n, true);
 }
 
 }  // namespace kvx

@@ -16,11 +16,14 @@ void FindDivXAspect(const uint8_t* buffer, size_t length, Mpeg4VolAspect& vol) {
     if (buffer == nullptr || length < 5) return;
     // Backwards from the end: the last VOL of the buffer (offset 0 is not tested).
     size_t at = 0;
-    for (size_t m = length - 4; m >= 1; --m) {
-        if (ReadU32BE(buffer + m) == 0x00000120) {
-            at = m;
+    for (size_t before = length - 3;;) {
+        const size_t k = FindLastStartCode(buffer, length, before, 0x20);
+        if (k >= length || k == 0) break;
+        if (buffer[k + 3] == 0x20) {
+            at = k;
             break;
         }
+        before = k;
     }
     if (at == 0) return;
     vol.vol_found = 1;
