@@ -567,7 +567,7 @@ bool FindVideoPts(const uint8_t* p, uint32_t& pts) {
 }
 
 void WalkHead(TsParse& t, FileInfo* fi) {
-    HeadWalk w{t, fi, {}, -1, {}, {}, {}, {}, {}};
+    HeadWalk w{t, fi, {}, -1, {}, {}, {}, {}, {}, {}, {}};
     bool first = true;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);

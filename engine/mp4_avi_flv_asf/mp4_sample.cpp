@@ -610,7 +610,7 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     // last one gives the track's), then the child boxes of each.
     const uint8_t version = b[8];
     const uint32_t count = ReadU32BE(b + 12);
-    EntryChildren c{r, q, video, stsd_index, b, {}, {}, {}};
+    EntryChildren c{r, q, video, stsd_index, b, {}, {}, {}, false, {}, {}, {}};
     for (int pass = 0; pass < 2; ++pass) {
         size_t at = 16;
         for (uint32_t k = 0; k < count && n - at >= 8; ++k) {
