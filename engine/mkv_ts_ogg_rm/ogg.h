@@ -57,6 +57,15 @@ size_t PageEndInHead(HeadBytes head, const OggPage& page);
 int64_t FindInHead(HeadBytes head, const char* text, size_t from, size_t end = SIZE_MAX);
 
 
+// The LANGUAGE and TITLE entries of the comment packet that begins the
+// second page of the stream `serial` (Vorbis and Ogg media "\x03vorbis",
+// Theora, Opus), as the file writes them ("jpn", "ja", "English"); empty
+// when the first pages of the head hold none.
+struct OggStreamTags {
+    std::string language, title;
+};
+OggStreamTags OggCommentTags(HeadBytes head, uint32_t serial);
+
 // The last page of the window, searched backwards from its end, whose header
 // lies whole in the window, whose granule position is set, and whose serial
 // is `serial` unless `any_serial`.  `page` then holds file offsets.

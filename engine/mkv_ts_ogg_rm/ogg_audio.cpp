@@ -212,6 +212,12 @@ int ParseOggAudio(FileInfo* fi) {
         case FILETYPE_OGGOPUS: ReportOpus(HeadBytes(head), last, fi); break;
         default: return 0;
     }
+    // Speex comment packets carry no mark to be told by; Vorbis and Opus ones do.
+    if (StreamFields* stream = StreamAt(StreamKind::kAudio, 0); stream != nullptr && fi->filetype != FILETYPE_OGGSPEEX) {
+        OggStreamTags tags = OggCommentTags(HeadBytes(head), HeadBytes(head).U32LE(14));
+        stream->language = std::move(tags.language);
+        stream->title = std::move(tags.title);
+    }
     SetText(fi->label, "[Ogg]");
     return 0;
 }

@@ -116,6 +116,7 @@ struct OgmStreams {
     TheoraHeader theora_header;
     int audio_count = 0;
     OgmAudioStream audio[kOgmAudio];
+    std::vector<uint32_t> text_serials;  // subtitle streams, for the structured view
 };
 
 // The identification packet of a stream's first page, at most `n` bytes of
@@ -278,6 +279,8 @@ void ReadStreamHeaders(HeadBytes head, OgmStreams& s) {
             if (s.audio_count < kOgmAudio) ReadCodecAudioHeader(page, b, codec, s.audio[s.audio_count++]);
         } else if (page.text.starts_with("video") && page.sequence == 0) {
             ReadVideoHeader(page, b, s);
+        } else if (page.text.starts_with("text") && page.sequence == 0) {
+            if (s.text_serials.size() < kOgmAudio) s.text_serials.push_back(page.serial);
         } else if ((page.text.starts_with("audio") || page.text.starts_with("vorbis")) && page.sequence == 0 &&
                    s.audio_count < kOgmAudio) {
             ReadAudioHeader(page, b, s.audio[s.audio_count++]);
@@ -382,6 +385,15 @@ std::string VideoCodecText(MediaFile& f, HeadBytes head, const OgmStreams& s) {
     return text;
 }
 
+// The stream's language and title from its comment packet, when the
+// structured view is gathered.
+void TagFields(HeadBytes head, uint32_t serial, StreamFields& fields) {
+    if (ActiveFields() == nullptr) return;
+    OggStreamTags tags = OggCommentTags(head, serial);
+    fields.language = std::move(tags.language);
+    fields.title = std::move(tags.title);
+}
+
 }  // namespace
 
 int ParseOgm(FileInfo* fi) {
@@ -417,6 +429,7 @@ int ParseOgm(FileInfo* fi) {
         }
         if (PlausibleFrameRate(s.fps)) SetFrameRate(video, s.fps);
         if (frames > 0) video.frames = frames;
+        TagFields(head, s.video_serial, video);
         AddVideoLine(fi, Sprintf("%ux%u %dBit %.3ffps %uf [%s] %s", s.width, s.height, s.bits, s.fps,
                                  NonNegative(frames), codec.c_str(), s.fourcc.c_str())
                              .c_str(),
@@ -426,7 +439,17 @@ int ParseOgm(FileInfo* fi) {
         const int64_t last = Getlastframe(tail, s.audio[0].serial);
         fi->playtime = last > 0 ? static_cast<double>(last) / s.audio[0].rate : 0;
     }
-    for (int i = 0; i < s.audio_count; ++i) AddAudioLine(fi, s.audio[i].line.c_str(), std::move(s.audio[i].fields));
+    for (int i = 0; i < s.audio_count; ++i) {
+        TagFields(head, s.audio[i].serial, s.audio[i].fields);
+        AddAudioLine(fi, s.audio[i].line.c_str(), std::move(s.audio[i].fields));
+    }
+    for (const uint32_t serial : s.text_serials) {
+        StreamFields text;
+        text.kind = StreamKind::kSubtitle;
+        text.codec = "text";
+        TagFields(head, serial, text);
+        NoteStream(std::move(text));
+    }
     return 0;
 }
 
