@@ -354,6 +354,7 @@ void NameAudio(Mp4Reader& r, const QtStruct& q, int stsd_index, const uint8_t* b
 // only; HEVC may code fields, which its SPS tells.
 struct VideoConfig {
     enum Kind : uint8_t { kNone, kHevc, kAv1, kVp9 } kind = kNone;
+    int nal_length_size = 4;  // hvcC/avcC: the bytes of each NAL unit's length in a sample
     HevcSpsInfo hevc;
     Av1Config av1;
     Vp9Config vp9;
@@ -368,6 +369,7 @@ void ReadVideoConfig(const uint8_t* type, const uint8_t* d, size_t len, VideoCon
         if (ParseHevcConfig(d, len, info) != 0) return;
         config.kind = VideoConfig::kHevc;
         config.hevc = info;
+        config.nal_length_size = (d[21] & 3) + 1;
     } else if (std::memcmp(type, "av1C", 4) == 0) {
         Av1Config c;
         if (ParseAv1Config(d, len, c) != 0) return;
@@ -539,6 +541,7 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
         } else if (std::memcmp(type, "avcC", 4) == 0) {
             ReadAvcConfig(c.b + data, len, q);
             c.avc = true;
+            if (len >= 5) c.config.nal_length_size = (c.b[data + 4] & 3) + 1;
         } else if (std::memcmp(type, "pasp", 4) == 0 && len >= 8) {
             q.pasp_h = c.config.pasp_h = ReadU32BE(c.b + data);
             q.pasp_v = c.config.pasp_v = ReadU32BE(c.b + data + 4);
@@ -555,6 +558,29 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
 }
 
 }  // namespace
+
+// HDR metadata and captions that the first sample carries where the entry's
+// boxes state none: HEVC SEI messages (GStreamer keeps them out of the hvcC),
+// AVC caption SEI, AV1 metadata OBUs (the av1C of most writers holds only the
+// sequence header).  The first sample opens the track's first chunk; its
+// first few KiB hold them, before the picture data.
+void FirstSampleSei(Mp4Reader& r, const QtStruct& q, int index, EntryChildren& c) {
+    const bool hevc = c.config.kind == VideoConfig::kHevc, av1 = c.config.kind == VideoConfig::kAv1;
+    uint64_t pos = 0;
+    if ((!hevc && !av1 && !c.avc) || !StartOffset(q, index, pos)) return;
+    std::vector<uint8_t> b(4096);
+    const size_t got = r.Read(pos, b.data(), b.size());
+    SeiFields sample;
+    if (av1) ReadAv1Metadata(b.data(), got, sample);
+    else ReadSampleSei(b.data(), got, c.config.nal_length_size, hevc, sample);
+    if (!c.hdr.mastering) c.hdr.mastering = sample.mastering;
+    if (!c.hdr.max_cll) {
+        c.hdr.max_cll = sample.max_cll;
+        c.hdr.max_fall = sample.max_fall;
+    }
+    c.hdr.hdr10plus |= sample.hdr10plus;
+    c.hdr.captions |= sample.captions;
+}
 
 // The codec's figures of a visual entry, then its colour boxes where the
 // codec states none.
@@ -635,7 +661,10 @@ void ReadSampleDescriptions(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
         Mp4Video& v = q.video[q.video_count];
         CompleteFromFirstSample(r, q, stsd_index, v.fourcc, c.config);
         NameVideo(q, c.config, v);
-        if (ActiveFields() != nullptr) VideoEntryFields(q, c, v);
+        if (ActiveFields() != nullptr) {
+            FirstSampleSei(r, q, stsd_index, c);
+            VideoEntryFields(q, c, v);
+        }
         return;
     }
     Mp4Audio& a = q.audio[q.audio_count];

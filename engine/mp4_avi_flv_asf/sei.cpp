@@ -52,6 +52,24 @@ void ReadSeiNal(const uint8_t* data, size_t length, SeiFields& sei) {
     }
 }
 
+void ReadSampleSei(const uint8_t* b, size_t n, int length_size, bool hevc, SeiFields& sei) {
+    if (b == nullptr || length_size < 1 || length_size > 4) return;
+    const size_t header = hevc ? 2 : 1;
+    for (size_t at = 0; at + static_cast<size_t>(length_size) + header <= n;) {
+        uint32_t length = 0;
+        for (int i = 0; i < length_size; ++i) length = length << 8 | b[at + static_cast<size_t>(i)];
+        at += static_cast<size_t>(length_size);
+        const size_t size = std::min<size_t>(length, n - at);
+        if (size < header) return;
+        const int type = hevc ? (b[at] >> 1) & 0x3F : b[at] & 0x1F;
+        const bool is_sei = hevc ? type == 39 || type == 40 : type == 6;
+        const bool slice = hevc ? type < 32 : type >= 1 && type <= 5;
+        if (is_sei) ReadSeiNal(b + at + header, size - header, sei);
+        if (slice) return;
+        at += size;
+    }
+}
+
 void ApplySei(const SeiFields& sei, StreamFields& f) {
     if (sei.mastering) f.mastering = sei.mastering;
     if (sei.max_cll) f.max_cll = sei.max_cll;

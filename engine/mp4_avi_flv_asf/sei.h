@@ -23,6 +23,12 @@ struct SeiFields {
 // NAL header (one byte in AVC, two in HEVC) and is still escaped.
 void ReadSeiNal(const uint8_t* data, size_t length, SeiFields& sei);
 
+// The SEI messages of one sample of an AVC or HEVC stream stored as NAL
+// units each after a `length_size`-byte length (MP4, Matroska), up to the
+// first picture's slice; a unit cut by the end of the bytes is read as far
+// as it goes.
+void ReadSampleSei(const uint8_t* b, size_t n, int length_size, bool hevc, SeiFields& sei);
+
 // The messages' figures into a video stream's fields.
 void ApplySei(const SeiFields& sei, StreamFields& f);
 
