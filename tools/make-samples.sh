@@ -67,14 +67,16 @@ write_table() {
       d=$(python3 -c "from fractions import Fraction as F; print('%.6f' % (int('$n') / F('$r')))")
     fi
     more=$(ffprobe -v error -show_entries \
-             stream=codec_type,codec_name,profile,bits_per_raw_sample,color_primaries,color_transfer,color_space:stream_tags=language \
+             stream=codec_type,codec_name,profile,bits_per_raw_sample,color_primaries,color_transfer,color_space:stream_tags \
              -of json "$f" | python3 -c '
 import json, sys
 streams = json.load(sys.stdin).get("streams", [])
 def first(kind):
     return next((s for s in streams if s.get("codec_type") == kind), {})
 def cell(s, key):
-    v = s.get("tags", {}).get(key, "") if key == "language" else s.get(key, "")
+    # Tag names as the file writes them: Ogg comments are "LANGUAGE".
+    tags = {k.lower(): t for k, t in s.get("tags", {}).items()}
+    v = tags.get(key, "") if key == "language" else s.get(key, "")
     return "" if v in ("unknown", "N/A") else str(v)
 v, a = first("video"), first("audio")
 print("\t".join([cell(v, k) for k in ("codec_name", "profile", "bits_per_raw_sample", "language",

@@ -253,8 +253,11 @@ TEST(Fields, HdrOfTheSamples) {
         {"mkv_mkvmerge_hevc_hdr10.mkv", "hevc", "HDR10", 16, 1000, 0.005},
         {"mkv_gst_hevc_hdr10.mkv", "hevc", "HDR10", 16, 200, 0.001},
         {"ts_gst_hevc_hdr10.ts", "hevc", "HDR10", 16, 1000, 0.005},
-        {"mp4_gst_hevc_hdr10.mp4", "hevc", "HDR10", 16, 0, 0},
+        {"mp4_gst_hevc_hdr10.mp4", "hevc", "HDR10", 16, 1000, 0.005},  // SEI of the first sample
         {"mkv_av1_hdr10.mkv", "av1", "HDR10", 16, 1000, 0.005},
+        {"mkv_mkvmerge_av1_hdr10.mkv", "av1", "HDR10", 16, 1000, 0.005},
+        {"mp4_av1_hdr10.mp4", "av1", "HDR10", 16, 1000, 0.005},  // metadata OBUs of the first sample
+        {"mp4_gst_av1_hdr10.mp4", "av1", "HDR10", 16, 1000, 0.005},
         {"mkv_hevc_hlg.mkv", "hevc", "HLG", 18, 0, 0},
         {"mp4_gst_hevc_hlg.mp4", "hevc", "HLG", 18, 0, 0},
     };
@@ -277,6 +280,40 @@ TEST(Fields, HdrOfTheSamples) {
         EXPECT_NEAR(v->mastering[9], c.min_luminance, 1e-3) << c.name;
         EXPECT_EQ(v->max_cll, 1000) << c.name;
         EXPECT_EQ(v->max_fall, 400) << c.name;
+    }
+}
+
+// Languages, titles and subtitle streams as further writers store them:
+// Ogg comments (ffmpeg, GStreamer, ogmmerge with a text stream), GStreamer's
+// Matroska track names, DVB subtitling descriptors (GStreamer, ffmpeg).
+TEST(Fields, LanguagesTitlesAndSubtitlesOfTheSamples) {
+    const struct {
+        const char* name;
+        int index;  // of the stream in the record
+        int kind;
+        const char* codec;
+        const char* language;
+        const char* title;
+    } cases[] = {
+        {"ogg_two_vorbis_languages.ogg", 0, KVX_KIND_AUDIO, "vorbis", "jpn", ""},
+        {"ogg_two_vorbis_languages.ogg", 1, KVX_KIND_AUDIO, "vorbis", "eng", ""},
+        {"ogg_gst_vorbis_language.ogg", 0, KVX_KIND_AUDIO, "vorbis", "ja", "Commentary"},
+        {"ogm_vorbis_text_languages.ogm", 0, KVX_KIND_AUDIO, "vorbis", "Japanese", "Commentary"},
+        {"ogm_vorbis_text_languages.ogm", 1, KVX_KIND_SUBTITLE, "text", "English", ""},
+        {"mkv_gst_two_languages.mkv", 1, KVX_KIND_AUDIO, "vorbis", "jpn", "Japanese"},
+        {"mkv_gst_two_languages.mkv", 2, KVX_KIND_AUDIO, "vorbis", "eng", "English"},
+        {"ts_gst_h264_dvbsub.ts", 1, KVX_KIND_SUBTITLE, "dvb_subtitle", "ger", ""},
+        {"ts_h264_dvbsub_ffmpeg.ts", 1, KVX_KIND_SUBTITLE, "dvb_subtitle", "fra", ""},
+        {"ogg_vorbis.ogg", 0, KVX_KIND_AUDIO, "vorbis", "", ""},  // no LANGUAGE comment: absent
+    };
+    for (const auto& c : cases) {
+        const Analysis a = AnalyzeFields(kvxtest::SamplePath(c.name));
+        ASSERT_LT(c.index, a.fields->stream_count) << c.name;
+        const KvxStream& s = a.fields->streams[c.index];
+        EXPECT_EQ(s.kind, c.kind) << c.name << " " << c.index;
+        EXPECT_STREQ(s.codec, c.codec) << c.name << " " << c.index;
+        EXPECT_STREQ(s.language, c.language) << c.name << " " << c.index;
+        EXPECT_STREQ(s.title, c.title) << c.name << " " << c.index;
     }
 }
 

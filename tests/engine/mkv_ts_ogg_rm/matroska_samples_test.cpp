@@ -130,6 +130,20 @@ const Pinned kReports[] = {
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "Blockが使われています\r\n"
      "[matroska] 17,295Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mkv_mkvmerge_av1_hdr10.mkv", 1, 0, 0, true,
+     "[AV1 Main@2.0 4:2:0] 176x144 10Bit 25.000fps Progressive\r\n"
+     "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 16,161Byte 0:00:00.400(0.4000sec)\r\n"},
+    // Languages and titles as GStreamer's muxer writes them from stream tags.
+    {"mkv_gst_two_languages.mkv", 1, 2, 0, true,
+     "[MPEG4_AVC High@2 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
+     "[2 audios]\r\n"
+     "OggVorbis 44100Hz [QB Mono] 80.000kbps\r\n"
+     "OggVorbis 44100Hz [QB Mono] 80.000kbps\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 31,153Byte 0:00:00.400(0.4000sec)\r\n"},
     {"mkv_mkvmerge_hevc_422_10bit.mkv", 1, 0, 0, true,
      "[MPEGH_HEVC Main 4:2:2 10@2 1:1 4:2:2] 176x144 10Bit 25.000fps Progressive\r\n"
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
