@@ -40,8 +40,7 @@ struct VideoPrivate {
 
 // The bytes of the first frame worth decoding a header from: the frame as
 // stored, with stripped header bytes put back, or its inflated start.
-std::vector<uint8_t> FirstFrameHead(const MkvState& s, const MkvVideoTrack& v) {
-    constexpr size_t kHeaderBytes = 256;
+std::vector<uint8_t> FirstFrameHead(const MkvState& s, const MkvVideoTrack& v, size_t kHeaderBytes = 256) {
     if (v.first_frame_pos == 0) return {};
     size_t n = static_cast<size_t>(std::min<uint64_t>(v.first_frame_end - std::min(v.first_frame_end, v.first_frame_pos),
                                                       kHeaderBytes));
@@ -92,6 +91,18 @@ void ReadVp9(const MkvState& s, const MkvVideoTrack& v, VideoPrivate& r) {
     r.interlace = 1;
 }
 
+// The SEI messages of an AVC or HEVC track's first frame (NAL units after
+// `length_size`-byte lengths): HDR metadata, HDR10+ and captions that the
+// codec private data leaves out.  Encoders put them before the first slice,
+// after their own long messages (x265's settings take a few hundred bytes).
+void FirstFrameSei(const MkvState& s, const MkvVideoTrack& v, int length_size, bool hevc, StreamFields& f) {
+    constexpr size_t kSeiBytes = 4096;
+    const std::vector<uint8_t> frame = FirstFrameHead(s, v, kSeiBytes);
+    SeiFields sei;
+    ReadSampleSei(frame.data(), frame.size(), length_size, hevc, sei);
+    ApplySei(sei, f);
+}
+
 VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
     VideoPrivate r;
     r.fps = v.fps;
@@ -114,7 +125,10 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         ParseAvcSps(d + 8, sps_length, info, state);
         r.detail = Sprintf("MPEG4_AVC %s %s", profile_level.c_str(), info.aspect.c_str());
         r.interlace = info.frame_mbs_only;
-        if (ActiveFields() != nullptr) AvcFields(info, r.fields);
+        if (ActiveFields() != nullptr) {
+            AvcFields(info, r.fields);
+            if (len >= 5) FirstFrameSei(s, v, (d[4] & 3) + 1, false, r.fields);
+        }
     } else if (codec == "V_MPEGH/ISO/HEVC") {
         // An HEVC decoder configuration record: the SPS gives profile, level,
         // aspect, chroma format and bit depth, and tells field coding.
@@ -123,7 +137,10 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
             r.detail = "MPEGH_HEVC " + HevcCodecDetail(info, info.aspect);
             r.bit_depth = info.bit_depth;
             r.interlace = info.interlaced ? 0 : 1;
-            if (ActiveFields() != nullptr) HevcFields(info, r.fields);
+            if (ActiveFields() != nullptr) {
+                HevcFields(info, r.fields);
+                FirstFrameSei(s, v, (d[21] & 3) + 1, true, r.fields);
+            }
         }
     } else if (codec.starts_with("V_REAL") && len >= 24) {
         r.bit_depth = d[17];

@@ -251,7 +251,9 @@ TEST(Fields, HdrOfTheSamples) {
         {"mkv_hevc_hdr10.mkv", "hevc", "HDR10", 16, 1000, 0.005},
         {"ts_hevc_hdr10.ts", "hevc", "HDR10", 16, 1000, 0.005},
         {"mkv_mkvmerge_hevc_hdr10.mkv", "hevc", "HDR10", 16, 1000, 0.005},
-        {"mkv_gst_hevc_hdr10.mkv", "hevc", "HDR10", 16, 200, 0.001},
+        // The first frame's SEI speaks before the track's mastering elements,
+        // where GStreamer's muxer wrote 200 and 0.001 cd/m2 for the same display.
+        {"mkv_gst_hevc_hdr10.mkv", "hevc", "HDR10", 16, 1000, 0.005},
         {"ts_gst_hevc_hdr10.ts", "hevc", "HDR10", 16, 1000, 0.005},
         {"mp4_gst_hevc_hdr10.mp4", "hevc", "HDR10", 16, 1000, 0.005},  // SEI of the first sample
         {"mkv_av1_hdr10.mkv", "av1", "HDR10", 16, 1000, 0.005},
