@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "bytes.h"
 #include "cp932.h"
@@ -14,6 +15,7 @@
 #include "makeformat.h"
 #include "mp4_avi_flv_asf/hevc.h"
 #include "mp4_avi_flv_asf/mpeg4_visual.h"
+#include "mp4_avi_flv_asf/sei.h"
 #include "mpeg/aac.h"
 #include "mpeg/ac3.h"
 #include "mpeg/dts.h"
@@ -305,6 +307,8 @@ struct HeadWalk {
             if (info.codec.empty()) return;  // cut off by the packet's end: the next unit may hold it whole
             // A rate that is not fixed is the stream's time base (a tick of
             // 1/2,000,000 s from some live encoders), no frame rate.
+            StreamFields f = ActiveFields() != nullptr ? AvcStreamFields(info) : StreamFields{};
+            if (ActiveFields() != nullptr) f.captions = PacketSeiCaptions(p, k + 4);
             const bool stated = info.fixed_frame_rate != 0 && PlausibleFrameRate(info.frame_rate);
             VideoWithRate(pid, info.frame_rate, stated, [pid, info](double fps) {
                 std::string line = Sprintf("%.4X AVC_H.264 %dx%d %s %s %.3ffps %.3fkbps %dBit", pid, info.width,
@@ -312,10 +316,26 @@ struct HeadWalk {
                                            Figure(info.bit_rate / 1000), info.bit_depth);
                 AppendText(line, info.frame_mbs_only ? "Progressive" : "interlace", kJoinSpace);
                 return line;
-            }, AvcStreamFields(info));
+            }, std::move(f));
             t.done[pid] = true;
             return;
         }
+    }
+
+    // Captions in an SEI unit among the units that follow the SPS in its
+    // packet (the first access unit's AUD, SPS, PPS and SEI usually share
+    // one); absent when none is there.
+    static std::optional<bool> PacketSeiCaptions(const uint8_t* p, size_t from) {
+        for (size_t k = FindStartCode(p, kPacket, from); k + 4 < kPacket; k = FindStartCode(p, kPacket, k + 3)) {
+            const int type = p[k + 3] & 0x1F;
+            if (type >= 1 && type <= 5) break;  // the picture's slices
+            if (type != 6) continue;
+            SeiFields sei;
+            const size_t end = FindStartCode(p, kPacket, k + 4);
+            ReadSeiNal(p + k + 4, std::min(end, kPacket) - (k + 4), sei);
+            if (sei.captions) return true;
+        }
+        return std::nullopt;
     }
 
     void Mpeg2Video(int pid, const uint8_t* p) {
@@ -346,6 +366,9 @@ struct HeadWalk {
                     Mpeg2ExtensionFields(p[i + 4] & 0x0F, p[i + 5] >> 4, (p[i + 5] >> 3 & 1) == 0,
                                          video_fields[mpeg2_line]);
                 t.mpeg2_extension = true;
+            } else if (p[i + 3] == 0xB2 && mpeg2_line >= 0 && static_cast<size_t>(mpeg2_line) < video_fields.size() &&
+                       Mpeg2UserDataCaptions(p + i + 4, kPacket - (i + 4))) {
+                video_fields[mpeg2_line].captions = true;  // in the packet of the sequence header
             }
         }
     }

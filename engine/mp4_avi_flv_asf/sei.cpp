@@ -36,7 +36,12 @@ void ReadSeiNal(const uint8_t* data, size_t length, SeiFields& sei) {
         while (at < n && b[at] == 0xFF) size += b[at++];
         if (at >= n) return;
         size += b[at++];
-        if (size > n - at) return;
+        if (size > n - at) {
+            // Cut by the end of the bytes held: a caption or HDR10+ mark needs
+            // only the message's first bytes.
+            if (type == kUserDataRegistered) ReadUserData(b + at, n - at, sei);
+            return;
+        }
         const uint8_t* p = b + at;
         if (type == kMasteringDisplay && size >= 24) {
             uint16_t xy[8];

@@ -103,6 +103,19 @@ int ReadRange(MediaFile& f, uint64_t pos, size_t len, std::initializer_list<std:
     return ReadMediaFile(f, storage.data(), want, kCallerKeeps) == want ? 0 : 2;
 }
 
+// Closed captions in the user data of the first pictures of the head: the
+// first few user data blocks are looked at (each picture carries its own).
+bool HasUserDataCaptions(ByteView head) {
+    constexpr int kBlocks = 16;
+    int blocks = 0;
+    for (size_t i = NextCode(head, 0, 0xB2); i + 4 <= head.size() && blocks < kBlocks; i = NextCode(head, i + 4, 0xB2)) {
+        if (head[i + 3] != 0xB2) continue;
+        ++blocks;
+        if (Mpeg2UserDataCaptions(head.data() + i + 4, head.size() - (i + 4))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void mpeg_header_collect(ByteView head, ByteView tail, mpeg_info& info) {
@@ -368,6 +381,7 @@ int ParseMpegProgramStream(FileInfo* fi) {
     if (ActiveFields() != nullptr) {
         MpegSequenceFields(s, info.sequence_extension >= 0 ? 2 : info.version, fields);
         if (info.sequence_extension >= 0) Mpeg2ExtensionFields(info.profile, info.level, info.progressive != 1, fields);
+        if (HasUserDataCaptions(head)) fields.captions = true;
     }
     AddVideoLine(fi, video.c_str(), std::move(fields));
 

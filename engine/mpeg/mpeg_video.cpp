@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mpeg_video.h"
 
+#include <cstring>
+
 #include "bytes.h"
 
 namespace kvx {
@@ -117,6 +119,11 @@ void MpegSequenceFields(const MpegSequenceHeader& h, int version, StreamFields& 
     if (h.bitrate_value != 0 && h.bitrate_value != kMpegVbrBitrate) f.bit_rate = h.bitrate_value * 400.0;
     f.chroma = "4:2:0";
     f.bit_depth = 8;
+}
+
+bool Mpeg2UserDataCaptions(const uint8_t* p, size_t n) {
+    if (n >= 5 && std::memcmp(p, "GA94", 4) == 0 && p[4] == 0x03) return true;
+    return n >= 4 && p[0] == 'C' && p[1] == 'C' && p[2] == 0x01 && p[3] == 0xF8;
 }
 
 void Mpeg2ExtensionFields(int profile, int level, bool interlaced, StreamFields& f) {

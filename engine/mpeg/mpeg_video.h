@@ -50,6 +50,10 @@ uint32_t ParsePts(const uint8_t* b);
 // The sequence header's figures as stream fields (codec "mpeg1video" for
 // version 1, "mpeg2video" for 2).
 void MpegSequenceFields(const MpegSequenceHeader& h, int version, StreamFields& f);
+// True when the user data (`n` bytes after its start code 00 00 01 B2)
+// carries closed captions: ATSC A/53 ("GA94", cc_data) or the DVD form
+// ("CC" 01 F8).
+bool Mpeg2UserDataCaptions(const uint8_t* p, size_t n);
 // The sequence extension's profile (1-5) and level (4-10) by name, and its scan.
 void Mpeg2ExtensionFields(int profile, int level, bool interlaced, StreamFields& f);
 

@@ -758,3 +758,38 @@ TEST(MpegTs, FieldsOfThePmtDescriptors) {
     EXPECT_EQ(fields->streams[0].sample_rate, 48000);
     EXPECT_EQ(fields->streams[0].channels, 6);
 }
+
+// Closed captions as a flag on the video stream: an A/53 SEI after the SPS
+// of an AVC stream, "GA94" user data after an MPEG-2 sequence header, and
+// neither where the user data is something else.
+TEST(MpegTs, FieldsCaptionsInTheVideo) {
+    const Data caption_sei = {0, 0, 1, 0x06, 0x04, 0x10, 0xB5, 0x00, 0x31, 'G', 'A', '9', '4', 0x03, 0xC2, 0xFF,
+                              0xFC, 0x80, 0x80, 0xFD, 0x80, 0x80, 0xFF, 0x80};
+    const Data avc = Bytes().Raw({0, 0, 0, 1, 0x09, 0xF0}).Raw({0, 0, 0, 1}).Append(kvxtest::AvcSps(41, 120, 68, 1, 4, 1001, 48000))
+                         .Append(caption_sei).Raw({0, 0, 1, 0x65, 0x88}).data;
+    const Data sequence = Bytes().Raw({0, 0, 1, 0xB3})
+                              .Append(kvxtest::BitWriter().Put(720, 12).Put(480, 12).Put(2, 4).Put(4, 4).Put(9375, 18)
+                                          .Put(1, 1).Put(112, 10).Put(0, 3).Bytes())
+                              .Raw({0, 0, 1, 0xB5, 0x14, 0x82, 0x00, 0x01, 0x00, 0x00})
+                              .data;
+    const Data ga94 = Bytes().Append(sequence).Raw({0, 0, 1, 0xB2, 'G', 'A', '9', '4', 0x03, 0xC1, 0xFF}).data;
+    const Data other = Bytes().Append(sequence).Raw({0, 0, 1, 0xB2, 'T', 'e', 'x', 't', 0x03}).data;
+    const struct {
+        uint8_t type;
+        Data payload;
+        bool captions;
+    } cases[] = {{0x1B, avc, true}, {0x02, ga94, true}, {0x02, other, false}};
+    for (const auto& c : cases) {
+        const kvxtest::TempDir dir;
+        const std::string path =
+            Write(dir, kvxtest::TsFile(Join({Tables({{c.type, 0x1011, {}}, kAc3}), Pes(0x1011, 0xE0, c.payload, 900000),
+                                             Ac3Pes(), Video(900000 + 3003)})));
+        FileInfo fi = kvxtest::Record(path);
+        GetFileFormat(&fi);
+        auto fields = std::make_unique<KvxFields>();
+        GetInfoFields(&fi, fields.get());
+        ASSERT_GE(fields->stream_count, 1) << +c.type;
+        EXPECT_EQ(fields->streams[0].kind, KVX_KIND_VIDEO) << +c.type;
+        EXPECT_EQ((fields->streams[0].present & KVX_HAS_CAPTIONS) != 0, c.captions) << +c.type << " " << c.captions;
+    }
+}

@@ -4,6 +4,7 @@
 // before the VUI, VUI timing and HRD; the VPS timing; the decoder
 // configuration record; the profile texts.
 #include "mp4_avi_flv_asf/hevc.h"
+#include "mp4_avi_flv_asf/sei.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +402,51 @@ TEST(HevcStream, ParameterSetsAmongOtherUnits) {
     EXPECT_EQ(info.width, 176);
     EXPECT_DOUBLE_EQ(info.frame_rate, 24);
     EXPECT_EQ(kvx::ParseHevcStream(stream.data(), 40, info), 1);  // cut inside the VPS
+}
+
+// The SEI messages of a stored sample (length-prefixed NAL units): HEVC
+// mastering display and light levels with an emulation prevention byte in
+// the payload, AVC captions, a caption message cut by the end of the bytes,
+// and nothing read past the first slice.
+TEST(Hevc, SampleSeiMessages) {
+    auto unit = [](std::vector<uint8_t> nal, int length_size = 4) {
+        std::vector<uint8_t> out;
+        for (int i = length_size - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(nal.size() >> (8 * i)));
+        out.insert(out.end(), nal.begin(), nal.end());
+        return out;
+    };
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    // 137: G(13250,34500) B(7500,3000) R(34000,16000) WP(15635,16450) L(10000000,50); the
+    // minimum's 00 00 00 32 is stored escaped as 00 00 03 00 32.
+    const std::vector<uint8_t> mastering = {0x4E, 0x01, 137, 24, 0x33, 0xC2, 0x86, 0xC4, 0x1D, 0x4C, 0x0B, 0xB8, 0x84, 0xD0,
+                                            0x3E, 0x80, 0x3D, 0x13, 0x40, 0x42, 0x00, 0x98, 0x96, 0x80, 0x00, 0x00,
+                                            0x03, 0x00, 0x32, 0x80};
+    const std::vector<uint8_t> light = {0x4E, 0x01, 144, 4, 0x03, 0xE8, 0x01, 0x90, 0x80};
+    const std::vector<uint8_t> slice = {0x26, 0x01, 0xAF};
+    const std::vector<uint8_t> late_light = {0x4E, 0x01, 144, 4, 0x00, 0x10, 0x00, 0x10, 0x80};
+    kvx::SeiFields hevc;
+    const std::vector<uint8_t> sample = join({unit(mastering), unit(light), unit(slice), unit(late_light)});
+    kvx::ReadSampleSei(sample.data(), sample.size(), 4, true, hevc);
+    ASSERT_TRUE(hevc.mastering.has_value());
+    EXPECT_NEAR((*hevc.mastering)[0], 0.265, 1e-6);
+    EXPECT_NEAR((*hevc.mastering)[8], 1000, 1e-6);
+    EXPECT_NEAR((*hevc.mastering)[9], 0.005, 1e-6);
+    EXPECT_EQ(hevc.max_cll, 1000);  // the message after the slice is not read
+    EXPECT_EQ(hevc.max_fall, 400);
+
+    const std::vector<uint8_t> captions = {0x06, 0x04, 0x0B, 0xB5, 0x00, 0x31, 'G', 'A', '9', '4', 0x03, 0xC1, 0xFF, 0xFC, 0x80};
+    for (const size_t cut : {captions.size(), size_t{11}}) {  // whole, and cut inside the payload
+        const std::vector<uint8_t> avc = unit(std::vector<uint8_t>(captions.begin(), captions.begin() + static_cast<long>(cut)), 2);
+        kvx::SeiFields s;
+        kvx::ReadSampleSei(avc.data(), avc.size(), 2, false, s);
+        EXPECT_TRUE(s.captions) << cut;
+    }
+    kvx::SeiFields none;
+    const std::vector<uint8_t> avc_slice = unit({0x65, 0x88, 0x84}, 4);
+    kvx::ReadSampleSei(avc_slice.data(), avc_slice.size(), 4, false, none);
+    EXPECT_FALSE(none.captions || none.mastering || none.max_cll);
 }

@@ -331,3 +331,33 @@ TEST(ProgramStream, ClockEstimateNeedsBothPackHeaders) {
     EXPECT_EQ(Extras(fi)[3], "GOP: 0:00:30.000 (30.000sec)");
     EXPECT_DOUBLE_EQ(fi.playtime, 30.0);
 }
+
+// Closed captions in the pictures' user data (ATSC "GA94" and the DVD form)
+// as a flag on the video stream; other user data flags nothing.
+TEST(ProgramStream, FieldsCaptionsInTheUserData) {
+    using kvxtest::Pes;
+    const std::vector<uint8_t> seq = Bytes().Raw({0, 0, 1, 0xB3}).Append(kvxtest::BitWriter().Put(720, 12).Put(576, 12)
+                                         .Put(3, 4).Put(3, 4).Put(15000, 18).Put(1, 1).Put(112, 10).Bytes(8)).data;
+    const struct {
+        std::vector<uint8_t> user_data;
+        bool captions;
+    } cases[] = {{{'G', 'A', '9', '4', 0x03, 0xC1, 0xFF, 0xFC}, true},
+                 {{'C', 'C', 0x01, 0xF8, 0x8A, 0xFF}, true},
+                 {{'e', 'n', 'c', 'o', 'd', 'e', 'd'}, false}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> video =
+            Bytes().Append(seq).Raw({0, 0, 1, 0x00, 0x00, 0x0F, 0xFF, 0xF8}).Raw({0, 0, 1, 0xB2}).Append(c.user_data).data;
+        Bytes b;
+        b.Append(kvxtest::PackHeader(0)).Append(Pes(0xE0, video, 90000));
+        b.Append(kvxtest::PackHeader(900000)).Raw({0, 0, 1, 0xB9});
+        TempDir dir;
+        kvxtest::WriteFile(dir.File("s.vob"), b.data);
+        FileInfo fi = kvxtest::Record(dir.File("s.vob"));
+        GetFileFormat(&fi);
+        auto fields = std::make_unique<KvxFields>();
+        GetInfoFields(&fi, fields.get());
+        ASSERT_GE(fields->stream_count, 1);
+        EXPECT_EQ(fields->streams[0].kind, KVX_KIND_VIDEO);
+        EXPECT_EQ((fields->streams[0].present & KVX_HAS_CAPTIONS) != 0, c.captions) << c.user_data[0];
+    }
+}
