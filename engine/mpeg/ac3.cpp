@@ -167,7 +167,22 @@ int ParseEac3Header(const uint8_t* b, size_t n, Ac3Header& h) {
     if (bits.Flag()) {  // infomdate
         const int bsmod = static_cast<int>(bits.U(3));
         if (!bits.Over()) SetCodingMode(h, bsmod, acmod);
+        bits.Skip(2);                                   // copyrightb, origbs
+        if (acmod == 2) bits.Skip(4);                   // dsurmod, dheadphonmod
+        if (acmod >= 6) bits.Skip(2);                   // dsurexmod
+        if (bits.Flag()) bits.Skip(8);                  // mixlevel, roomtyp, adconvtyp
+        if (acmod == 0 && bits.Flag()) bits.Skip(8);    // the same for the second channel
+        if (fscod < 3) bits.Skip(1);                    // sourcefscod
     }
+    if (strmtyp == 0 && numblkscod != 3) bits.Skip(1);  // convsync
+    if (strmtyp == 2 && (numblkscod == 3 || bits.Flag())) bits.Skip(6);  // blkid, frmsizecod
+    // Additional bit stream information: its first bit marks joint object coding.
+    bool joc = false;
+    if (bits.Flag()) {  // addbsie
+        bits.Skip(6);   // addbsil
+        joc = bits.Flag();
+    }
+    if (!bits.Over()) h.joc = joc;
     return 0;
 }
 
@@ -251,6 +266,7 @@ void Ac3HeaderFields(const Ac3Header& h, const char* codec, StreamFields& f) {
             f.channel_layout = layout;
         }
     if (h.bitrate > 0) f.bit_rate = h.bitrate * 1000.0;
+    if (h.joc.value_or(false)) f.joc = true;  // as the dec3 box: stated where present
 }
 
 }  // namespace kvx

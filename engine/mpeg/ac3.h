@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fields.h"
@@ -24,6 +25,10 @@ struct Ac3Header {
     std::string surround_text;
     std::string surround_ex_text;
     std::string lfe_text;
+    // E-AC-3: whether the frame's additional bit stream information marks
+    // joint object coding (flag_ec3_extension_type_a); unset when the frame
+    // ends before it.
+    std::optional<bool> joc;
 };
 
 // Bytes in a sync frame for a sample-rate code (0 48 kHz, 1 44.1 kHz,

@@ -65,7 +65,18 @@ std::vector<uint8_t> Eac3Frame(const Eac3Fields& e) {
             for (int b = 0; b < blocks; ++b) w.Put(1, 1).Put(7, 5);
     }
     w.Put(e.bsmod >= 0, 1);
-    if (e.bsmod >= 0) w.Put(e.bsmod, 3).Put(0, 8);
+    if (e.bsmod >= 0) {
+        w.Put(e.bsmod, 3).Put(0, 2);                  // copyrightb, origbs
+        if (e.acmod == 2) w.Put(0, 4);                // dsurmod, dheadphonmod
+        if (e.acmod >= 6) w.Put(0, 2);                // dsurexmod
+        w.Put(0, 1);                                  // audprodie
+        if (e.acmod == 0) w.Put(0, 1);
+        if (e.fscod < 3) w.Put(0, 1);                 // sourcefscod
+    }
+    if (e.strmtyp == 0 && e.numblkscod != 3 && e.fscod != 3) w.Put(1, 1);  // convsync
+    if (e.strmtyp == 2 && e.numblkscod != 3) w.Put(0, 1);                  // blkid
+    w.Put(e.joc >= 0, 1);                             // addbsie
+    if (e.joc >= 0) w.Put(1, 6).Put(e.joc, 1).Put(e.joc > 0 ? 16 : 0, 8).Put(0, 7);  // two bytes
     return w.Bytes(40);
 }
 

@@ -27,6 +27,7 @@ struct Eac3Fields {
     int strmtyp = 0, frmsiz = 383, fscod = 0, fscod2 = 0, numblkscod = 3, acmod = 7, lfe = 1, bsid = 16;
     int bsmod = -1;  // informational metadata when 0-7
     bool mixing = false;
+    int joc = -1;    // additional bit stream information with this JOC flag when 0-1
 };
 std::vector<uint8_t> Eac3Frame(const Eac3Fields& e);  // the first 40 bytes
 

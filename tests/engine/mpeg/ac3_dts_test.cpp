@@ -115,6 +115,41 @@ TEST(Ac3Header, Refusals) {
 
 // The E-AC-3 form: rate (the half rates too), blocks per frame and frame
 // size give the bit rate; the service comes after the mixing metadata.
+// Joint object coding from the additional bit stream information, reached
+// past every kind of mixing and informational metadata; its field is set
+// only where the frame marks it, and the line stays the plain E-AC-3 one.
+TEST(Ac3Header, Eac3JointObjectCoding) {
+    const struct {
+        Eac3Fields fields;
+        std::optional<bool> joc;
+    } cases[] = {
+        {{.joc = 1}, true},
+        {{.joc = 0}, false},
+        {{}, false},  // no additional information
+        {{.bsmod = 0, .mixing = true, .joc = 1}, true},
+        {{.acmod = 2, .lfe = 0, .bsmod = 0, .mixing = true, .joc = 1}, true},
+        {{.acmod = 0, .lfe = 0, .bsmod = 0, .mixing = true, .joc = 1}, true},
+        {{.frmsiz = 127, .numblkscod = 0, .bsmod = 0, .mixing = true, .joc = 1}, true},
+        {{.frmsiz = 191, .fscod = 3, .fscod2 = 1, .acmod = 2, .lfe = 0, .bsmod = 0, .joc = 1}, true},
+        {{.strmtyp = 2, .numblkscod = 2, .bsmod = 0, .joc = 1}, true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> b = Eac3Frame(c.fields);
+        Ac3Header h;
+        ASSERT_EQ(ParseEac3Header(b.data(), b.size(), h), 0);
+        EXPECT_EQ(h.joc, c.joc) << c.fields.acmod << " " << c.fields.joc;
+        StreamFields f;
+        Ac3HeaderFields(h, "eac3", f);
+        EXPECT_EQ(f.joc, c.joc.value_or(false) ? std::optional<bool>(true) : std::nullopt);
+        EXPECT_EQ(Eac3Text(h).find("Atmos"), std::string::npos);
+    }
+    // A frame cut before the additional information leaves the flag unknown.
+    const std::vector<uint8_t> b = Eac3Frame({.bsmod = 0, .mixing = true, .joc = 1});
+    Ac3Header h;
+    ASSERT_EQ(ParseEac3Header(b.data(), 10, h), 0);
+    EXPECT_FALSE(h.joc.has_value());
+}
+
 TEST(Ac3Header, Eac3Lines) {
     struct Case {
         Eac3Fields fields;
