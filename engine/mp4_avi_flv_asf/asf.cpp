@@ -11,6 +11,7 @@
 #include "buffer.h"
 #include "bytes.h"
 #include "codec_ids.h"
+#include "cp932.h"
 #include "frame_rate.h"
 #include "mediafile.h"
 #include "record.h"
@@ -33,7 +34,7 @@ constexpr size_t kRateIdlePackets = 64;  // packets in a row without a frame's s
 enum class AsfGuid {
     kData, kFileProperties, kStreamBitrate, kVideoMedia, kAudioMedia, kCodecList,
     kExtendedContentDescription, kMetadataLibrary, kContentEncryption, kExtendedContentEncryption,
-    kExtendedStreamProperties,
+    kExtendedStreamProperties, kLanguageList,
 };
 
 // The GUIDs that change the report, as their 16 bytes are stored.
@@ -66,6 +67,8 @@ constexpr GuidEntry kGuids[] = {
      AsfGuid::kExtendedContentEncryption, "Extended Content Encryption"},
     {{0xCB, 0xA5, 0xE6, 0x14, 0x72, 0xC6, 0x32, 0x43, 0x83, 0x99, 0xA9, 0x69, 0x52, 0x06, 0x5B, 0x5A},
      AsfGuid::kExtendedStreamProperties, "Extended Stream Properties"},
+    {{0xA9, 0x46, 0x43, 0x7C, 0xE0, 0xEF, 0xFC, 0x4B, 0xB2, 0x29, 0x39, 0x3E, 0xDE, 0x41, 0x5C, 0x85},
+     AsfGuid::kLanguageList, "Language List"},
 };
 
 // Whether a byte starts one of the GUIDs: the scan looks further only there.
@@ -137,6 +140,8 @@ struct AsfVideoStream {
 struct AsfExtendedEntry {
     uint32_t bitrate;
     double framerate;
+    int number = 0;          // the stream it describes
+    int language_index = 0;  // into the language list
 };
 
 struct AsfInfo {
@@ -147,6 +152,8 @@ struct AsfInfo {
     std::vector<AsfVideoStream> video;
     std::vector<WaveFormatEx> audio;
     std::vector<AsfExtendedEntry> extended;  // in file order
+    std::vector<int> audio_numbers;          // the stream number of each audio stream
+    std::vector<std::string> languages;      // the language list's RFC 1766 tags ("en-us"), UTF-8
     std::string video_codec_name, audio_codec_name, audio_description;
     std::string protection_type;
     bool extended_encryption = false;
@@ -222,6 +229,36 @@ void ReadContentEncryption(AsfHead& h, uint64_t at, AsfInfo& a) {
 
 // Walks the head one byte at a time up to the data object; returns the
 // offset where the walk ended.
+// The language list: a count, then each tag's length in bytes and its
+// UTF-16LE characters.
+void ReadLanguageList(AsfHead& h, uint64_t pos, AsfInfo& a) {
+    if (!h.Have(pos, 26)) return;
+    const uint16_t count = ReadU16LE(h.at(pos + 24));
+    uint64_t at = pos + 26;
+    for (uint16_t i = 0; i < count && i < kAsfStreams * 4 && h.Have(at, 1); ++i) {
+        const uint8_t length = *h.at(at);
+        if (!h.Have(at + 1, length)) return;
+        std::u16string tag;
+        for (size_t k = 0; k + 1 < length; k += 2) {
+            const char16_t c = ReadU16LE(h.at(at + 1 + k));
+            if (c == 0) break;
+            tag += c;
+        }
+        std::string utf8;
+        Utf16ToUtf8(tag, utf8);
+        a.languages.push_back(std::move(utf8));
+        at += 1 + uint64_t{length};
+    }
+}
+
+// The language the extended entry of stream `number` names, or "".
+std::string LanguageOf(const AsfInfo& a, int number) {
+    for (const AsfExtendedEntry& e : a.extended)
+        if (e.number == number && e.language_index >= 0 && static_cast<size_t>(e.language_index) < a.languages.size())
+            return a.languages[static_cast<size_t>(e.language_index)];
+    return "";
+}
+
 uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
     uint64_t pos = 0;
     for (; h.Have(pos, 16); ++pos) {
@@ -263,6 +300,7 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
             AddKind(a, 'a');
             if (a.audio.size() >= kAsfStreams) break;
             a.audio.push_back(ReadWaveFormatEx(h.at(pos + 54)));
+            a.audio_numbers.push_back(ReadU16LE(h.at(pos + 48)) & 0x7F);
             break;
         }
         case AsfGuid::kCodecList:
@@ -285,9 +323,13 @@ uint64_t ScanHeader(AsfHead& h, AsfInfo& a) {
         case AsfGuid::kExtendedStreamProperties: {
             if (!h.Have(pos, 80) || a.extended.size() >= kAsfStreams) break;
             const uint32_t per_frame = ReadU32LE(h.at(pos + 76));
-            a.extended.push_back({ReadU32LE(h.at(pos + 40)), per_frame != 0 ? 1 / (per_frame * 1e-7) : 0});
+            a.extended.push_back({ReadU32LE(h.at(pos + 40)), per_frame != 0 ? 1 / (per_frame * 1e-7) : 0,
+                                  ReadU16LE(h.at(pos + 72)) & 0x7F, ReadU16LE(h.at(pos + 74))});
             break;
         }
+        case AsfGuid::kLanguageList:
+            ReadLanguageList(h, pos, a);
+            break;
         }
     }
     return pos;
@@ -432,6 +474,7 @@ void WriteReport(const AsfInfo& a, FileInfo* fi) {
             }
             if (PlausibleFrameRate(v.framerate)) SetFrameRate(fields, v.framerate);
             if (v.bitrate > 0) fields.bit_rate = v.bitrate;
+            fields.language = LanguageOf(a, v.number);
         }
         AddVideoLine(fi, Sprintf("[%s] %dx%d %dbit %s %.3ffps %.3fkbps", video_codec.c_str(), v.width, v.height,
                                  v.bit_count, v.fourcc.c_str(), v.framerate, v.bitrate * 0.001)
@@ -449,6 +492,10 @@ void WriteReport(const AsfInfo& a, FileInfo* fi) {
         if (w.samplerate > 0 && w.samplerate <= INT32_MAX) fields.sample_rate = static_cast<int>(w.samplerate);
         if (w.channels > 0) fields.channels = w.channels;
         if (w.avg_bytes > 0) fields.bit_rate = w.avg_bytes * 8.0;
+        if (ActiveFields() != nullptr && i < a.audio_numbers.size()) {
+            fields.id = a.audio_numbers[i];
+            fields.language = LanguageOf(a, a.audio_numbers[i]);
+        }
         AddAudioLine(fi, line.c_str(), std::move(fields));
     }
     fi->playtime = std::max(0.0, a.playtime);
