@@ -69,6 +69,9 @@ const std::set<std::string> kKnownDifferences = {
     "ts_hevc_hdr10.ts playtime", "ts_gst_hevc_hdr10.ts playtime",
     // ffprobe's MusePack SV8 length and its ASF duration (the preroll left in) are its own.
     "musepack.mpc playtime", "wmv_gst_wmv2_wmav2.wmv playtime",
+    // ASF's language list holds RFC 1766 tags ("en", "ja"), given as the file
+    // states them; ffprobe turns them into ISO 639-2 codes.
+    "wmv_wmv2_wmav2_languages.wmv video_language", "wmv_wmv2_wmav2_languages.wmv audio_language",
     // Cover art (an attached picture) is no stream of the recording here.
     "dsf_cover_art.dsf video", "flac_tags_cue_picture.flac video",
     // DSD: ffprobe counts the rate in bytes of eight samples; DSD streams get
@@ -287,7 +290,8 @@ TEST(Fields, HdrOfTheSamples) {
 
 // Languages, titles and subtitle streams as further writers store them:
 // Ogg comments (ffmpeg, GStreamer, ogmmerge with a text stream), GStreamer's
-// Matroska track names, DVB subtitling descriptors (GStreamer, ffmpeg).
+// Matroska track names, DVB subtitling descriptors (GStreamer, ffmpeg), and
+// ASF's language list.
 TEST(Fields, LanguagesTitlesAndSubtitlesOfTheSamples) {
     const struct {
         const char* name;
@@ -306,6 +310,8 @@ TEST(Fields, LanguagesTitlesAndSubtitlesOfTheSamples) {
         {"mkv_gst_two_languages.mkv", 2, KVX_KIND_AUDIO, "vorbis", "eng", "English"},
         {"ts_gst_h264_dvbsub.ts", 1, KVX_KIND_SUBTITLE, "dvb_subtitle", "ger", ""},
         {"ts_h264_dvbsub_ffmpeg.ts", 1, KVX_KIND_SUBTITLE, "dvb_subtitle", "fra", ""},
+        {"wmv_wmv2_wmav2_languages.wmv", 0, KVX_KIND_VIDEO, "wmv2", "en", ""},
+        {"wmv_wmv2_wmav2_languages.wmv", 1, KVX_KIND_AUDIO, "wmav2", "ja", ""},
         {"ogg_vorbis.ogg", 0, KVX_KIND_AUDIO, "vorbis", "", ""},  // no LANGUAGE comment: absent
     };
     for (const auto& c : cases) {

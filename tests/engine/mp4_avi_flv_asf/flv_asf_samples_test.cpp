@@ -80,6 +80,11 @@ const Pinned kReports[] = {
      "[wmv2] 176x144 24bit WMV2 25.000fps 200.000kbps\r\n"
      "[Windows Media Audio V8] 44100Hz 1ch 64.000kbps 16bit\r\n"
      "[Windows Media] 173,713Byte 0:00:03.046(3.0460sec)\r\n"},
+    // A language list (its languages go to the fields only).
+    {"wmv_wmv2_wmav2_languages.wmv", 0,
+     "[wmv2] 176x144 24bit WMV2 25.000fps 200.000kbps\r\n"
+     "[Windows Media Audio V8] 44100Hz 1ch 64.000kbps 16bit\r\n"
+     "[Windows Media] 84,317Byte 0:00:01.046(1.0460sec)\r\n"},
 };
 
 // Rate and channels of an audio line: the decoders' "%dHz" and channel
