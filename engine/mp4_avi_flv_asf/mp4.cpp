@@ -50,6 +50,8 @@ Mp4Box ChildKind(Mp4Box parent, uint32_t type) {
         {Mp4Box::kStbl, Type("stts"), Mp4Box::kStts}, {Mp4Box::kStbl, Type("stsz"), Mp4Box::kStsz},
         {Mp4Box::kStbl, Type("stsd"), Mp4Box::kStsd},
         {Mp4Box::kStbl, Type("stco"), Mp4Box::kStco}, {Mp4Box::kStbl, Type("co64"), Mp4Box::kCo64},
+        {Mp4Box::kStbl, Type("stsc"), Mp4Box::kStsc}, {Mp4Box::kTrak, Type("tref"), Mp4Box::kTref},
+        {Mp4Box::kTref, Type("chap"), Mp4Box::kChap},
         {Mp4Box::kUdta, Type("meta"), Mp4Box::kMeta}, {Mp4Box::kUdta, Type("chpl"), Mp4Box::kChpl},
         {Mp4Box::kMvex, Type("mehd"), Mp4Box::kMehd}, {Mp4Box::kMvex, Type("trex"), Mp4Box::kTrex},
         {Mp4Box::kMoof, Type("traf"), Mp4Box::kTraf},
@@ -415,6 +417,12 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
             break;
         case Mp4Box::kMeta: ReadMetadata(r, e, q, fi); break;
         case Mp4Box::kChpl: ReadChapters(r, e, q); break;
+        case Mp4Box::kChap:
+            // Track IDs, four bytes each, after the box header.
+            ReadBoxHead(r, e, b, sizeof b);
+            for (size_t at = 8; at + 4 <= std::min<uint64_t>(e.length, sizeof b); at += 4)
+                if (q.chapter_track_ids.size() < 4) q.chapter_track_ids.push_back(ReadU32BE(b + at));
+            break;
         case Mp4Box::kMehd: OnMovieExtendsHeader(r, e, q); break;
         case Mp4Box::kTrex: OnTrackDefaults(r, e, q); break;
         case Mp4Box::kTfhd: OnFragmentHeader(r, e, q); break;
@@ -575,6 +583,7 @@ void NoteOtherTracks(const QtStruct& q) {
     for (int i = 0; i < std::min(q.tkhd_count, kMp4Tracks); ++i) {
         const Mp4Track& t = q.tracks[i];
         if (t.subtitle_fourcc.size() != 4) continue;
+        if (std::find(q.chapter_track_ids.begin(), q.chapter_track_ids.end(), t.id) != q.chapter_track_ids.end()) continue;
         StreamFields f;
         f.kind = StreamKind::kSubtitle;
         f.codec = CodecIdOfFourcc(t.subtitle_fourcc);
@@ -626,6 +635,7 @@ int ParseQuickTime(FileInfo* fi) {
 
     CollectStartOffsets(reader, entries, q);
     EntryPass(reader, entries, q, fi);
+    if (ActiveFields() != nullptr) ReadChapterTrack(reader, entries, q);
     Timing(q);
     WriteReport(q, w.wide, fi);
     return 0;

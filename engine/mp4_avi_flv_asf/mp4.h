@@ -62,9 +62,9 @@ private:
 // parent of a known kind (/moov/trak/mdia/minf/stbl/stsz is kStsz).
 enum class Mp4Box : uint8_t {
     kOther, kFtyp, kMoov, kCmov, kMvhd, kTrak, kTkhd, kMdhd, kHdlr, kStts, kStsz, kStsd, kStco, kCo64,
-    kMeta, kChpl, kMehd, kTrex, kTfhd, kTrun,
+    kMeta, kChpl, kMehd, kTrex, kTfhd, kTrun, kStsc, kChap,
     // Containers on the way to those boxes; the pass has nothing to do with them.
-    kFile, kMdia, kMinf, kStbl, kUdta, kMvex, kMoof, kTraf
+    kFile, kMdia, kMinf, kStbl, kUdta, kMvex, kMoof, kTraf, kTref
 };
 
 // One box found by the walk that the pass acts on.
@@ -176,7 +176,8 @@ struct QtStruct {
     bool sps_parsed = false;
     uint32_t pasp_h = 0, pasp_v = 0;
     std::string meta_text;  // "MetaData", chapters
-    std::vector<ChapterFields> chapters;  // from chpl
+    std::vector<ChapterFields> chapters;  // from chpl, or the chapter track
+    std::vector<uint32_t> chapter_track_ids;  // the tracks 'chap' references name
 };
 
 // Parser of FILETYPE_QUICKTIME, FILETYPE_3GPP2, FILETYPE_MPEG4 and
@@ -194,6 +195,9 @@ void ReadChapters(Mp4Reader& r, const AtomEntry& e, QtStruct& q);
 // its length, 0 unknown) where the esds states no rate or one above what AAC
 // can carry.
 std::string AacTrackLine(const Mp4Audio& a, uint32_t measured);
+// The chapters of a QuickTime chapter track, for the structured view, where
+// no chpl box gave them (mp4_chapters.cpp).
+void ReadChapterTrack(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q);
 // The brand, metadata/chapter and SPS note lines.
 void AddBrandLines(const QtStruct& q, FileInfo* fi);
 

@@ -4,6 +4,8 @@
 // subtitle and chapter fields of the samples that carry them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -345,6 +347,26 @@ TEST(Fields, Mp4LanguagesSubtitlesAndChapters) {
     EXPECT_STREQ(m.fields->chapters[0].name, "One");
     EXPECT_STREQ(m.fields->chapters[1].name, "Three");
     EXPECT_DOUBLE_EQ(m.fields->chapters[1].start, 2.0);
+}
+
+// Without a chpl box (the Apple tools' files), the chapters come from the
+// text track that the video track's 'chap' reference names: the same file
+// with its chpl box turned into free space.
+TEST(Fields, Mp4ChapterTrack) {
+    std::vector<uint8_t> bytes = kvxtest::ReadFile(kvxtest::SamplePath("mp4_h264_aac2_movtext_chapters.mp4"));
+    const uint8_t chpl[4] = {'c', 'h', 'p', 'l'};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(chpl), std::end(chpl));
+    ASSERT_NE(at, bytes.end());
+    std::copy_n("free", 4, at);
+    const kvxtest::TempDir dir;
+    kvxtest::WriteFile(dir.File("chapters.mp4"), bytes);
+    const Analysis a = AnalyzeFields(dir.File("chapters.mp4"));
+    ASSERT_EQ(a.fields->chapter_count, 2);
+    EXPECT_DOUBLE_EQ(a.fields->chapters[0].start, 0.0);
+    EXPECT_STREQ(a.fields->chapters[0].name, "Opening");
+    EXPECT_DOUBLE_EQ(a.fields->chapters[1].start, 1.0);
+    EXPECT_STREQ(a.fields->chapters[1].name, "Middle");
+    EXPECT_EQ(a.fields->stream_count, 4);  // the chapter track is no subtitle stream
 }
 
 }  // namespace
