@@ -51,7 +51,7 @@ Mp4Box ChildKind(Mp4Box parent, uint32_t type) {
         {Mp4Box::kStbl, Type("stsd"), Mp4Box::kStsd},
         {Mp4Box::kStbl, Type("stco"), Mp4Box::kStco}, {Mp4Box::kStbl, Type("co64"), Mp4Box::kCo64},
         {Mp4Box::kStbl, Type("stsc"), Mp4Box::kStsc}, {Mp4Box::kTrak, Type("tref"), Mp4Box::kTref},
-        {Mp4Box::kTref, Type("chap"), Mp4Box::kChap},
+        {Mp4Box::kTref, Type("chap"), Mp4Box::kChap}, {Mp4Box::kMdia, Type("elng"), Mp4Box::kElng},
         {Mp4Box::kUdta, Type("meta"), Mp4Box::kMeta}, {Mp4Box::kUdta, Type("chpl"), Mp4Box::kChpl},
         {Mp4Box::kMvex, Type("mehd"), Mp4Box::kMehd}, {Mp4Box::kMvex, Type("trex"), Mp4Box::kTrex},
         {Mp4Box::kMoof, Type("traf"), Mp4Box::kTraf},
@@ -417,6 +417,14 @@ void EntryPass(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStruct& q,
             break;
         case Mp4Box::kMeta: ReadMetadata(r, e, q, fi); break;
         case Mp4Box::kChpl: ReadChapters(r, e, q); break;
+        case Mp4Box::kElng:
+            // A BCP 47 tag after the full box header, ended by a zero byte.
+            if (Mp4Track* t = CurrentTrack(q); t != nullptr && ActiveFields() != nullptr) {
+                ReadBoxHead(r, e, b, sizeof b);
+                const size_t end = static_cast<size_t>(std::min<uint64_t>(e.length, sizeof b));
+                for (size_t at = 12; at < end && b[at] > 0x20 && b[at] < 0x7F; ++at) t->extended_language += static_cast<char>(b[at]);
+            }
+            break;
         case Mp4Box::kChap:
             // Track IDs, four bytes each, after the box header.
             ReadBoxHead(r, e, b, sizeof b);
@@ -498,7 +506,10 @@ void Timing(QtStruct& q) {
 // A track's id, language, length and measured rate.
 void NoteTrackFields(const QtStruct& q, const Mp4Track& t, StreamFields& f) {
     f.id = t.id;
+    // The ISO 639-2 code as other containers give it; the extended tag where
+    // the header states none ("und").
     if (!t.language.empty() && t.language != "und") f.language = t.language;
+    else if (!t.extended_language.empty()) f.language = t.extended_language;
     const double seconds = TrackSecondsOr(q, t, 0);
     if (seconds > 0) f.duration = seconds;
     if (!f.bit_rate && t.bitrate > 0) {

@@ -62,7 +62,7 @@ private:
 // parent of a known kind (/moov/trak/mdia/minf/stbl/stsz is kStsz).
 enum class Mp4Box : uint8_t {
     kOther, kFtyp, kMoov, kCmov, kMvhd, kTrak, kTkhd, kMdhd, kHdlr, kStts, kStsz, kStsd, kStco, kCo64,
-    kMeta, kChpl, kMehd, kTrex, kTfhd, kTrun, kStsc, kChap,
+    kMeta, kChpl, kMehd, kTrex, kTfhd, kTrun, kStsc, kChap, kElng,
     // Containers on the way to those boxes; the pass has nothing to do with them.
     kFile, kMdia, kMinf, kStbl, kUdta, kMvex, kMoof, kTraf, kTref
 };
@@ -92,6 +92,7 @@ struct Mp4Track {
     uint64_t sample_ticks = 0;    // the sample durations of the movie box (stts)
     uint64_t fragment_ticks = 0;  // the sample durations of its fragments
     std::string language;         // mdhd's ISO 639-2 code
+    std::string extended_language;  // elng's BCP 47 tag
     std::string subtitle_fourcc;  // the first sample entry of a subtitle or caption track
 };
 

@@ -106,6 +106,7 @@ struct Track {
     int version = 0;  // of tkhd and mdhd
     Data stbl_head;   // boxes before the sample descriptions
     Data stbl_tail;   // boxes after the chunk offsets
+    Data mdia_tail;   // boxes after the media information
 };
 
 Data Trak(const Track& t, uint64_t chunk_at) {
@@ -113,7 +114,7 @@ Data Trak(const Track& t, uint64_t chunk_at) {
                                                      : Bytes().U32BE(0).data);
     Data stsd = FullBox("stsd", 0, 0, Bytes().U32BE(t.entry_count).Append(t.entries).data);
     Data stbl = Box("stbl", Join({t.stbl_head, stsd, t.stsz, stco, t.stbl_tail}));
-    Data mdia = Box("mdia", Join({Mdhd(t.media_scale, t.version, t.media_duration), Hdlr(t.handler), Box("minf", stbl)}));
+    Data mdia = Box("mdia", Join({Mdhd(t.media_scale, t.version, t.media_duration), Hdlr(t.handler), Box("minf", stbl), t.mdia_tail}));
     return Box("trak", Join({Tkhd(t.id, t.version), mdia}));
 }
 
@@ -898,7 +899,7 @@ std::unique_ptr<KvxFields> FieldsOf(const Data& movie) {
 }  // namespace
 
 // The structured view of sample entries: colour and HDR boxes (colr nclx,
-// mdcv, clli, dvcC) on an HEVC entry, the mdhd language, E-AC-3 JOC from its
+// mdcv, clli, dvcC) on an HEVC entry, the elng language, E-AC-3 JOC from its
 // dec3, and a subtitle track named by its entry.
 TEST(Mp4, FieldsOfTheEntries) {
     const Data colr = Box("colr", Bytes().Text("nclx").U16BE(9).U16BE(16).U16BE(9).Raw({0x80}).data);
@@ -909,6 +910,7 @@ TEST(Mp4, FieldsOfTheEntries) {
     const Data dvcc = Box("dvcC", {1, 0, 0x10, 0x30, 0x10, 0, 0, 0});
     Track video = VideoTrack(VideoEntry("hvc1", 176, 144, Join({HvcC(kvxtest::HevcSps()), colr, mdcv, clli})));
     Track audio = AudioTrack(AudioEntry("ec-3", 2, 16, 48000, Box("dec3", Dec3(true))));
+    audio.mdia_tail = FullBox("elng", 0, 0, {'p', 't', '-', 'B', 'R', 0});  // no mdhd language: the tag
     Track text = AudioTrack(Box("tx3g", Data(40, 0)), 3);
     text.handler = "sbtl";
     Movie m;
@@ -933,6 +935,8 @@ TEST(Mp4, FieldsOfTheEntries) {
     EXPECT_STREQ(a.codec, "eac3");
     EXPECT_TRUE(a.present & KVX_HAS_JOC);
     EXPECT_EQ(a.joc, 1);
+    EXPECT_STREQ(a.language, "pt-BR");
+    EXPECT_STREQ(v.language, "");
     EXPECT_EQ(f->streams[2].kind, KVX_KIND_SUBTITLE);
     EXPECT_STREQ(f->streams[2].codec, "mov_text");
     EXPECT_EQ(f->streams[2].id, 3);
