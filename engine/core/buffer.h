@@ -68,13 +68,12 @@ using ByteBlock = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 // Read bytes held elsewhere (a block, or a part of one).
 using ByteView = std::span<const uint8_t>;
 
-// Resizes `v` to `n` elements; false (and `v` unchanged) when the memory
-// cannot be had.
-template <typename T, typename A>
-bool TryResize(std::vector<T, A>& v, size_t n) {
-    if (n > v.capacity() && !AllocationAllowed(n * sizeof(T))) return false;
+// Runs `grow`, which allocates; false when the memory cannot be had (the
+// vector it grows is then unchanged).
+template <typename Grow>
+bool TryAllocating(Grow grow) {
     try {
-        v.resize(n);
+        grow();
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -83,17 +82,18 @@ bool TryResize(std::vector<T, A>& v, size_t n) {
     return true;
 }
 
+// Resizes `v` to `n` elements; false (and `v` unchanged) when the memory
+// cannot be had.
+template <typename T, typename A>
+bool TryResize(std::vector<T, A>& v, size_t n) {
+    if (n > v.capacity() && !AllocationAllowed(n * sizeof(T))) return false;
+    return TryAllocating([&] { v.resize(n); });
+}
+
 template <typename T, typename A>
 bool TryReserve(std::vector<T, A>& v, size_t n) {
     if (n > v.capacity() && !AllocationAllowed(n * sizeof(T))) return false;
-    try {
-        v.reserve(n);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    return TryAllocating([&] { v.reserve(n); });
 }
 
 // A block of bytes grows by a fresh block and one copy of the bytes held:
@@ -102,18 +102,13 @@ bool TryReserve(std::vector<T, A>& v, size_t n) {
 // doubles it, a reserve takes what is asked.
 inline bool TryGrowBlock(ByteBlock& v, size_t n, bool keep_size) {
     if (!AllocationAllowed(n)) return false;
-    try {
+    return TryAllocating([&] {
         ByteBlock grown;
         grown.reserve(keep_size ? n : std::max(n, 2 * v.size()));
         grown.resize(keep_size ? v.size() : n);
         if (!v.empty()) std::memcpy(grown.data(), v.data(), v.size());
         v.swap(grown);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    });
 }
 
 inline bool TryResize(ByteBlock& v, size_t n) {
