@@ -100,6 +100,19 @@ def mp4_files():
     # A trun that claims more samples than its box holds, in each fragment.
     short = box(b'moof', box(b'traf', box(b'tfhd', be32(0) + be32(1)) + box(b'trun', be32(0x000301) + be32(0xFFFFFF) + be32(0))))
     yield 'mp4_truns_past_parent', repeat_until(head, short)
+    # A chapter track (named by the video track's tref/chap, no chpl) of many
+    # one-sample chunks: the chapter names are read one sample each.
+    count = 20000
+    text_stbl = box(b'stbl', box(b'stsd', be32(0) + be32(1) + box(b'text', b'\0' * 40)) +
+                    box(b'stts', be32(0) + be32(count) + (be32(1) + be32(1000)) * count) +
+                    box(b'stsc', be32(0) + be32(count) + b''.join(be32(i + 1) + be32(1) + be32(1) for i in range(count))) +
+                    box(b'stsz', be32(0) + be32(0) + be32(count) + be32(9) * count) +
+                    box(b'stco', be32(0) + be32(count) + b''.join(be32(len(FTYP) + 8 + 9 * i) for i in range(count))))
+    text_mdia = box(b'mdia', box(b'mdhd', b'\0' * 12 + be32(1000) + be32(10000) + b'\0' * 4) +
+                    box(b'hdlr', be32(0) + be32(0) + b'text' + b'\0' * 13) + box(b'minf', text_stbl))
+    names = box(b'mdat', (be16(7) + b'Chapter') * count)
+    video = box(b'trak', tkhd(1) + box(b'tref', box(b'chap', be32(2) * 4)) + mdia(b'vide', [visual_entry(b'avc1', AVCC)]))
+    yield 'mp4_chapter_track', FTYP + names + box(b'moov', MVHD + video + box(b'trak', tkhd(2) + text_mdia))
 
 
 # Matroska: EBML elements.
