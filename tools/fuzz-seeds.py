@@ -76,6 +76,43 @@ def visual_entry(kind, children):
                be16(1) + b'\0' * 32 + be16(24) + be16(0xFFFF) + children)
 
 
+def fields_path(data):
+    """`data` sized so that the input (options byte included) is odd: the
+    fuzz target then fills the structured view too."""
+    return data if len(data) % 2 == 0 else data + b'\0'
+
+
+def chapter_track_mp4(count):
+    """A video track whose tref/chap names a text track of `count` one-sample
+    chunks, and no chpl box."""
+    stbl = box(b'stbl', box(b'stsd', be32(0) + be32(1) + box(b'text', b'\0' * 40)) +
+               box(b'stts', be32(0) + be32(count) + (be32(1) + be32(1000)) * count) +
+               box(b'stsc', be32(0) + be32(count) + b''.join(be32(i + 1) + be32(1) + be32(1) for i in range(count))) +
+               box(b'stsz', be32(0) + be32(0) + be32(count) + be32(9) * count) +
+               box(b'stco', be32(0) + be32(count) + b''.join(be32(len(FTYP) + 8 + 9 * i) for i in range(count))))
+    text = box(b'mdia', box(b'mdhd', b'\0' * 12 + be32(1000) + be32(10000) + b'\0' * 4) +
+               box(b'hdlr', be32(0) + be32(0) + b'text' + b'\0' * 13) + box(b'minf', stbl))
+    names = box(b'mdat', (be16(7) + b'Chapter') * count)
+    video = box(b'trak', tkhd(1) + box(b'tref', box(b'chap', be32(2) * 4)) + mdia(b'vide', [visual_entry(b'avc1', AVCC)]))
+    return FTYP + names + box(b'moov', MVHD + video + box(b'trak', tkhd(2) + text))
+
+
+def fields_seeds():
+    """What only the structured view reads: a chapter track, an E-AC-3 frame
+    whose additional information marks joint object coding, MPEG-2 video
+    with caption user data."""
+    yield 'fields_mp4_chapter_track', fields_path(chapter_track_mp4(3))
+    # sync, strmtyp 0, frmsiz 383, 48 kHz, six blocks, 3/2 with LFE, bsid 16,
+    # dialnorm, no compr, mixing or informational metadata, then addbsi.
+    header = (Bits().u(16, 0x0B77).u(2, 0).u(3, 0).u(11, 383).u(2, 0).u(2, 3).u(3, 7).u(1, 1).u(5, 16).u(5, 27)
+              .u(3, 0).u(1, 1).u(6, 1).u(1, 1).u(8, 16).bytes())
+    frame = header + b'\0' * (768 - len(header))
+    yield 'fields_eac3_joc.ec3', fields_path(frame * 4)
+    sequence = bytes([0, 0, 1, 0xB3, 0x0B, 0x00, 0x90, 0x13, 0xFF, 0xFF, 0xE0, 0x18, 0, 0, 1, 0xB5, 0x14, 0x8A, 0, 1, 0, 0])
+    picture = bytes([0, 0, 1, 0, 0, 0x0F, 0xFF, 0xF8, 0, 0, 1, 0xB2]) + b'GA94\x03\xC2\xFF\xFC\x80\x80'
+    yield 'fields_mpeg2_captions.m2v', fields_path((sequence + picture + b'\0' * 64) * 8)
+
+
 def mp4_files():
     yield 'mp4_many_free_boxes', repeat_until(FTYP, box(b'free'), box(b'moov', MVHD))
     # udta boxes, each with a meta box whose size runs past its parent.
@@ -100,19 +137,9 @@ def mp4_files():
     # A trun that claims more samples than its box holds, in each fragment.
     short = box(b'moof', box(b'traf', box(b'tfhd', be32(0) + be32(1)) + box(b'trun', be32(0x000301) + be32(0xFFFFFF) + be32(0))))
     yield 'mp4_truns_past_parent', repeat_until(head, short)
-    # A chapter track (named by the video track's tref/chap, no chpl) of many
-    # one-sample chunks: the chapter names are read one sample each.
-    count = 20000
-    text_stbl = box(b'stbl', box(b'stsd', be32(0) + be32(1) + box(b'text', b'\0' * 40)) +
-                    box(b'stts', be32(0) + be32(count) + (be32(1) + be32(1000)) * count) +
-                    box(b'stsc', be32(0) + be32(count) + b''.join(be32(i + 1) + be32(1) + be32(1) for i in range(count))) +
-                    box(b'stsz', be32(0) + be32(0) + be32(count) + be32(9) * count) +
-                    box(b'stco', be32(0) + be32(count) + b''.join(be32(len(FTYP) + 8 + 9 * i) for i in range(count))))
-    text_mdia = box(b'mdia', box(b'mdhd', b'\0' * 12 + be32(1000) + be32(10000) + b'\0' * 4) +
-                    box(b'hdlr', be32(0) + be32(0) + b'text' + b'\0' * 13) + box(b'minf', text_stbl))
-    names = box(b'mdat', (be16(7) + b'Chapter') * count)
-    video = box(b'trak', tkhd(1) + box(b'tref', box(b'chap', be32(2) * 4)) + mdia(b'vide', [visual_entry(b'avc1', AVCC)]))
-    yield 'mp4_chapter_track', FTYP + names + box(b'moov', MVHD + video + box(b'trak', tkhd(2) + text_mdia))
+    # A chapter track of many one-sample chunks: the chapter names are read
+    # one sample each.
+    yield 'mp4_chapter_track', fields_path(chapter_track_mp4(20000))
 
 
 # Matroska: EBML elements.
@@ -993,7 +1020,7 @@ def flv_seeds():
 def small_files():
     for source in (audio_seeds, wav_seeds, sync_seeds, visual_seeds, ts_seeds, realmedia_seeds, asf_seeds,
                    vp9_seeds, hevc_seeds, tag_seeds, mpeg2_seeds, quicktime_ms_seeds,
-                   flv_seeds, stream_seeds):
+                   flv_seeds, stream_seeds, fields_seeds):
         yield from source()
 
 
