@@ -568,11 +568,11 @@ void FirstSampleSei(Mp4Reader& r, const QtStruct& q, int index, EntryChildren& c
     const bool hevc = c.config.kind == VideoConfig::kHevc, av1 = c.config.kind == VideoConfig::kAv1;
     uint64_t pos = 0;
     if ((!hevc && !av1 && !c.avc) || !StartOffset(q, index, pos)) return;
-    std::vector<uint8_t> b(4096);
-    const size_t got = r.Read(pos, b.data(), b.size());
+    uint8_t b[4096];  // only the bytes read are looked at
+    const size_t got = r.Read(pos, b, sizeof b);
     SeiFields sample;
-    if (av1) ReadAv1Metadata(b.data(), got, sample);
-    else ReadSampleSei(b.data(), got, c.config.nal_length_size, hevc, sample);
+    if (av1) ReadAv1Metadata(b, got, sample);
+    else ReadSampleSei(b, got, c.config.nal_length_size, hevc, sample);
     if (!c.hdr.mastering) c.hdr.mastering = sample.mastering;
     if (!c.hdr.max_cll) {
         c.hdr.max_cll = sample.max_cll;

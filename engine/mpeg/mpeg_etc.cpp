@@ -103,10 +103,14 @@ int ReadRange(MediaFile& f, uint64_t pos, size_t len, std::initializer_list<std:
     return ReadMediaFile(f, storage.data(), want, kCallerKeeps) == want ? 0 : 2;
 }
 
-// Closed captions in the user data of the first pictures of the head: the
-// first few user data blocks are looked at (each picture carries its own).
-bool HasUserDataCaptions(ByteView head) {
+// Closed captions in the user data that follows the first sequence header:
+// the GOP's (DVD) or the first picture's (ATSC), in its first 4 KiB, before
+// the picture's slices; every picture carries its own, so the first tells.
+bool HasUserDataCaptions(ByteView head, int64_t sequence) {
     constexpr int kBlocks = 16;
+    constexpr size_t kSpan = 4 << 10;
+    if (sequence < 0 || static_cast<uint64_t>(sequence) >= head.size()) return false;
+    head = head.subspan(static_cast<size_t>(sequence), std::min(kSpan, head.size() - static_cast<size_t>(sequence)));
     int blocks = 0;
     for (size_t i = NextCode(head, 0, 0xB2); i + 4 <= head.size() && blocks < kBlocks; i = NextCode(head, i + 4, 0xB2)) {
         if (head[i + 3] != 0xB2) continue;
@@ -381,7 +385,7 @@ int ParseMpegProgramStream(FileInfo* fi) {
     if (ActiveFields() != nullptr) {
         MpegSequenceFields(s, info.sequence_extension >= 0 ? 2 : info.version, fields);
         if (info.sequence_extension >= 0) Mpeg2ExtensionFields(info.profile, info.level, info.progressive != 1, fields);
-        if (HasUserDataCaptions(head)) fields.captions = true;
+        if (HasUserDataCaptions(head, info.sequence)) fields.captions = true;
     }
     AddVideoLine(fi, video.c_str(), std::move(fields));
 
