@@ -97,9 +97,17 @@ void ReadVp9(const MkvState& s, const MkvVideoTrack& v, VideoPrivate& r) {
 // after their own long messages (x265's settings take a few hundred bytes).
 void FirstFrameSei(const MkvState& s, const MkvVideoTrack& v, int length_size, bool hevc, StreamFields& f) {
     constexpr size_t kSeiBytes = 4096;
-    const std::vector<uint8_t> frame = FirstFrameHead(s, v, kSeiBytes);
     SeiFields sei;
-    ReadSampleSei(frame.data(), frame.size(), length_size, hevc, sei);
+    if (v.contentencodings_pos == 0 && v.far_frame.empty() && v.first_frame_pos != 0 &&
+        v.first_frame_pos < s.head.size()) {
+        // Stored as coded: read in place.
+        const uint64_t end = std::min<uint64_t>(v.first_frame_end, s.head.size());
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(end - std::min(end, v.first_frame_pos), kSeiBytes));
+        ReadSampleSei(s.head.data() + v.first_frame_pos, n, length_size, hevc, sei);
+    } else {
+        const std::vector<uint8_t> frame = FirstFrameHead(s, v, kSeiBytes);
+        ReadSampleSei(frame.data(), frame.size(), length_size, hevc, sei);
+    }
     ApplySei(sei, f);
 }
 

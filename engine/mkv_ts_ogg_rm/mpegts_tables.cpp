@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "arib.h"
 #include "bytes.h"
@@ -243,10 +244,10 @@ void NotePidDescriptors(TsParse& t, int pid, uint8_t type, const uint8_t* s, siz
     });
     for (TsPidNote& n : t.pid_notes)
         if (n.pid == pid) {
-            n = note;
+            n = std::move(note);
             return;
         }
-    if (t.pid_notes.size() < 256) t.pid_notes.push_back(note);
+    if (t.pid_notes.size() < 256) t.pid_notes.push_back(std::move(note));
 }
 
 // One PMT section (`len` bytes from the sync byte of its first packet),
