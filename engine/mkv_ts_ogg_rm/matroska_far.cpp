@@ -67,7 +67,13 @@ double LastClusterIn(ByteView t, int64_t first, const MkvState& s) {
     constexpr int kCandidates = 64, kClusterElements = 4096;
     static const uint8_t kClusterId[4] = {0x1F, 0x43, 0xB6, 0x75};
     int candidates = 0;
-    for (size_t at = t.size() >= 4 ? t.size() - 4 : 0; at-- > 0 && candidates < kCandidates;) {
+    // Backwards through the first bytes of the ID (a vector search), below
+    // the tail's last four bytes.
+    for (size_t below = t.size() >= 4 ? t.size() - 4 : 0; below > 0 && candidates < kCandidates;) {
+        const void* hit = memrchr(t.data(), kClusterId[0], below);
+        if (hit == nullptr) break;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - t.data());
+        below = at;
         if (std::memcmp(t.data() + at, kClusterId, 4) != 0) continue;
         EbmlElement c;
         if (!ReadElementHeader(t, at, c)) continue;
