@@ -310,6 +310,7 @@ TEST(Fields, LanguagesTitlesAndSubtitlesOfTheSamples) {
         {"ogm_vorbis_text_languages.ogm", 1, KVX_KIND_SUBTITLE, "text", "English", ""},
         {"mkv_gst_two_languages.mkv", 1, KVX_KIND_AUDIO, "vorbis", "jpn", "Japanese"},
         {"mkv_gst_two_languages.mkv", 2, KVX_KIND_AUDIO, "vorbis", "eng", "English"},
+        {"mkv_gst_h264_vorbis_subtitles.mkv", 2, KVX_KIND_SUBTITLE, "subrip", "fre", "French"},
         {"ts_gst_h264_dvbsub.ts", 1, KVX_KIND_SUBTITLE, "dvb_subtitle", "ger", ""},
         {"ts_h264_dvbsub_ffmpeg.ts", 1, KVX_KIND_SUBTITLE, "dvb_subtitle", "fra", ""},
         {"wmv_wmv2_wmav2_languages.wmv", 0, KVX_KIND_VIDEO, "wmv2", "en", ""},
@@ -347,6 +348,12 @@ TEST(Fields, Mp4LanguagesSubtitlesAndChapters) {
     EXPECT_STREQ(m.fields->chapters[0].name, "One");
     EXPECT_STREQ(m.fields->chapters[1].name, "Three");
     EXPECT_DOUBLE_EQ(m.fields->chapters[1].start, 2.0);
+    // And from ffmpeg's muxer.
+    const Analysis c = AnalyzeFields(kvxtest::SamplePath("mkv_h264_aac_chapters.mkv"));
+    ASSERT_EQ(c.fields->chapter_count, 2);
+    EXPECT_STREQ(c.fields->chapters[0].name, "Opening");
+    EXPECT_DOUBLE_EQ(c.fields->chapters[1].start, 0.5);
+    EXPECT_STREQ(c.fields->chapters[1].name, "Ending");
 }
 
 // Without a chpl box (the Apple tools' files), the chapters come from the

@@ -264,7 +264,8 @@ TEST(Detection, Samples) {
         {"ts_gst_hevc_hdr10.ts", 18}, {"ts_hevc_hdr10.ts", 18},
         {"mkv_gst_two_languages.mkv", 26}, {"mkv_mkvmerge_av1_hdr10.mkv", 26}, {"mp4_gst_av1_hdr10.mp4", 24},
         {"ogg_gst_vorbis_language.ogg", 109}, {"ogg_two_vorbis_languages.ogg", 109},
-        {"ogm_vorbis_text_languages.ogm", 109}, {"wmv_wmv2_wmav2_languages.wmv", 20}, {"ts_gst_h264_dvbsub.ts", 18}, {"ts_h264_dvbsub_ffmpeg.ts", 18},
+        {"ogm_vorbis_text_languages.ogm", 109}, {"wmv_wmv2_wmav2_languages.wmv", 20},
+        {"mkv_gst_h264_vorbis_subtitles.mkv", 26}, {"mkv_h264_aac_chapters.mkv", 26}, {"ts_gst_h264_dvbsub.ts", 18}, {"ts_h264_dvbsub_ffmpeg.ts", 18},
         // Bare E-AC-3 files take the AC-3 code, bare ADTS and LOAS files the AAC one.
         {"eac3_51_384k.eac3", 114}, {"eac3_stereo_44100.ec3", 114}, {"eac3_gst_stereo.ec3", 114},
         {"aac_adts_stereo.aac", 118}, {"aac_adts_id3v2.aac", 118}, {"aac_gst_adts.aac", 118},

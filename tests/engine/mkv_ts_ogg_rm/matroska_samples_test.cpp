@@ -135,6 +135,22 @@ const Pinned kReports[] = {
      "mkvmerge v74.0.0 ('You Oughta Know') 64-bit\r\n"
      "Blockが使われています\r\n"
      "[matroska] 16,161Byte 0:00:00.400(0.4000sec)\r\n"},
+    // A subtitle track with its language and title from GStreamer's muxer,
+    // and chapters from ffmpeg's.
+    {"mkv_gst_h264_vorbis_subtitles.mkv", 1, 1, 1, true,
+     "[MPEG4_AVC High@2 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
+     "OggVorbis 44100Hz [QB Mono] 80.000kbps\r\n"
+     "GStreamer Matroska muxer\r\n"
+     "[2 extras]\r\n"
+     "字幕 SSA(0) ASS(0) VOBSUB(0) UTF8(1) fre\r\n"
+     "Blockが使われています\r\n"
+     "[matroska] 26,369Byte 0:00:00.400(0.4000sec)\r\n"},
+    {"mkv_h264_aac_chapters.mkv", 1, 1, 0, true,
+     "[MPEG4_AVC High@1.1 1:1] 176x144 0Bit 25.000fps Progressive\r\n"
+     "[AAC HE(LC)] 48000Hz mono(C) 32Bit 65.613kbps\r\n"
+     "Lavf59.27.100\r\n"
+     "チャプター(2)\r\n"
+     "[matroska] 20,646Byte 0:00:01.021(1.0210sec)\r\n"},
     // Languages and titles as GStreamer's muxer writes them from stream tags.
     {"mkv_gst_two_languages.mkv", 1, 2, 0, true,
      "[MPEG4_AVC High@2 1:1] 176x144 0Bit 25.000fps Progressive\r\n"

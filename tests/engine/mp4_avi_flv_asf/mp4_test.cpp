@@ -940,6 +940,16 @@ TEST(Mp4, FieldsOfTheEntries) {
     EXPECT_EQ(f->streams[2].kind, KVX_KIND_SUBTITLE);
     EXPECT_STREQ(f->streams[2].codec, "mov_text");
     EXPECT_EQ(f->streams[2].id, 3);
+    // WebVTT and TTML tracks (no Debian tool writes them into MP4).
+    for (const auto& [entry, codec] : {std::pair{"wvtt", "webvtt"}, std::pair{"stpp", "ttml"}}) {
+        Track cues = AudioTrack(Box(entry, Data(16, 0)), 2);
+        cues.handler = std::string(entry) == "wvtt" ? "text" : "subt";
+        m.tracks = {video, cues};
+        f = FieldsOf(Build(m));
+        ASSERT_EQ(f->stream_count, 2) << entry;
+        EXPECT_EQ(f->streams[1].kind, KVX_KIND_SUBTITLE) << entry;
+        EXPECT_STREQ(f->streams[1].codec, codec) << entry;
+    }
 
     // The same entry with a Dolby Vision record: its profile, compatibility and level.
     m.tracks = {VideoTrack(VideoEntry("dvh1", 176, 144, Join({HvcC(kvxtest::HevcSps()), colr, dvcc})))};
