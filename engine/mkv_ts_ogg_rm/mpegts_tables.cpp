@@ -212,8 +212,11 @@ EsDescriptors ReadEsDescriptors(const uint8_t* s, size_t begin, size_t end) {
 }
 
 // The language, subtitle kind and Dolby Vision configuration that a
-// stream's descriptors state.
+// stream's descriptors state, from the first PMT that lists the stream (the
+// head's PMTs repeat the same table).
 void NotePidDescriptors(TsParse& t, int pid, uint8_t type, const uint8_t* s, size_t begin, size_t end) {
+    for (const TsPidNote& n : t.pid_notes)
+        if (n.pid == pid) return;
     TsPidNote note;
     note.pid = pid;
     if (type == 0x90) note.subtitle_codec = "hdmv_pgs_subtitle";
@@ -242,11 +245,6 @@ void NotePidDescriptors(TsParse& t, int pid, uint8_t type, const uint8_t* s, siz
             default: break;
         }
     });
-    for (TsPidNote& n : t.pid_notes)
-        if (n.pid == pid) {
-            n = std::move(note);
-            return;
-        }
     if (t.pid_notes.size() < 256) t.pid_notes.push_back(std::move(note));
 }
 
