@@ -111,6 +111,7 @@ int FindAdts(const uint8_t* b, size_t n) {
 // Fields that name a codec and nothing more.
 StreamFields CodecFields(const char* codec) {
     StreamFields f;
+    if (ActiveFields() == nullptr) return f;  // made for the structured view only
     f.codec = codec;
     return f;
 }
@@ -156,6 +157,7 @@ struct HeadWalk {
     std::vector<RateLine> rate_lines;
     std::map<int, std::vector<int64_t>> video_pts;  // by PID: PTS less the first one's
     std::map<int, uint32_t> first_pts_of;
+    bool gather = false;  // the structured view is gathered: the streams' fields are made
 
     // Writes a video line with its frame rate, or leaves the rate to be
     // measured when `stated_ok` is false.
@@ -203,7 +205,7 @@ struct HeadWalk {
         Note(video_fields, StreamKind::kVideo, pid, std::move(f));
     }
     void Note(std::vector<StreamFields>& list, StreamKind kind, int pid, StreamFields f) {
-        if (ActiveFields() == nullptr) return;
+        if (!gather) return;
         f.kind = kind;
         f.id = pid;
         list.push_back(std::move(f));
@@ -258,7 +260,7 @@ struct HeadWalk {
             HevcSpsInfo info;
             if (ParseHevcStream(b, n, info) != 0) return;
             StreamFields f;
-            HevcFields(info, f);
+            if (gather) HevcFields(info, f);
             VideoWithRate(pid, info.frame_rate, PlausibleFrameRate(info.frame_rate), [pid, info](double fps) {
                 HevcSpsInfo shown = info;
                 shown.frame_rate = fps;
@@ -275,7 +277,7 @@ struct HeadWalk {
                                            vol.bit_rate / 1000, static_cast<unsigned>(vol.bit_depth));
                 AppendText(line, vol.interlaced ? "interlace" : "Progressive", kJoinSpace);
                 return line;
-            }, Mpeg4VisualFields(vol));
+            }, gather ? Mpeg4VisualFields(vol) : StreamFields{});
             t.done[pid] = true;
         } else {
             // LATM (0x11), or AAC registered by its descriptor: ADTS or LATM.
@@ -283,15 +285,17 @@ struct HeadWalk {
             AdtsHeader h;
             if (adts >= 0 && ParseAdtsHeader(b + adts, h) == 0) {
                 StreamFields f;
-                AdtsFields(h, f);
+                if (gather) AdtsFields(h, f);
                 Audio(pid, Pid(pid) + AdtsText(h), false, std::move(f));
                 return;
             }
             LatmConfig c;
             if (FindLatmConfig(b, n, c) == 0) {
                 StreamFields f;
-                AacFields(c.aac, f);
-                f.codec = "aac_latm";
+                if (gather) {
+                    AacFields(c.aac, f);
+                    f.codec = "aac_latm";
+                }
                 Audio(pid, Pid(pid) + LatmText(c), false, std::move(f));
             }
         }
@@ -307,8 +311,8 @@ struct HeadWalk {
             if (info.codec.empty()) return;  // cut off by the packet's end: the next unit may hold it whole
             // A rate that is not fixed is the stream's time base (a tick of
             // 1/2,000,000 s from some live encoders), no frame rate.
-            StreamFields f = ActiveFields() != nullptr ? AvcStreamFields(info) : StreamFields{};
-            if (ActiveFields() != nullptr) f.captions = PacketSeiCaptions(p, k + 4);
+            StreamFields f = gather ? AvcStreamFields(info) : StreamFields{};
+            if (gather) f.captions = PacketSeiCaptions(p, k + 4);
             const bool stated = info.fixed_frame_rate != 0 && PlausibleFrameRate(info.frame_rate);
             VideoWithRate(pid, info.frame_rate, stated, [pid, info](double fps) {
                 std::string line = Sprintf("%.4X AVC_H.264 %dx%d %s %s %.3ffps %.3fkbps %dBit", pid, info.width,
@@ -349,7 +353,7 @@ struct HeadWalk {
                                              ? std::string("VBR")
                                              : Sprintf("%.3fkbps", s.bitrate_value * 400 / 1000.0);
                 StreamFields f;
-                MpegSequenceFields(s, 2, f);
+                if (gather) MpegSequenceFields(s, 2, f);
                 Video(Sprintf("%.4X MPEG2 %dx%d %s %sfps %s %dByte", pid, static_cast<int>(s.width),
                               static_cast<int>(s.height), MpegAspectText(2, s.aspect_code),
                               MpegFrameRateText(s.frame_rate_code), rate.c_str(), static_cast<int>(s.vbv_bytes)),
@@ -384,14 +388,14 @@ struct HeadWalk {
             StreamFields f;
             if (!truehd && Ac3Bsid(p + k) > 10) {
                 if (ParseEac3Header(p + k, kPacket - k, h) != 0) continue;
-                Ac3HeaderFields(h, "eac3", f);
+                if (gather) Ac3HeaderFields(h, "eac3", f);
                 Audio(pid, Pid(pid) + Eac3Text(h), false, std::move(f));
                 return;
             }
             if (ParseAc3Header(p + k, h) != 0) continue;
             // TrueHD's line speaks of the AC-3 frames that travel with it.
             if (truehd) f = CodecFields("truehd");
-            else Ac3HeaderFields(h, "ac3", f);
+            else if (gather) Ac3HeaderFields(h, "ac3", f);
             Audio(pid, Pid(pid) + (truehd ? TrueHdText(h) : Ac3Text(h)), false, std::move(f));
             return;
         }
@@ -415,7 +419,7 @@ struct HeadWalk {
             if (ParseMpegAudioHeader(p + k, h) != kMpegAudioOk) return;
             ParseXingVbri(p + k, kPacket - k, h);
             StreamFields f;
-            MpegAudioFields(h, f);
+            if (gather) MpegAudioFields(h, f);
             Audio(pid, Pid(pid) + MpegAudioText(h), false, std::move(f));
             return;
         }
@@ -427,7 +431,7 @@ struct HeadWalk {
         AdtsHeader h;
         if (at < 0 || ParseAdtsHeader(p + at, h) != 0) return;
         StreamFields f;
-        AdtsFields(h, f);
+        if (gather) AdtsFields(h, f);
         Audio(pid, Pid(pid) + AdtsText(h), false, std::move(f));
     }
 
@@ -455,7 +459,7 @@ struct HeadWalk {
             DtsHeader h;
             StreamFields f = CodecFields("dts");
             const bool decoded = DecodeDtsFrame(p + k, h);
-            if (decoded) DtsFields(h, f);
+            if (decoded && gather) DtsFields(h, f);
             Audio(pid, Pid(pid) + (decoded ? DtsText(h) : std::string()), false, std::move(f));
             return;
         }
@@ -590,7 +594,7 @@ bool FindVideoPts(const uint8_t* p, uint32_t& pts) {
 }
 
 void WalkHead(TsParse& t, FileInfo* fi) {
-    HeadWalk w{t, fi, {}, -1, {}, {}, {}, {}, {}, {}, {}};
+    HeadWalk w{t, fi, {}, -1, {}, {}, {}, {}, {}, {}, {}, ActiveFields() != nullptr};
     bool first = true;
     WalkTsPackets(t.head, t.head_size, t.props.dummylength, t.props.packet_size, [&](size_t pos, const uint8_t* p) {
         const TsPacketHeader h = ReadTsPacketHeader(p);
