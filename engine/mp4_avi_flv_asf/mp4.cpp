@@ -20,7 +20,6 @@
 namespace kvx {
 namespace {
 
-constexpr size_t kTableBlock = 1u << 20;     // bytes of a sample table read at a time
 constexpr size_t kMaxBoxes = 1u << 20;       // boxes walked
 constexpr int kMaxDepth = 12;                // levels of nested boxes
 
@@ -229,27 +228,6 @@ void OnMovieExtendsHeader(Mp4Reader& r, const AtomEntry& e, QtStruct& q) {
     ReadBoxHead(r, e, b, sizeof b);
     const uint64_t duration = b[8] == 1 ? ReadU64BE(b + 12) : ReadU32BE(b + 12);
     q.mehd_duration = duration == UINT64_MAX || (b[8] != 1 && duration == UINT32_MAX) ? 0 : duration;
-}
-
-// Calls `each(bytes)` for each of the `count` records of `record` bytes
-// that start `from` bytes into a box (as many as the box and the file hold),
-// reading the table in blocks: a table of millions of samples is summed, not
-// held.
-template <typename Each>
-void ForEachRecord(Mp4Reader& r, const AtomEntry& e, uint64_t from, uint64_t count, size_t record,
-                   ByteBlock& scratch, Each&& each) {
-    count = std::min<uint64_t>(count, e.length > from ? (e.length - from) / record : 0);
-    const uint64_t per_block = kTableBlock / record;
-    for (uint64_t done = 0; done < count;) {
-        const uint64_t want = std::min(per_block, count - done);
-        size_t got = 0;
-        const uint8_t* b = r.Bytes(e.position + from + done * record, want * record, static_cast<size_t>(want * record),
-                                   scratch, got);
-        const uint64_t records = got / record;
-        for (uint64_t i = 0; i < records; ++i) each(b + i * record);
-        if (records < want) return;  // the file ends first
-        done += records;
-    }
 }
 
 // The sum of the track's sample durations listed in the movie box.

@@ -27,62 +27,57 @@ struct SampleTable {
     bool wide = false;                  // co64
 };
 
-// The body of a full box (after its version and flags): up to `limit`
-// bytes, read in one call.
-std::vector<uint8_t> FullBoxBody(Mp4Reader& r, const AtomEntry& e, size_t limit) {
-    if (e.length <= 12) return {};
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(e.length - 12, limit));
-    std::vector<uint8_t> b(n);
-    b.resize(r.Read(e.position + 12, b.data(), n));
-    return b;
+// The first `limit` records of a sample table whose count stands at byte 12
+// (after the full box header) and whose records start `from` bytes in.
+template <typename Each>
+void FirstRecords(Mp4Reader& r, const AtomEntry& e, uint64_t from, size_t record, ByteBlock& scratch, Each&& each) {
+    uint8_t head[16];
+    ReadBoxHead(r, e, head, sizeof head);
+    ForEachRecord(r, e, from, std::min<uint64_t>(ReadU32BE(head + 12), kMaxChapters), record, scratch, each);
 }
 
 // The start of each of the first `n` samples, in the track's time units.
-std::vector<uint64_t> SampleStarts(Mp4Reader& r, const AtomEntry& stts, size_t n) {
-    const std::vector<uint8_t> b = FullBoxBody(r, stts, 4 + 8 * kMaxChapters);
+std::vector<uint64_t> SampleStarts(Mp4Reader& r, const AtomEntry& stts, size_t n, ByteBlock& scratch) {
     std::vector<uint64_t> starts;
-    if (b.size() < 4) return starts;
-    const uint32_t entries = ReadU32BE(b.data());
     uint64_t t = 0;
-    for (size_t i = 0; i < entries && 4 + 8 * i + 8 <= b.size() && starts.size() < n; ++i) {
-        const uint32_t count = ReadU32BE(b.data() + 4 + 8 * i);
-        const uint32_t delta = ReadU32BE(b.data() + 8 + 8 * i);
+    FirstRecords(r, stts, 16, 8, scratch, [&](const uint8_t* b) {
+        const uint32_t count = ReadU32BE(b), delta = ReadU32BE(b + 4);
         for (uint32_t k = 0; k < count && starts.size() < n; ++k, t += delta) starts.push_back(t);
-    }
+    });
     return starts;
 }
 
 // The size of each of the first samples (at most kMaxChapters).
-std::vector<uint32_t> SampleSizes(Mp4Reader& r, const AtomEntry& stsz) {
-    const std::vector<uint8_t> b = FullBoxBody(r, stsz, 8 + 4 * kMaxChapters);
+std::vector<uint32_t> SampleSizes(Mp4Reader& r, const AtomEntry& stsz, ByteBlock& scratch) {
+    uint8_t head[20];
+    ReadBoxHead(r, stsz, head, sizeof head);
+    const uint32_t fixed = ReadU32BE(head + 12);
+    const size_t count = std::min<size_t>(ReadU32BE(head + 16), kMaxChapters);
+    if (fixed != 0) return std::vector<uint32_t>(count, fixed);
     std::vector<uint32_t> sizes;
-    if (b.size() < 8) return sizes;
-    const uint32_t fixed = ReadU32BE(b.data()), count = ReadU32BE(b.data() + 4);
-    for (size_t i = 0; i < std::min<size_t>(count, kMaxChapters); ++i) {
-        if (fixed == 0 && 8 + 4 * i + 4 > b.size()) break;
-        sizes.push_back(fixed != 0 ? fixed : ReadU32BE(b.data() + 8 + 4 * i));
-    }
+    ForEachRecord(r, stsz, 20, count, 4, scratch, [&](const uint8_t* b) { sizes.push_back(ReadU32BE(b)); });
     return sizes;
 }
 
-// The file offset of each of the first `n` samples: the chunks' offsets and,
+// The file offset of each of the first samples: the chunks' offsets and,
 // from the sample-to-chunk runs, how many samples each chunk holds.
-std::vector<uint64_t> SampleOffsets(Mp4Reader& r, const SampleTable& t, const std::vector<uint32_t>& sizes) {
-    const std::vector<uint8_t> c = FullBoxBody(r, *t.chunks, 4 + (t.wide ? 8 : 4) * kMaxChapters);
-    const std::vector<uint8_t> s = FullBoxBody(r, *t.stsc, 4 + 12 * kMaxChapters);
+std::vector<uint64_t> SampleOffsets(Mp4Reader& r, const SampleTable& t, const std::vector<uint32_t>& sizes,
+                                    ByteBlock& scratch) {
+    std::vector<uint64_t> chunks;
+    FirstRecords(r, *t.chunks, 16, t.wide ? 8 : 4, scratch,
+                 [&](const uint8_t* b) { chunks.push_back(t.wide ? ReadU64BE(b) : ReadU32BE(b)); });
+    struct Run {
+        uint32_t first, per_chunk;
+    };
+    std::vector<Run> runs;
+    FirstRecords(r, *t.stsc, 16, 12, scratch, [&](const uint8_t* b) { runs.push_back({ReadU32BE(b), ReadU32BE(b + 4)}); });
     std::vector<uint64_t> offsets;
-    if (c.size() < 4 || s.size() < 4) return offsets;
-    const size_t step = t.wide ? 8 : 4;
-    const size_t chunk_count = std::min<size_t>(ReadU32BE(c.data()), (c.size() - 4) / step);
-    const size_t runs = std::min<size_t>(ReadU32BE(s.data()), (s.size() - 4) / 12);
-    for (size_t run = 0; run < runs && offsets.size() < sizes.size(); ++run) {
-        const uint8_t* e = s.data() + 4 + 12 * run;
-        const uint32_t first = ReadU32BE(e), per_chunk = ReadU32BE(e + 4);
-        const uint32_t next_first = run + 1 < runs ? ReadU32BE(e + 12) : UINT32_MAX;
+    for (size_t run = 0; run < runs.size() && offsets.size() < sizes.size(); ++run) {
+        const uint32_t first = runs[run].first, per_chunk = runs[run].per_chunk;
+        const uint32_t next_first = run + 1 < runs.size() ? runs[run + 1].first : UINT32_MAX;
         if (first == 0 || per_chunk == 0 || next_first <= first) break;
-        for (uint64_t chunk = first; chunk < next_first && chunk <= chunk_count && offsets.size() < sizes.size(); ++chunk) {
-            const uint8_t* p = c.data() + 4 + step * (chunk - 1);
-            uint64_t at = t.wide ? ReadU64BE(p) : ReadU32BE(p);
+        for (uint64_t chunk = first; chunk < next_first && chunk <= chunks.size() && offsets.size() < sizes.size(); ++chunk) {
+            uint64_t at = chunks[chunk - 1];
             for (uint32_t k = 0; k < per_chunk && offsets.size() < sizes.size(); ++k) {
                 offsets.push_back(at);
                 at += sizes[offsets.size() - 1];
@@ -137,9 +132,10 @@ void ReadChapterTrack(Mp4Reader& r, const std::vector<AtomEntry>& entries, QtStr
     }
     if (t.stts == nullptr || t.stsz == nullptr || t.stsc == nullptr || t.chunks == nullptr) return;
     const Mp4Track& chapter = q.tracks[found];
-    const std::vector<uint32_t> sizes = SampleSizes(r, *t.stsz);
-    const std::vector<uint64_t> offsets = SampleOffsets(r, t, sizes);
-    const std::vector<uint64_t> starts = SampleStarts(r, *t.stts, offsets.size());
+    ByteBlock scratch;
+    const std::vector<uint32_t> sizes = SampleSizes(r, *t.stsz, scratch);
+    const std::vector<uint64_t> offsets = SampleOffsets(r, t, sizes, scratch);
+    const std::vector<uint64_t> starts = SampleStarts(r, *t.stts, offsets.size(), scratch);
     const double scale = chapter.media_scale != 0 ? chapter.media_scale : q.time_scale;
     if (scale == 0) return;
     for (size_t i = 0; i < std::min(offsets.size(), starts.size()); ++i)
