@@ -108,14 +108,6 @@ int FindAdts(const uint8_t* b, size_t n) {
     return -1;
 }
 
-// Fields that name a codec and nothing more.
-StreamFields CodecFields(const char* codec) {
-    StreamFields f;
-    if (ActiveFields() == nullptr) return f;  // made for the structured view only
-    f.codec = codec;
-    return f;
-}
-
 StreamFields AvcStreamFields(const AvcSpsInfo& info) {
     StreamFields f;
     AvcFields(info, f);
@@ -158,6 +150,13 @@ struct HeadWalk {
     std::map<int, std::vector<int64_t>> video_pts;  // by PID: PTS less the first one's
     std::map<int, uint32_t> first_pts_of;
     bool gather = false;  // the structured view is gathered: the streams' fields are made
+
+    // Fields that name a codec and nothing more (none unless gathered).
+    StreamFields CodecFields(const char* codec) const {
+        StreamFields f;
+        if (gather) f.codec = codec;
+        return f;
+    }
 
     // Writes a video line with its frame rate, or leaves the rate to be
     // measured when `stated_ok` is false.
@@ -549,7 +548,7 @@ struct HeadWalk {
     // The streams' fields with what the PMT states of their PIDs, and the
     // subtitle streams, into the structured view.
     void NoteFields() {
-        if (ActiveFields() == nullptr) return;
+        if (!gather) return;
         auto note_of = [&](int64_t pid) -> const TsPidNote* {
             for (const TsPidNote& n : t.pid_notes)
                 if (n.pid == pid) return &n;
