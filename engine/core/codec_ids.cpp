@@ -45,6 +45,9 @@ constexpr Name kFourccs[] = {
     {"samr", "amr_nb"}, {"sawb", "amr_wb"}, {"sowt", "pcm_s16le"}, {"twos", "pcm_s16be"}, {"lpcm", "pcm_s16le"},
     {"tx3g", "mov_text"}, {"wvtt", "webvtt"}, {"stpp", "ttml"}, {"c608", "eia_608"}, {"ulaw", "pcm_mulaw"},
     {"alaw", "pcm_alaw"}, {"ima4", "adpcm_ima_qt"}, {"qdm2", "qdm2"}, {"avc2", "h264"}, {"cvid", "cinepak"},
+    // RealMedia's stream codes.
+    {"rv10", "rv10"}, {"rv20", "rv20"}, {"rv30", "rv30"}, {"rv40", "rv40"}, {"dnet", "ac3"}, {"lpcj", "ra_144"},
+    {"28_8", "ra_288"}, {"cook", "cook"}, {"sipr", "sipr"}, {"atrc", "atrac3"}, {"raac", "aac"}, {"racp", "aac"},
 };
 
 constexpr Name kWaveFormats[] = {

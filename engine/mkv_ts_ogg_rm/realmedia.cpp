@@ -9,6 +9,7 @@
 
 #include "buffer.h"
 #include "bytes.h"
+#include "codec_ids.h"
 #include "codec.h"
 #include "makeformat.h"
 #include "mediafile.h"
@@ -59,20 +60,10 @@ void ReadFileInfo(const Range& r, uint64_t data, uint64_t length, RealInfo& info
     info.encsft = value.Text(at + 18, value.U16(at + 16));
 }
 
-// The codec id of a RealMedia four-character code.
-const char* RealCodecId(const std::string& code) {
-    static const char* const kIds[][2] = {{"RV10", "rv10"}, {"RV20", "rv20"}, {"RV30", "rv30"}, {"RV40", "rv40"},
-                                          {"dnet", "ac3"},  {"lpcJ", "ra_144"}, {"28_8", "ra_288"}, {"cook", "cook"},
-                                          {"sipr", "sipr"}, {"atrc", "atrac3"}, {"raac", "aac"},  {"racp", "aac"}};
-    for (const auto& id : kIds)
-        if (code == id[0]) return id[1];
-    return "";
-}
-
 void ReadVideo(const Range& r, uint64_t s, uint32_t avg_bitrate, FileInfo* fi) {
     const std::string code = r.Text(s + 12, 4);
     StreamFields fields;
-    fields.codec = RealCodecId(code);
+    fields.codec = CodecIdOfFourcc(code);
     if (r.U16(s + 16) > 0 && r.U16(s + 18) > 0) {
         fields.width = static_cast<int>(r.U16(s + 16));
         fields.height = static_cast<int>(r.U16(s + 18));
@@ -113,7 +104,7 @@ void ReadAudio(const Range& r, uint64_t s, uint32_t avg_bitrate, FileInfo* fi) {
         code = r.Text(s + 70, 4);
     }  // a later version: its fields are unknown, the line says 0 for them
     StreamFields fields;
-    fields.codec = version == 3 ? "ra_144" : RealCodecId(code);
+    fields.codec = version == 3 ? "ra_144" : CodecIdOfFourcc(code);
     if (rate > 0 && rate <= INT32_MAX) fields.sample_rate = static_cast<int>(rate);
     if (channels > 0 && channels <= 64) fields.channels = static_cast<int>(channels);
     if (avg_bitrate > 0) fields.bit_rate = avg_bitrate;
