@@ -98,4 +98,14 @@ const char* CodecIdOfWaveFormat(uint16_t format_tag) {
     return "";
 }
 
+const char* PcmCodecId(int bits, bool big_endian) {
+    switch (bits) {
+        case 8: return big_endian ? "pcm_s8" : "pcm_u8";
+        case 16: return big_endian ? "pcm_s16be" : "pcm_s16le";
+        case 24: return big_endian ? "pcm_s24be" : "pcm_s24le";
+        case 32: return big_endian ? "pcm_s32be" : "pcm_s32le";
+        default: return "";
+    }
+}
+
 }  // namespace kvx

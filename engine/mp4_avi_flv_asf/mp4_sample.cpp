@@ -609,8 +609,11 @@ void AudioEntryFields(const QtStruct& q, Mp4Audio& a) {
     f.codec = CodecIdOfFourcc(a.fourcc);
     // Big-endian PCM named by its depth ('twos' also carries 8 and 24 bits).
     if (a.fourcc == "twos" || a.fourcc == "in24" || a.fourcc == "in32")
-        f.codec = a.sample_size == 8 ? "pcm_s8" : a.sample_size == 24 || a.fourcc == "in24" ? "pcm_s24be"
-                : a.sample_size == 32 || a.fourcc == "in32" ? "pcm_s32be" : "pcm_s16be";
+        f.codec = PcmCodecId(a.sample_size == 8                              ? 8
+                             : a.sample_size == 24 || a.fourcc == "in24" ? 24
+                             : a.sample_size == 32 || a.fourcc == "in32" ? 32
+                                                                          : 16,
+                             true);
     if (a.fourcc == "fl32" || a.fourcc == "fl64") f.codec = a.fourcc == "fl32" ? "pcm_f32be" : "pcm_f64be";
     if (f.codec.starts_with("pcm") && a.sample_size > 0) f.bit_depth = a.sample_size;
     if (a.aac_form != Mp4AacForm::kNone) {

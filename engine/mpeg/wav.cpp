@@ -159,7 +159,7 @@ int ParseWavFile(FileInfo* fi) {
     StreamFields fields;
     fields.codec = CodecIdOfWaveFormat(w.format_tag == 0xFFFE ? w.extensible_tag : w.format_tag);
     if (fields.codec == "pcm_s16le" && w.bits != 16)  // the depth names the PCM form
-        fields.codec = w.bits == 8 ? "pcm_u8" : w.bits == 24 ? "pcm_s24le" : w.bits == 32 ? "pcm_s32le" : "";
+        fields.codec = PcmCodecId(w.bits, false);
     if (w.samplerate > 0) fields.sample_rate = static_cast<int>(w.samplerate);
     if (w.channels > 0) fields.channels = w.channels;
     if (w.bits > 0 && fields.codec.starts_with("pcm")) fields.bit_depth = w.bits;
