@@ -135,7 +135,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
         r.interlace = info.frame_mbs_only;
         if (ActiveFields() != nullptr) {
             AvcFields(info, r.fields);
-            if (len >= 5) FirstFrameSei(s, v, (d[4] & 3) + 1, false, r.fields);
+            FirstFrameSei(s, v, AvcConfigLengthSize(d, len), false, r.fields);
         }
     } else if (codec == "V_MPEGH/ISO/HEVC") {
         // An HEVC decoder configuration record: the SPS gives profile, level,
@@ -147,7 +147,7 @@ VideoPrivate ReadVideoPrivate(const MkvState& s, const MkvVideoTrack& v) {
             r.interlace = info.interlaced ? 0 : 1;
             if (ActiveFields() != nullptr) {
                 HevcFields(info, r.fields);
-                FirstFrameSei(s, v, (d[21] & 3) + 1, true, r.fields);
+                FirstFrameSei(s, v, info.nal_length_size, true, r.fields);
             }
         }
     } else if (codec.starts_with("V_REAL") && len >= 24) {

@@ -51,6 +51,10 @@ void ParseAvcSps(const uint8_t* data, size_t length, AvcSpsInfo& info, SpsParseS
 // "%s@%s" with the profile name and the level: "High@4.1", "Baseline@3".
 std::string AvcProfileLevelText(int profile_idc, int level_idc);
 
+// The bytes of each NAL unit's length in the samples an avcC record of `n`
+// bytes describes (4 when the record is too short to say).
+inline int AvcConfigLengthSize(const uint8_t* d, size_t n) { return n >= 5 ? (d[4] & 3) + 1 : 4; }
+
 // The sample aspect text of an aspect_ratio_idc (0 gives "Unspecified").
 std::string AvcAspectText(int aspect_ratio_idc);
 // The sample aspect of a VUI aspect_ratio_idc (Table E-1 of AVC and HEVC):

@@ -345,6 +345,7 @@ int ParseHevcConfig(const uint8_t* data, size_t length, HevcSpsInfo& info) {
     if (sps == nullptr || ParseHevcSps(sps, sps_length, info) != 0) return 1;
     if (info.frame_rate == 0 && vps != nullptr) ParseHevcVpsFrameRate(vps, vps_length, info.frame_rate);
     info.sei = sei;
+    info.nal_length_size = static_cast<uint8_t>((data[21] & 3) + 1);
     return 0;
 }
 

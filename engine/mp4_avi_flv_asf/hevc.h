@@ -21,6 +21,7 @@ struct HevcSpsInfo {
     uint8_t chroma_format_idc = 0;  // 0 4:0:0, 1 4:2:0, 2 4:2:2, 3 4:4:4
     uint8_t bit_depth = 0;          // luma
     uint8_t interlaced = 0;         // interlaced source, or fields coded as pictures
+    uint8_t nal_length_size = 4;    // hvcC: the bytes of each NAL unit's length in a sample
     std::string codec;              // "HEVC/H.265" once the picture size was read
     std::string profile_level;      // "Main 10@5.1", "Main@4@High"
     std::string aspect;             // "Unspecified", "1:1", "4:3" ...

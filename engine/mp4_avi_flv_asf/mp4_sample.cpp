@@ -369,7 +369,7 @@ void ReadVideoConfig(const uint8_t* type, const uint8_t* d, size_t len, VideoCon
         if (ParseHevcConfig(d, len, info) != 0) return;
         config.kind = VideoConfig::kHevc;
         config.hevc = info;
-        config.nal_length_size = (d[21] & 3) + 1;
+        config.nal_length_size = info.nal_length_size;
     } else if (std::memcmp(type, "av1C", 4) == 0) {
         Av1Config c;
         if (ParseAv1Config(d, len, c) != 0) return;
@@ -541,7 +541,7 @@ void ReadEntryChildren(EntryChildren& c, size_t from, size_t to, int depth) {
         } else if (std::memcmp(type, "avcC", 4) == 0) {
             ReadAvcConfig(c.b + data, len, q);
             c.avc = true;
-            if (len >= 5) c.config.nal_length_size = (c.b[data + 4] & 3) + 1;
+            c.config.nal_length_size = AvcConfigLengthSize(c.b + data, len);
         } else if (std::memcmp(type, "pasp", 4) == 0 && len >= 8) {
             q.pasp_h = c.config.pasp_h = ReadU32BE(c.b + data);
             q.pasp_v = c.config.pasp_v = ReadU32BE(c.b + data + 4);
@@ -573,13 +573,7 @@ void FirstSampleSei(Mp4Reader& r, const QtStruct& q, int index, EntryChildren& c
     SeiFields sample;
     if (av1) ReadAv1Metadata(b, got, sample);
     else ReadSampleSei(b, got, c.config.nal_length_size, hevc, sample);
-    if (!c.hdr.mastering) c.hdr.mastering = sample.mastering;
-    if (!c.hdr.max_cll) {
-        c.hdr.max_cll = sample.max_cll;
-        c.hdr.max_fall = sample.max_fall;
-    }
-    c.hdr.hdr10plus |= sample.hdr10plus;
-    c.hdr.captions |= sample.captions;
+    AddUnstated(sample, c.hdr);
 }
 
 // The codec's figures of a visual entry, then its colour boxes where the

@@ -75,6 +75,16 @@ void ReadSampleSei(const uint8_t* b, size_t n, int length_size, bool hevc, SeiFi
     }
 }
 
+void AddUnstated(const SeiFields& from, SeiFields& into) {
+    if (!into.mastering) into.mastering = from.mastering;
+    if (!into.max_cll) {
+        into.max_cll = from.max_cll;
+        into.max_fall = from.max_fall;
+    }
+    into.hdr10plus |= from.hdr10plus;
+    into.captions |= from.captions;
+}
+
 void ApplySei(const SeiFields& sei, StreamFields& f) {
     if (sei.mastering) f.mastering = sei.mastering;
     if (sei.max_cll) f.max_cll = sei.max_cll;

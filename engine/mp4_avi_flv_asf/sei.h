@@ -29,6 +29,10 @@ void ReadSeiNal(const uint8_t* data, size_t length, SeiFields& sei);
 // as it goes.
 void ReadSampleSei(const uint8_t* b, size_t n, int length_size, bool hevc, SeiFields& sei);
 
+// What `from` states that `into` does not, added to `into` (the flags
+// joined): messages of a later source filling an earlier one's gaps.
+void AddUnstated(const SeiFields& from, SeiFields& into);
+
 // The messages' figures into a video stream's fields.
 void ApplySei(const SeiFields& sei, StreamFields& f);
 
