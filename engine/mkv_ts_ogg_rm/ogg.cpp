@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 
@@ -139,42 +140,60 @@ uint64_t CountTailZeros(MediaFile& f) {
     }
 }
 
-OggStreamTags OggCommentTags(HeadBytes head, uint32_t serial) {
-    OggStreamTags tags;
+namespace {
+
+// The LANGUAGE and TITLE entries of the comment packet that begins `page`;
+// false when the page begins no comment packet.
+bool ReadCommentPacket(HeadBytes head, const OggPage& page, OggStreamTags& tags) {
+    const size_t end = PageEndInHead(head, page);
+    size_t at = static_cast<size_t>(page.body);
+    if (head.TextAt(at, "\x03vorbis") || head.TextAt(at, "\x81theora")) at += 7;
+    else if (head.TextAt(at, "OpusTags")) at += 8;
+    else return false;
+    // Vendor string, then the count and each "KEY=value" entry.
+    auto skip_text = [&](uint32_t length) { return length <= end - at ? (at += length, true) : false; };
+    if (at + 4 > end) return true;
+    const uint32_t vendor = head.U32LE(at);
+    at += 4;
+    if (!skip_text(vendor) || at + 4 > end) return true;
+    const uint32_t count = head.U32LE(at);
+    at += 4;
+    for (uint32_t i = 0; i < count && at + 4 <= end; ++i) {
+        const uint32_t length = head.U32LE(at);
+        at += 4;
+        const size_t from = at;
+        if (!skip_text(length)) break;
+        const std::string_view entry(reinterpret_cast<const char*>(head.At(from)), length);
+        const size_t equals = entry.find('=');
+        if (equals == std::string_view::npos || equals > 8) continue;
+        std::string key(entry.substr(0, equals));
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+        std::string* to = key == "LANGUAGE" ? &tags.language : key == "TITLE" ? &tags.title : nullptr;
+        if (to != nullptr && to->empty()) *to = entry.substr(equals + 1, KVX_LINE_BYTES - 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<OggStreamTags> OggCommentTags(HeadBytes head) {
     constexpr int kPages = 64;  // the comment pages follow the streams' first pages
+    std::vector<OggStreamTags> streams;
     OggPage page;
     bool ok = ReadOggPage(head, 0, page);
     for (int n = 0; ok && n < kPages; ++n, ok = NextOggPage(head, page)) {
-        if (page.serial != serial || page.sequence != 1 || (page.header_type & 1) != 0) continue;
-        const size_t end = PageEndInHead(head, page);
-        size_t at = static_cast<size_t>(page.body);
-        if (head.TextAt(at, "\x03vorbis") || head.TextAt(at, "\x81theora")) at += 7;
-        else if (head.TextAt(at, "OpusTags")) at += 8;
-        else return tags;
-        // Vendor string, then the count and each "KEY=value" entry.
-        auto skip_text = [&](uint32_t length) { return length <= end - at ? (at += length, true) : false; };
-        if (at + 4 > end) return tags;
-        const uint32_t vendor = head.U32LE(at);
-        at += 4;
-        if (!skip_text(vendor) || at + 4 > end) return tags;
-        const uint32_t count = head.U32LE(at);
-        at += 4;
-        for (uint32_t i = 0; i < count && at + 4 <= end; ++i) {
-            const uint32_t length = head.U32LE(at);
-            at += 4;
-            const size_t from = at;
-            if (!skip_text(length)) break;
-            const std::string_view entry(reinterpret_cast<const char*>(head.At(from)), length);
-            const size_t equals = entry.find('=');
-            if (equals == std::string_view::npos || equals > 8) continue;
-            std::string key(entry.substr(0, equals));
-            std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-            std::string* to = key == "LANGUAGE" ? &tags.language : key == "TITLE" ? &tags.title : nullptr;
-            if (to != nullptr && to->empty()) *to = entry.substr(equals + 1, KVX_LINE_BYTES - 1);
-        }
-        return tags;
+        if (page.sequence != 1 || (page.header_type & 1) != 0 || TagsOf(streams, page.serial) != nullptr) continue;
+        OggStreamTags tags;
+        tags.serial = page.serial;
+        if (ReadCommentPacket(head, page, tags)) streams.push_back(std::move(tags));
     }
-    return tags;
+    return streams;
+}
+
+const OggStreamTags* TagsOf(const std::vector<OggStreamTags>& streams, uint32_t serial) {
+    for (const OggStreamTags& t : streams)
+        if (t.serial == serial) return &t;
+    return nullptr;
 }
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "buffer.h"
 #include "kvx.h"
@@ -58,13 +59,16 @@ int64_t FindInHead(HeadBytes head, const char* text, size_t from, size_t end = S
 
 
 // The LANGUAGE and TITLE entries of the comment packet that begins the
-// second page of the stream `serial` (Vorbis and Ogg media "\x03vorbis",
-// Theora, Opus), as the file writes them ("jpn", "ja", "English"); empty
-// when the first pages of the head hold none.
+// second page of each stream (Vorbis and Ogg media "\x03vorbis", Theora,
+// Opus) among the first pages of the head, as the file writes them ("jpn",
+// "ja", "English"); empty texts where a packet states none.
 struct OggStreamTags {
+    uint32_t serial = 0;
     std::string language, title;
 };
-OggStreamTags OggCommentTags(HeadBytes head, uint32_t serial);
+std::vector<OggStreamTags> OggCommentTags(HeadBytes head);
+// The tags of the stream `serial`, or null.
+const OggStreamTags* TagsOf(const std::vector<OggStreamTags>& streams, uint32_t serial);
 
 // The last page of the window, searched backwards from its end, whose header
 // lies whole in the window, whose granule position is set, and whose serial

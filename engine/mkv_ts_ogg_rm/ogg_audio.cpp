@@ -214,9 +214,11 @@ int ParseOggAudio(FileInfo* fi) {
     }
     // Speex comment packets carry no mark to be told by; Vorbis and Opus ones do.
     if (StreamFields* stream = StreamAt(StreamKind::kAudio, 0); stream != nullptr && fi->filetype != FILETYPE_OGGSPEEX) {
-        OggStreamTags tags = OggCommentTags(HeadBytes(head), HeadBytes(head).U32LE(14));
-        stream->language = std::move(tags.language);
-        stream->title = std::move(tags.title);
+        const std::vector<OggStreamTags> tags = OggCommentTags(HeadBytes(head));
+        if (const OggStreamTags* t = TagsOf(tags, HeadBytes(head).U32LE(14))) {
+            stream->language = t->language;
+            stream->title = t->title;
+        }
     }
     SetText(fi->label, "[Ogg]");
     return 0;

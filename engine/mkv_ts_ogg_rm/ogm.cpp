@@ -385,13 +385,12 @@ std::string VideoCodecText(MediaFile& f, HeadBytes head, const OgmStreams& s) {
     return text;
 }
 
-// The stream's language and title from its comment packet, when the
-// structured view is gathered.
-void TagFields(HeadBytes head, uint32_t serial, StreamFields& fields) {
-    if (ActiveFields() == nullptr) return;
-    OggStreamTags tags = OggCommentTags(head, serial);
-    fields.language = std::move(tags.language);
-    fields.title = std::move(tags.title);
+// The stream's language and title from its comment packet.
+void TagFields(const std::vector<OggStreamTags>& tags, uint32_t serial, StreamFields& fields) {
+    if (const OggStreamTags* t = TagsOf(tags, serial)) {
+        fields.language = t->language;
+        fields.title = t->title;
+    }
 }
 
 }  // namespace
@@ -410,6 +409,8 @@ int ParseOgm(FileInfo* fi) {
 
     OgmStreams s;
     ReadStreamHeaders(head, s);
+    // The streams' languages and titles, for the structured view.
+    const std::vector<OggStreamTags> tags = ActiveFields() != nullptr ? OggCommentTags(head) : std::vector<OggStreamTags>{};
     ReadAudioDetails(head, s);
     MakeCodecAudioLines(head, s);
 
@@ -429,7 +430,7 @@ int ParseOgm(FileInfo* fi) {
         }
         if (PlausibleFrameRate(s.fps)) SetFrameRate(video, s.fps);
         if (frames > 0) video.frames = frames;
-        TagFields(head, s.video_serial, video);
+        TagFields(tags, s.video_serial, video);
         AddVideoLine(fi, Sprintf("%ux%u %dBit %.3ffps %uf [%s] %s", s.width, s.height, s.bits, s.fps,
                                  NonNegative(frames), codec.c_str(), s.fourcc.c_str())
                              .c_str(),
@@ -440,14 +441,14 @@ int ParseOgm(FileInfo* fi) {
         fi->playtime = last > 0 ? static_cast<double>(last) / s.audio[0].rate : 0;
     }
     for (int i = 0; i < s.audio_count; ++i) {
-        TagFields(head, s.audio[i].serial, s.audio[i].fields);
+        TagFields(tags, s.audio[i].serial, s.audio[i].fields);
         AddAudioLine(fi, s.audio[i].line.c_str(), std::move(s.audio[i].fields));
     }
     for (const uint32_t serial : s.text_serials) {
         StreamFields text;
         text.kind = StreamKind::kSubtitle;
         text.codec = "text";
-        TagFields(head, serial, text);
+        TagFields(tags, serial, text);
         NoteStream(std::move(text));
     }
     return 0;
