@@ -177,11 +177,13 @@ bool ReadCommentPacket(HeadBytes head, const OggPage& page, OggStreamTags& tags)
 }  // namespace
 
 std::vector<OggStreamTags> OggCommentTags(HeadBytes head) {
-    constexpr int kPages = 64;  // the comment pages follow the streams' first pages
+    constexpr int kPages = 64;  // the comment pages follow the streams' first pages, before the data
     std::vector<OggStreamTags> streams;
     OggPage page;
     bool ok = ReadOggPage(head, 0, page);
     for (int n = 0; ok && n < kPages; ++n, ok = NextOggPage(head, page)) {
+        // Header pages end no sample: the first page that does starts the data.
+        if (page.granule != 0 && page.granule != kOggNoGranule) break;
         if (page.sequence != 1 || (page.header_type & 1) != 0 || TagsOf(streams, page.serial) != nullptr) continue;
         OggStreamTags tags;
         tags.serial = page.serial;
