@@ -177,17 +177,24 @@ bool ReadCommentPacket(HeadBytes head, const OggPage& page, OggStreamTags& tags)
 }  // namespace
 
 std::vector<OggStreamTags> OggCommentTags(HeadBytes head) {
-    constexpr int kPages = 64;  // the comment pages follow the streams' first pages, before the data
+    constexpr int kPages = 64;  // the comment pages follow the streams' first pages
     std::vector<OggStreamTags> streams;
+    // The streams begun so far and those whose second page was read: the
+    // walk ends once every begun stream has had its second page.
+    std::vector<uint32_t> begun, read;
+    auto has = [](const std::vector<uint32_t>& v, uint32_t serial) { return std::find(v.begin(), v.end(), serial) != v.end(); };
     OggPage page;
     bool ok = ReadOggPage(head, 0, page);
     for (int n = 0; ok && n < kPages; ++n, ok = NextOggPage(head, page)) {
-        // Header pages end no sample: the first page that does starts the data.
-        if (page.granule != 0 && page.granule != kOggNoGranule) break;
-        if (page.sequence != 1 || (page.header_type & 1) != 0 || TagsOf(streams, page.serial) != nullptr) continue;
-        OggStreamTags tags;
-        tags.serial = page.serial;
-        if (ReadCommentPacket(head, page, tags)) streams.push_back(std::move(tags));
+        if ((page.header_type & 2) != 0 && !has(begun, page.serial)) begun.push_back(page.serial);
+        if (page.sequence == 1 && (page.header_type & 1) == 0 && !has(read, page.serial)) {
+            read.push_back(page.serial);
+            OggStreamTags tags;
+            tags.serial = page.serial;
+            if (ReadCommentPacket(head, page, tags)) streams.push_back(std::move(tags));
+        }
+        if (!begun.empty() && std::all_of(begun.begin(), begun.end(), [&](uint32_t serial) { return has(read, serial); }))
+            break;
     }
     return streams;
 }
